@@ -1,0 +1,406 @@
+#include "Blocks.h"
+
+#include "MurmurHash3.h"
+#include "NumberText.h"
+
+#include <wx/bitmap.h>
+#include <wx/debug.h>
+#include <wx/filefn.h>
+
+#include <algorithm>
+
+namespace {
+
+wxArrayString& SystemFuncs()
+{
+    static wxArrayString names; // filled from the target's "SysFunc" setting, never cleared
+    return names;
+}
+
+const wxString syssymbols[] = {"false", "true"};
+
+bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
+
+// "5..." or "-5...": the start of a number mask or a numeric list item.
+bool StartsWithNumber(const wxString& s)
+{
+    if (s.empty())
+        return false;
+    if (IsDigit(s[0]))
+        return true;
+    return s.length() > 1 && s[0] == '-' && IsDigit(s[1]);
+}
+
+// Image texts longer than 12 characters are cut to 10 and an ellipsis.
+wxString ShortenForImage(const wxString& s)
+{
+    if (s.length() > 12)
+        return s.Left(10) + "...";
+    return s;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Block kinds
+
+int KindIdentifier(const wxString& category, const wxString& key)
+{
+    const std::string utf8 = (category + ":" + key).utf8_string();
+    uint32_t h = 0;
+    MurmurHash3_x86_32(utf8.data(), (int)utf8.size(), 0, &h);
+    return (int)((h & 0x3FFF) | 0x4000);
+}
+
+wxString CleanKey(const wxString& text)
+{
+    if (text.length() > 1 && (text[0] == '*' || text[0] == '!'))
+        return text.Mid(1);
+    return text;
+}
+
+bool IsVarKey(const wxString& key) { return CleanKey(key).Left(3).IsSameAs("var", false); }
+
+int MaskParameterType(const wxString& m, const wxString& k)
+{
+    if (StartsWithNumber(m))
+        return PT_NUMBER;
+    if (m.StartsWith("*"))
+        return PT_FILE;
+    if (m.Find('>') > 0) {
+        if (!m.StartsWith("_"))
+            return PT_LIST;
+        int type = PT_STORE;
+        wxString r = m;
+        while (r.Find(',') > 0) {
+            r = r.AfterFirst(',');
+            if (StartsWithNumber(r))
+                type = PT_STORE_NUMBER;
+        }
+        return type;
+    }
+    return IsVarKey(k) ? PT_STORE : PT_TEXT;
+}
+
+ToolInfo* ToolInfo::Find(int wanted) const
+{
+    for (ToolInfo* t = next; t; t = t->next)
+        if (t->id == wanted)
+            return t;
+    return nullptr;
+}
+
+int ToolInfo::ParameterIndex(const wxString& name) const
+{
+    for (size_t n = 0; n < pkey.GetCount(); ++n)
+        if (CleanKey(pkey[n]).IsSameAs(name, false))
+            return (int)n;
+    return -1;
+}
+
+int ToolInfo::ParameterType(int index) const
+{
+    wxCHECK_MSG(index >= 0 && index < (int)pmask.Count(), PT_TEXT,
+                "index >= 0 && index < (int)pmask.Count()");
+    const wxString key = index < (int)pkey.GetCount() ? pkey[index] : wxString();
+    return MaskParameterType(pmask[index], key);
+}
+
+wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* names) const
+{
+    wxUnusedVar(names);
+    wxCHECK_MSG(index >= 0 && index < (int)pmask.Count(), value,
+                "index >= 0 && index < (int)pmask.Count()");
+    switch (ParameterType(index)) {
+    case PT_LIST: {
+        long long number = 0;
+        if (!ReadsWhollyAsNumber(value, &number))
+            return value;
+        const wxArrayString items = wxSplit(pmask[index], ',', '\0');
+        for (const wxString& item : items) {
+            const int gt = item.Find('>');
+            const wxString label = gt == wxNOT_FOUND ? item : item.Left(gt);
+            const long long itemNumber = gt == wxNOT_FOUND ? 0 : ReadWholeNumber(item.Mid(gt + 1));
+            if (itemNumber != number)
+                continue;
+            if (label == "_")
+                return wxString();
+            wxString shown = label;
+            shown.Replace("_", " ");
+            return shown;
+        }
+        return value;
+    }
+    case PT_STORE:
+    case PT_STORE_NUMBER:
+        return value;
+    case PT_FILE: {
+        wxString name = value.AfterLast('/');
+        name = name.AfterLast('\\');
+        name = name.BeforeFirst('.');
+        if (name.StartsWith("*"))
+            return wxString();
+        return ShortenForImage(name);
+    }
+    default:
+        return ShortenForImage(value);
+    }
+}
+
+bool ToolInfo::IsEvent() const { return category.IsSameAs("event", false); }
+bool ToolInfo::IsFlow() const { return category.IsSameAs("flow", false); }
+bool ToolInfo::IsElse() const { return IsFlow() && key.IsSameAs("else", false); }
+
+void AddSystemFunction(const wxString& name) { SystemFuncs().Add(name); }
+
+bool IsSystemFunction(const wxString& name)
+{
+    for (const wxString& f : SystemFuncs())
+        if (f.length() == name.length() && f.IsSameAs(name, false))
+            return true;
+    return false;
+}
+
+bool IsSystemSymbol(const wxString& name)
+{
+    if (IsSystemFunction(name))
+        return true;
+    for (const wxString& s : syssymbols)
+        if (name.length() == s.length() && name.IsSameAs(s, false))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block tree
+
+Block::Block(const wxPoint& pos, ToolInfo* tool, bool showerror)
+    : m_pos(pos), m_tool(tool), m_showerror(showerror)
+{
+}
+
+Block::~Block()
+{
+    if (m_childroot) {
+        m_childroot->DeleteTree();
+        delete m_childroot;
+    }
+    delete m_bitmap;
+}
+
+bool Block::Insert(Block* block, Block* parent)
+{
+    wxCHECK_MSG(block != nullptr, false, "block != __null");
+    block->m_parent = parent;
+    block->m_next = m_next;
+    m_next = block;
+    return true;
+}
+
+bool Block::Append(Block* block, Block* parent)
+{
+    Block* last = this;
+    while (last->m_next)
+        last = last->m_next;
+    return last->Insert(block, parent);
+}
+
+void Block::AppendChild(Block* child)
+{
+    if (!m_childroot)
+        m_childroot = new Block;
+    m_childroot->Append(child, this);
+}
+
+void Block::DeleteTree()
+{
+    while (m_next) {
+        Block* first = m_next;
+        m_next = first->m_next;
+        delete first; // releases its child tree first
+    }
+}
+
+bool Block::Delete(Block* block)
+{
+    for (Block* prev = this; prev->m_next; prev = prev->m_next) {
+        if (prev->m_next == block) {
+            prev->m_next = block->m_next;
+            delete block;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Block::ChildCount() const
+{
+    int count = 0;
+    if (m_childroot)
+        for (const Block* b = m_childroot->m_next; b; b = b->m_next)
+            ++count;
+    return count;
+}
+
+int Block::NestLevel() const
+{
+    int level = 0;
+    for (const Block* p = m_parent; p; p = p->m_parent)
+        ++level;
+    return level;
+}
+
+int Block::BlockSequence() const
+{
+    if (!m_parent)
+        return 1;
+    int sequence = 1;
+    const Block* root = m_parent->m_childroot;
+    wxCHECK_MSG(root != nullptr, sequence, "block is a member of its parent's child list");
+    for (const Block* b = root->m_next; b && b != this; b = b->m_next)
+        if (b->m_tool && m_tool && b->m_tool->category == m_tool->category)
+            ++sequence;
+    return sequence;
+}
+
+void Block::SetBitmap(const wxBitmap* bitmap)
+{
+    delete m_bitmap;
+    m_bitmap = bitmap ? new wxBitmap(*bitmap) : nullptr;
+}
+
+wxSize Block::GetOutline() const
+{
+    int width = m_bitmap ? m_bitmap->GetWidth() : 160;
+    const int height = m_bitmap ? m_bitmap->GetHeight() : 32;
+    if (m_childroot)
+        for (const Block* b = m_childroot->m_next; b; b = b->m_next)
+            width = std::max(width, b->GetOutline().GetWidth());
+    return wxSize(width, height);
+}
+
+void Block::CollectVariables(wxArrayString* names) const
+{
+    wxCHECK_RET(names != nullptr, "names != __null");
+    for (const Block* b = this; b; b = b->m_next) {
+        if (b->m_tool) {
+            const ToolInfo* tool = b->m_tool;
+            for (size_t n = 0; n < tool->pkey.GetCount(); ++n) {
+                if (!IsVarKey(tool->pkey[n]))
+                    continue;
+                const wxString v = b->GetParameter((unsigned)n);
+                if (v.empty())
+                    continue;
+                long long number = 0;
+                if (ReadsWhollyAsNumber(v, &number) && number <= 0)
+                    continue;
+                if (IsSystemSymbol(v) || names->Index(v, false) != wxNOT_FOUND)
+                    continue;
+                names->Add(v);
+            }
+        }
+        if (b->m_childroot)
+            b->m_childroot->CollectVariables(names);
+    }
+}
+
+void Block::CollectFiles(wxArrayString* files) const
+{
+    wxCHECK_RET(files != nullptr, "files != __null");
+    for (const Block* b = this; b; b = b->m_next) {
+        if (b->m_tool) {
+            const ToolInfo* tool = b->m_tool;
+            for (size_t n = 0; n < tool->pmask.GetCount(); ++n) {
+                if (!tool->pmask[n].StartsWith("*"))
+                    continue;
+                const wxString v = b->GetParameter((unsigned)n);
+                // File names on Linux differ by case, so the comparison is exact.
+                if (v.empty() || !wxFileExists(v) || files->Index(v, true) != wxNOT_FOUND)
+                    continue;
+                files->Add(v);
+            }
+        }
+        if (b->m_childroot)
+            b->m_childroot->CollectFiles(files);
+    }
+}
+
+bool Block::IsCategory(const char* category) const
+{
+    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != __null");
+    return m_tool->category.IsSameAs(category, false);
+}
+
+bool Block::IsEvent() const { return IsCategory("event"); }
+bool Block::IsAction() const { return IsCategory("action"); }
+bool Block::IsFlow() const { return IsCategory("flow"); }
+bool Block::IsStore() const { return IsCategory("store"); }
+
+bool Block::IsSameTool(const ToolInfo* tool) const
+{
+    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != __null");
+    return tool && m_tool->category.IsSameAs(tool->category, false) &&
+           m_tool->key.IsSameAs(tool->key, false);
+}
+
+bool Block::IsFlowIf() const { return IsFlow() && m_tool->key.IsSameAs("if", false); }
+
+bool Block::IsIfElse() const
+{
+    return IsFlowIf() && m_next && m_next->m_tool && m_next->m_tool->IsElse();
+}
+
+bool Block::IsIfNoElse() const
+{
+    return IsFlowIf() && !(m_next && m_next->m_tool && m_next->m_tool->IsElse());
+}
+
+wxString Block::GetToolCategory() const
+{
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    return m_tool->category;
+}
+
+wxString Block::GetToolKey() const
+{
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    return m_tool->key;
+}
+
+wxString Block::GetToolSyntax() const
+{
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    return m_tool->syntax;
+}
+
+wxString Block::GetToolConfig() const
+{
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    return m_tool->config;
+}
+
+int Block::GetId() const
+{
+    wxCHECK_MSG(m_tool != nullptr, 0, "m_tool != __null");
+    return m_tool->id;
+}
+
+wxString Block::GetParameter(unsigned index) const
+{
+    return index < m_params.GetCount() ? m_params[index] : wxString();
+}
+
+void Block::SetParameter(unsigned index, const wxString& value)
+{
+    while (m_params.GetCount() <= index)
+        m_params.Add(wxString());
+    m_params[index] = value;
+}
+
+void Block::SetErrorString(const wxString& text)
+{
+    if (m_showerror)
+        m_error = text;
+    else
+        m_error.clear();
+}

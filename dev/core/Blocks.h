@@ -1,0 +1,156 @@
+// Block kinds (ToolInfo), the tool list, system names, and the block tree (Block).
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxBitmap;
+
+// Parameter types, as ToolInfo::ParameterType returns them.
+enum ParamType {
+    PT_TEXT = 0,        // text parameter
+    PT_FILE = 1,        // file parameter
+    PT_NUMBER = 2,      // number parameter, optionally with a range "low~high"
+    PT_LIST = 3,        // choice from "Label>value,..." items
+    PT_STORE = 4,       // store field, or a value from the mask's list
+    PT_STORE_NUMBER = 5 // store field or number
+};
+
+// Bits of ToolInfo::flags.
+enum {
+    TOOL_BOOT = 1,   // the boot event
+    TOOL_SINGLE = 2  // at most one block of the kind per script
+};
+
+// One block kind of the target. The tool list is a singly linked list behind a head node
+// without kind; each new kind goes to the front. The owner of the list releases the images;
+// destroying a ToolInfo releases only its texts and lists.
+class ToolInfo
+{
+public:
+    ToolInfo* next = nullptr;
+    wxBitmap* image = nullptr;        // block image (shape with caption)
+    wxBitmap* image2 = nullptr;       // second shade; null for event kinds
+    wxBitmap* paletteimage = nullptr; // palette entry
+    wxString key;
+    wxString category;                // "event", "action", "flow" or "store"
+    wxString tooltip;
+    int id = 0;
+    wxString syntax;                  // ".syntax" template
+    wxString config;                  // ".config" template
+    wxString eventheader;             // ".event" head line
+    int flags = 0;                    // TOOL_BOOT, TOOL_SINGLE
+    wxArrayString plabel;
+    wxArrayString pkey;
+    wxArrayString pmask;
+    wxArrayString ptooltip;
+    wxArrayString pdefault;
+    int width = 50;                   // where the first parameter field begins in the image
+
+    // Called on the head node: the first kind in list order with this identifier, or null.
+    ToolInfo* Find(int id) const;
+    // Index of the first parameter whose key (marker removed) equals name ignoring case; -1 if none.
+    int ParameterIndex(const wxString& name) const;
+    int ParameterCount() const { return (int)pmask.GetCount(); }
+    int ParameterType(int index) const;
+    // The text a block image shows for a value of parameter index. `names` is accepted for
+    // compatibility and not used: no caller supplies a store-field list.
+    wxString ValueAlias(int index, const wxString& value, wxArrayString* names) const;
+    bool IsEvent() const;
+    bool IsFlow() const;
+    bool IsElse() const;
+};
+
+// The kind identifier: MurmurHash3 x86 32-bit (seed 0) of the UTF-8 of category + ":" + key,
+// low 14 bits, bit 14 set.
+int KindIdentifier(const wxString& category, const wxString& key);
+
+// Parameter type of a mask and key, as ToolInfo::ParameterType applies it.
+int MaskParameterType(const wxString& mask, const wxString& key);
+
+// The key without one leading "*" or "!" marker, when it is longer than one character.
+wxString CleanKey(const wxString& text);
+
+// True when the first three characters of CleanKey(key) are "var", ignoring case.
+bool IsVarKey(const wxString& key);
+
+void AddSystemFunction(const wxString& name);
+bool IsSystemFunction(const wxString& name);
+bool IsSystemSymbol(const wxString& name);
+
+// One block of a script. Every list of blocks starts with a head node without kind; a list owns
+// its members and a block owns its child list, its image and its values.
+class Block
+{
+public:
+    Block* m_next = nullptr;
+    Block* m_childroot = nullptr;
+    Block* m_parent = nullptr;
+    wxPoint m_pos;
+    ToolInfo* m_tool = nullptr;
+    wxBitmap* m_bitmap = nullptr;
+    wxArrayString m_params;
+    int m_firstline = 0;
+    int m_lastline = 0;
+    wxString m_error;
+    bool m_showerror = true;
+    bool m_generated = false;
+
+    // A head node.
+    Block() = default;
+    Block(const wxPoint& pos, ToolInfo* tool, bool showerror = true);
+    // Releases the child list (head and members, depth first) and the image.
+    ~Block();
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    bool Insert(Block* block, Block* parent);
+    bool Append(Block* block, Block* parent);
+    void DeleteTree();
+    bool Delete(Block* block);
+    int ChildCount() const;
+    int NestLevel() const;
+    int BlockSequence() const;
+    void SetBitmap(const wxBitmap* bitmap);
+    wxSize GetOutline() const;
+
+    void CollectVariables(wxArrayString* names) const;
+    void CollectFiles(wxArrayString* files) const;
+
+    // Appends a block as the last child, creating the child list head on the first child.
+    void AppendChild(Block* child);
+
+    bool IsEvent() const;
+    bool IsAction() const;
+    bool IsFlow() const;
+    bool IsStore() const;
+    bool IsSameTool(const ToolInfo* tool) const;
+    bool IsIfElse() const;
+    bool IsIfNoElse() const;
+
+    wxString GetToolCategory() const;
+    wxString GetToolKey() const;
+    wxString GetToolSyntax() const;
+    wxString GetToolConfig() const;
+    int GetId() const;
+
+    wxString GetParameter(unsigned index) const;
+    void SetParameter(unsigned index, const wxString& value);
+    void SetErrorString(const wxString& text);
+    const wxString& GetErrorString() const { return m_error; }
+
+    Block* ChildRoot() const { return m_childroot; }
+    Block* Next() const { return m_next; }
+    Block* GetParent() const { return m_parent; }
+    wxBitmap* GetBitmap() const { return m_bitmap; }
+    ToolInfo* GetTool() const { return m_tool; }
+    const wxPoint& GetPos() const { return m_pos; }
+    void SetPos(const wxPoint& pos) { m_pos = pos; }
+    bool ShowError() const { return m_showerror; }
+    void SetShowError(bool show) { m_showerror = show; }
+
+private:
+    bool IsCategory(const char* category) const;
+    bool IsFlowIf() const;
+};

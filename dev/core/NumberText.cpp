@@ -1,0 +1,40 @@
+#include "NumberText.h"
+
+#include <cerrno>
+#include <cwchar>
+
+bool IsNumberText(const wxString& text)
+{
+    size_t i = 0;
+    const size_t n = text.length();
+    if (n > 0 && (text[0] == '+' || text[0] == '-'))
+        i = 1;
+    for (; i < n; ++i) {
+        const wxUniChar c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+long long ReadWholeNumber(const wxString& text)
+{
+    const wchar_t* start = text.wc_str();
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long v = std::wcstoll(start, &end, 10);
+    if (end == start || errno == ERANGE)
+        return 0;
+    return v;
+}
+
+bool ReadsWhollyAsNumber(const wxString& text, long long* value)
+{
+    long long v = 0;
+    // The toolkit's conversion: leading blanks and a sign, digits, nothing after, no overflow.
+    if (!text.ToLongLong(&v))
+        return false;
+    if (value)
+        *value = v;
+    return true;
+}

@@ -1,0 +1,207 @@
+#include "Serialize.h"
+
+#include "Blocks.h"
+#include "NumberText.h"
+
+#include <wx/debug.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace {
+
+void AppendInt(std::wstring& out, long long v)
+{
+    wchar_t digits[24];
+    int n = 0;
+    unsigned long long u = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+    do {
+        digits[n++] = wchar_t('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        digits[n++] = '-';
+    while (n)
+        out.push_back(digits[--n]);
+}
+
+int ClampToInt(long long v)
+{
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return (int)v;
+}
+
+// One line of the text, from pos up to (not including) its line feed; pos moves past the line feed.
+struct Line {
+    size_t begin;
+    size_t end;
+};
+
+Line NextLine(const wxString& text, size_t& pos)
+{
+    const size_t len = text.length();
+    Line line{pos, len};
+    const size_t lf = text.find('\n', pos);
+    if (lf != wxString::npos) {
+        line.end = lf;
+        pos = lf + 1;
+    } else {
+        pos = len;
+    }
+    return line;
+}
+
+// The tab-separated fields of a line, empty fields kept.
+void SplitFields(const wxString& text, const Line& line, std::vector<wxString>& fields)
+{
+    fields.clear();
+    size_t start = line.begin;
+    for (;;) {
+        size_t tab = text.find('\t', start);
+        if (tab == wxString::npos || tab > line.end)
+            tab = line.end;
+        fields.push_back(text.substr(start, tab - start));
+        if (tab >= line.end)
+            break;
+        start = tab + 1;
+    }
+}
+
+bool HasTab(const wxString& text, const Line& line)
+{
+    const size_t tab = text.find('\t', line.begin);
+    return tab != wxString::npos && tab < line.end;
+}
+
+// Consumes `count` subtrees without building blocks. Iterative, so any depth is safe.
+void SkipSubtrees(const wxString& text, size_t& pos, long long count)
+{
+    const size_t len = text.length();
+    std::vector<wxString> fields;
+    long long pending = count;
+    while (pending > 0 && pos < len) {
+        const Line line = NextLine(text, pos);
+        --pending;
+        if (!HasTab(text, line))
+            continue;
+        SplitFields(text, line, fields);
+        if (fields.size() < 3)
+            continue;
+        const long long children = ReadWholeNumber(fields[2]);
+        if (children > 0) {
+            // Each record takes at least one character, so more pending records than characters
+            // left can never be read; the cap keeps the count from overflowing.
+            const long long left = (long long)(len - pos) + 1;
+            pending = children > left - pending ? left : pending + children;
+        }
+    }
+}
+
+Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools, int depth)
+{
+    const Line line = NextLine(text, pos);
+    if (!HasTab(text, line))
+        return nullptr;
+
+    std::vector<wxString> fields;
+    SplitFields(text, line, fields);
+    if (fields.size() < 3)
+        return nullptr;
+
+    const int id = ClampToInt(ReadWholeNumber(fields[0]));
+    const int x = ClampToInt(ReadWholeNumber(fields[1]));
+    const int blank = fields[1].Find(' ');
+    const int y = blank == wxNOT_FOUND ? 0 : ClampToInt(ReadWholeNumber(fields[1].Mid(blank + 1)));
+    const long long children = ReadWholeNumber(fields[2]);
+
+    ToolInfo* tool = tools ? tools->Find(id) : nullptr;
+    if (!tool || depth >= MaxBlockNesting) {
+        SkipSubtrees(text, pos, children);
+        return nullptr;
+    }
+
+    Block* block = new Block(wxPoint(x, y), tool, true);
+    for (size_t k = 3; k < fields.size(); ++k) {
+        wxString& v = fields[k];
+        if (v.length() > 1 && v[0] == '"' && v.Last() == '"')
+            v = v.substr(1, v.length() - 2);
+        block->SetParameter((unsigned)(k - 3), v);
+    }
+
+    // A child that reads as nothing still counts as one of the children; reading stops when the
+    // text is used up, however many children the record announced.
+    for (long long i = 0; i < children && pos < text.length(); ++i) {
+        Block* child = ReadSubtree(text, pos, tools, depth + 1);
+        if (child)
+            block->AppendChild(child);
+    }
+    return block;
+}
+
+} // namespace
+
+namespace {
+
+void Write(std::wstring& out, const Block* block)
+{
+    wxCHECK_RET(block != nullptr, "block != __null");
+    const ToolInfo* tool = block->m_tool;
+    wxCHECK_RET(tool != nullptr, "tool != __null");
+
+    AppendInt(out, block->GetId());
+    out += L'\t';
+    AppendInt(out, block->m_pos.x);
+    out += L' ';
+    AppendInt(out, block->m_pos.y);
+    out += L'\t';
+    AppendInt(out, block->ChildCount());
+    const size_t count = tool->plabel.GetCount();
+    for (size_t n = 0; n < count; ++n) {
+        out += L'\t';
+        static const wxString empty;
+        const wxString& v = n < block->m_params.GetCount() ? block->m_params[n] : empty;
+        const bool bare = IsNumberText(v) || IsSystemSymbol(v);
+        if (!bare)
+            out += L'"';
+        out.append(v.wc_str(), v.length());
+        if (!bare)
+            out += L'"';
+    }
+    out += L'\n';
+
+    if (block->m_childroot)
+        for (const Block* child = block->m_childroot->m_next; child; child = child->m_next)
+            Write(out, child);
+}
+
+} // namespace
+
+void SerializeTo(std::wstring& out, const Block* block) { Write(out, block); }
+
+wxString Serialize(const Block* block)
+{
+    std::wstring out;
+    Write(out, block);
+    return wxString(out);
+}
+
+Block* UnSerializeAt(const wxString& text, size_t start, int* length, const ToolInfo* tools)
+{
+    wxCHECK_MSG(length != nullptr, nullptr, "length != __null");
+    if (start > text.length())
+        start = text.length();
+    size_t pos = start;
+    Block* block = ReadSubtree(text, pos, tools, 0);
+    const long long sum = (long long)*length + (long long)(pos - start);
+    *length = sum > INT_MAX ? INT_MAX : (int)sum;
+    return block;
+}
+
+Block* UnSerialize(const wxString& text, int* length, const ToolInfo* tools)
+{
+    return UnSerializeAt(text, 0, length, tools);
+}

@@ -1,0 +1,30 @@
+// Worksheet text: one record per block, tab-separated, parents before children.
+//   kind-id \t x y \t child-count \t value0 \t value1 ...
+#pragma once
+
+#include <wx/string.h>
+
+#include <string>
+
+class Block;
+class ToolInfo;
+
+// Records nested deeper than this are read as if their kind were unknown (skipped with their
+// subtree), so that a hostile file cannot exhaust the stack here or in any later tree walk.
+constexpr int MaxBlockNesting = 128;
+
+// The text of the subtree rooted at block.
+wxString Serialize(const Block* block);
+
+// Reads the subtree whose root record is the first line of text and returns its new root (owned by
+// the caller), or null. Adds the number of characters consumed to *length; the sum never passes
+// the end of the text. tools is the head node of the tool list.
+Block* UnSerialize(const wxString& text, int* length, const ToolInfo* tools);
+
+// The same, reading from character offset start, so that callers walking a long text need not cut
+// it; *length grows by the characters consumed from start on.
+Block* UnSerializeAt(const wxString& text, size_t start, int* length, const ToolInfo* tools);
+
+// Appends the text of the subtree to out: callers that write many subtrees into one text use this
+// and convert once at the end.
+void SerializeTo(std::wstring& out, const Block* block);
