@@ -181,6 +181,8 @@ TEST(DeviceFind, IndexCountsTerminalsAcrossInterfacesInListingOrder)
     tree.AddDevice("3-2", "usb:v0000p0000", &a);
     tree.AddDevice("3-3", kModalias, &b);
     tree.AddFolderDevice("3-4", kModalias, c); // a plain folder counts as well as a link
+    const std::vector<std::string> d = {"ttyACM5"};
+    tree.AddDevice(".3-5", kModalias, &d); // a link counts whatever its name
 
     std::vector<std::string> expected;
     for (const std::string& name : tree.ListingOrder())
@@ -190,14 +192,16 @@ TEST(DeviceFind, IndexCountsTerminalsAcrossInterfacesInListingOrder)
             expected.push_back(tree.Dev() + "ttyUSB4");
         else if (name == "3-4")
             expected.push_back(tree.Dev() + "ttyACM7");
-    ASSERT_EQ(3u, expected.size());
+        else if (name == ".3-5")
+            expected.push_back(tree.Dev() + "ttyACM5");
+    ASSERT_EQ(4u, expected.size());
 
     char port[64], serial[32];
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(device_find_port(i, port, sizeof port, serial, sizeof serial)) << i;
         EXPECT_EQ(expected[i], port) << i;
     }
-    EXPECT_FALSE(device_find_port(3, port, sizeof port, serial, sizeof serial));
+    EXPECT_FALSE(device_find_port(4, port, sizeof port, serial, sizeof serial));
 }
 
 TEST(DeviceFind, NameIsCutToTheBuffer)
