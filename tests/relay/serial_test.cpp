@@ -182,6 +182,29 @@ TEST_F(SerialPort, BytesJustWrittenSurviveTheClose)
     EXPECT_EQ(std::string("\1\2\3\4\5\6\7\10"), MasterRead(8));
 }
 
+TEST_F(SerialPort, ParityCheckAndFlush)
+{
+    HSERIAL h = serial_open(path.c_str(), 115200, 8, 1, 0, 0);
+    ASSERT_NE(nullptr, h);
+    struct termios t;
+    serial_paritycheck(h, true);
+    ASSERT_EQ(0, tcgetattr(keep, &t));
+    EXPECT_EQ(tcflag_t(INPCK | PARMRK), t.c_iflag & (IGNBRK | IGNPAR | PARMRK | INPCK));
+    serial_paritycheck(h, false);
+    ASSERT_EQ(0, tcgetattr(keep, &t));
+    EXPECT_EQ(tcflag_t(IGNBRK | IGNPAR), t.c_iflag & (IGNBRK | IGNPAR | PARMRK | INPCK));
+
+    ASSERT_EQ(5, write(master, "stale", 5));
+    for (int i = 0; i < 400 && serial_available(h) < 5; ++i)
+        usleep(5000);
+    ASSERT_EQ(5, serial_available(h));
+    serial_flush(h); // received bytes are dropped
+    EXPECT_EQ(0, serial_available(h));
+    unsigned char in[8];
+    EXPECT_EQ(0, serial_read(h, in, sizeof in));
+    serial_close(h);
+}
+
 TEST_F(SerialPort, FourSlotsAndNoMore)
 {
     const int descriptors = OpenDescriptors();
