@@ -19,10 +19,17 @@ TEST(HelpLinks, AreasAndHits)
     const struct {
         int x, y, topic;
     } rows[] = {
-        {10, 20, 4},        {50, 30, 4},         {30, 25, 4}, // edges are inside; the first area
-                                                              // wins
-        {9, 25, TL_NOLINK}, {51, 20, TL_NOLINK}, {45, 28, 4},         {60, 28, 9},
-        {90, 60, 9},        {91, 60, TL_NOLINK}, {60, 61, TL_NOLINK},
+        {10, 20, 4},
+        {50, 30, 4},
+        {30, 25, 4}, // edges are inside; the first area
+                     // wins
+        {9, 25, TL_NOLINK},
+        {51, 20, TL_NOLINK},
+        {45, 28, 4},
+        {60, 28, 9},
+        {90, 60, 9},
+        {91, 60, TL_NOLINK},
+        {60, 61, TL_NOLINK},
     };
     for (const auto& r : rows)
         EXPECT_EQ(r.topic, tl_link_get(&links, r.x, r.y)) << r.x << "," << r.y;
