@@ -718,14 +718,18 @@ Picture HelpHistory()
 Icon AppIcon()
 {
     Icon s(64);
-    const Rgb redEdge{96, 10, 10};
-    const Sdf event = Union({Box(3, 4, 61, 22, 5), Box(3, 12, 13, 58, 2), Box(3, 50, 30, 58, 3)});
-    s.Outlined(event, Vertical({204, 70, 70}, {150, 28, 28}, 4, 58), redEdge, 1.5);
-    const Sdf action =
-        Minus(Union({Box(13, 23, 58, 36, 2), Box(18, 35, 28, 40, 1)}), Box(18, 21, 28, 26));
-    s.Outlined(action, Vertical({170, 112, 62}, {128, 77, 34}, 23, 40), {70, 36, 10}, 1.5);
-    const Sdf store = Minus(Box(13, 37, 52, 49, 2), Box(18, 35, 28, 40));
-    s.Outlined(store, Vertical({80, 150, 76}, {45, 97, 42}, 37, 49), {18, 61, 13}, 1.5);
+    const Rgb text{255, 240, 232};
+    const Sdf event = Union({Box(3, 4, 61, 22, 7), Box(3, 14, 16, 60, 3), Box(3, 51, 38, 60, 4),
+                             Box(21, 18, 31, 26, 1)});
+    s.Outlined(event, Vertical({214, 78, 78}, {150, 28, 28}, 4, 60), {96, 10, 10}, 1.6);
+    s.Fill(Box(22, 10, 50, 16, 3), text);
+    const Sdf plug = Box(21, 35, 31, 41, 1);
+    const Sdf action = Minus(Union({Box(16, 23, 59, 37, 2), plug}), Box(21, 21, 31, 27));
+    s.Outlined(action, Vertical({178, 118, 66}, {128, 77, 34}, 23, 41), {70, 36, 10}, 1.5);
+    s.Fill(Box(35, 28.5, 52, 31.5, 1.5), text);
+    const Sdf store = Minus(Box(16, 38, 54, 50, 2), Grow(plug, 1));
+    s.Outlined(store, Vertical({86, 160, 82}, {45, 97, 42}, 38, 50), {18, 61, 13}, 1.5);
+    s.Fill(Box(35, 42.5, 48, 45.5, 1.5), text);
     return s;
 }
 
@@ -801,10 +805,10 @@ bool WritePngs(const std::string& dir)
         {"contents25", HelpContents},
         {"history25", HelpHistory},
     };
-    bool ok = true;
     for (const auto& item : items)
-        ok = SavePng(item.draw(), dir, item.name) && ok;
-    return ok;
+        if (!SavePng(item.draw(), dir, item.name))
+            return false;
+    return true;
 }
 
 // XPM text of a picture: transparent pixels are "None", every other colour gets a two-letter
