@@ -352,8 +352,10 @@ public:
     }
 
     // Renders with 4 x 4 samples per pixel: a pixel is visible when at least half of its samples
-    // are covered, and then takes the mean colour of the covered samples.
-    Picture Render(int w, int h) const
+    // are covered, and then takes the mean colour of the covered samples. With a matte, the
+    // uncovered samples of an edge pixel count in the matte colour instead, which smooths the
+    // hard edges on the light backgrounds of toolbars and dialogs.
+    Picture Render(int w, int h, const Rgb* matte = nullptr) const
     {
         Picture p(w, h);
         constexpr int S = 4;
@@ -375,11 +377,20 @@ public:
                                 break;
                             }
                     }
-                if (covered * 2 >= S * S)
-                    p.Set(x, y,
-                          {static_cast<unsigned char>(std::lround(r / covered)),
-                           static_cast<unsigned char>(std::lround(g / covered)),
-                           static_cast<unsigned char>(std::lround(b / covered))});
+                if (covered * 2 < S * S)
+                    continue;
+                int n = covered;
+                if (matte) {
+                    const int open = S * S - covered;
+                    r += open * matte->r;
+                    g += open * matte->g;
+                    b += open * matte->b;
+                    n = S * S;
+                }
+                p.Set(x, y,
+                      {static_cast<unsigned char>(std::lround(r / n)),
+                       static_cast<unsigned char>(std::lround(g / n)),
+                       static_cast<unsigned char>(std::lround(b / n))});
             }
         return p;
     }
@@ -434,6 +445,9 @@ const Bevel kStore{{45, 97, 42}, {77, 152, 73}, {18, 61, 13}};
 const Bevel kStore2{{53, 132, 76}, {79, 191, 112}, {26, 94, 43}};
 
 const Rgb kYellow{255, 255, 0};
+
+// Toolbars, dialogs and the help window are light.
+const Rgb kMatte{236, 236, 236};
 
 Picture KindPicture(Kind k, const Bevel& c)
 {
@@ -552,7 +566,7 @@ Picture ToolNew()
     s.Outlined(Circle({35, 36}, 9.5), kGreen, kGreenEdge, 1.6);
     s.Fill(Union({Box(29.5, 34.4, 40.5, 37.6, 0.6), Box(33.4, 30.5, 36.6, 41.5, 0.6)}),
            Rgb{255, 255, 255});
-    return s.Render(48, 48);
+    return s.Render(48, 48, &kMatte);
 }
 
 Picture ToolOpen()
@@ -564,7 +578,7 @@ Picture ToolOpen()
     s.Outlined(Box(9, 16, 37, 36), Rgb{250, 250, 244}, {150, 150, 150}, 1.2);
     s.Outlined(Polygon({{3, 41}, {10, 21}, {46, 21}, {40, 41}}),
                Vertical({252, 212, 104}, {232, 176, 58}, 21, 41), edge, 1.6);
-    return s.Render(48, 48);
+    return s.Render(48, 48, &kMatte);
 }
 
 Picture ToolSave()
@@ -577,7 +591,7 @@ Picture ToolSave()
     s.Outlined(Box(10, 25, 38, 43, 1.5), Rgb{250, 250, 250}, {120, 120, 140}, 1.2);
     for (double y : {30.5, 34.5, 38.5})
         s.Fill(Stroke({{15, y}, {33, y}}, 1.4), Rgb{168, 178, 200});
-    return s.Render(48, 48);
+    return s.Render(48, 48, &kMatte);
 }
 
 Picture ToolExport()
@@ -587,7 +601,7 @@ Picture ToolExport()
                Vertical({176, 182, 194}, {132, 138, 152}, 27, 44), {70, 76, 90}, 1.6);
     s.Outlined(Union({Box(18.5, 17, 29.5, 36, 1), Polygon({{9, 20}, {24, 3}, {39, 20}})}),
                Vertical({112, 206, 112}, {52, 150, 62}, 3, 36), kGreenEdge, 1.8);
-    return s.Render(48, 48);
+    return s.Render(48, 48, &kMatte);
 }
 
 // Curved arrow turning back to the left (undo); redo is its mirror image.
@@ -609,7 +623,7 @@ Picture ToolUndo()
 {
     Icon s;
     s.Outlined(UndoArrow(), Vertical({110, 164, 236}, {48, 104, 196}, 10, 40), kBlueEdge, 1.8);
-    return s.Render(48, 48);
+    return s.Render(48, 48, &kMatte);
 }
 
 Picture ToolRedo()
@@ -617,7 +631,7 @@ Picture ToolRedo()
     Icon s;
     s.Outlined(MirrorX(UndoArrow(), 48), Vertical({110, 164, 236}, {48, 104, 196}, 10, 40),
                kBlueEdge, 1.8);
-    return s.Render(48, 48);
+    return s.Render(48, 48, &kMatte);
 }
 
 Picture ToolProperties()
@@ -630,7 +644,7 @@ Picture ToolProperties()
     Icon s;
     s.Outlined(gear, Vertical({196, 204, 216}, {128, 138, 156}, 3, 45), {64, 72, 88}, 1.8);
     s.Outlined(Minus(Circle(c, 9.5), Circle(c, 6)), Rgb{150, 160, 178}, {96, 104, 122}, 1.0);
-    return s.Render(48, 48);
+    return s.Render(48, 48, &kMatte);
 }
 
 // A question mark in a blue disc (help tool and help window icon).
@@ -650,7 +664,7 @@ Icon HelpDisc()
 
 Picture ToolHelp()
 {
-    return HelpDisc().Render(48, 48);
+    return HelpDisc().Render(48, 48, &kMatte);
 }
 
 // Small buttons
@@ -660,7 +674,7 @@ Picture ButtonOk()
     Icon s(20);
     s.Fill(Stroke({{4, 10.5}, {8.5, 15}, {16, 5}}, 5.6), kGreenEdge);
     s.Fill(Stroke({{4, 10.5}, {8.5, 15}, {16, 5}}, 3.2), Rgb{88, 196, 96});
-    return s.Render(20, 20);
+    return s.Render(20, 20, &kMatte);
 }
 
 Picture ButtonCancel()
@@ -670,7 +684,7 @@ Picture ButtonCancel()
     const Sdf cross = Union({Stroke({{5, 5}, {15, 15}}, 5.4), Stroke({{15, 5}, {5, 15}}, 5.4)});
     s.Fill(cross, edge);
     s.Fill(Union({Stroke({{5, 5}, {15, 15}}, 3.0), Stroke({{15, 5}, {5, 15}}, 3.0)}), fill);
-    return s.Render(20, 20);
+    return s.Render(20, 20, &kMatte);
 }
 
 Sdf ArrowUp()
@@ -683,7 +697,7 @@ Picture ButtonArrow(bool up)
     Icon s(18);
     const Sdf arrow = up ? ArrowUp() : MirrorY(ArrowUp(), 18);
     s.Outlined(arrow, kBlue, kBlueEdge, 1.3);
-    return s.Render(18, 18);
+    return s.Render(18, 18, &kMatte);
 }
 
 // Help window pictures
@@ -702,7 +716,7 @@ Picture HelpContents()
         s.Fill(Box(6.3, y - 1.3, 8.9, y + 1.3), kBlue);
         s.Fill(Stroke({{11, y}, {18.5, y}}, 1.6), Rgb{120, 130, 150});
     }
-    return s.Render(25, 25);
+    return s.Render(25, 25, &kMatte);
 }
 
 Picture HelpHistory()
@@ -711,7 +725,7 @@ Picture HelpHistory()
     const Sdf arrow =
         Union({Polygon({{1.5, 12.5}, {11, 3.5}, {11, 21.5}}), Box(9, 8.8, 23, 16.2, 1.2)});
     s.Outlined(arrow, Vertical({112, 206, 112}, {52, 150, 62}, 3, 22), kGreenEdge, 1.4);
-    return s.Render(25, 25);
+    return s.Render(25, 25, &kMatte);
 }
 
 // Program icons: a small script of blocks, an event holding an action and a store.

@@ -136,6 +136,10 @@ TEST(Images, EveryDesignerPictureDecodesToItsSizeWithHardAlphaAndNoVisibleBlack)
 {
     for (const auto& p : DesignerPictures()) {
         SCOPED_TRACE(p.name);
+        // Stored as 8-bit RGBA (bit depth and colour type of the header chunk).
+        ASSERT_GT(p.size, 26u);
+        EXPECT_EQ(p.bytes[24], 8);
+        EXPECT_EQ(p.bytes[25], 6);
         const wxImage im = Decode(p.bytes, p.size);
         ASSERT_TRUE(im.IsOk());
         EXPECT_EQ(im.GetWidth(), p.width);
