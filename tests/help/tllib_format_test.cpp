@@ -62,13 +62,13 @@ TEST(HelpFormat, TopicTable)
     ASSERT_NE(nullptr, h);
     EXPECT_EQ((const void*)d, (const void*)h);
     EXPECT_EQ(4u, tl_topic_count(d));
-    EXPECT_EQ(23u, h->topic_offset);
+    EXPECT_EQ(23u, (uint32_t)h->topic_offset); // packed: compare a copy
 
     const int32_t ids[] = {5, 7, 5, -1};
     for (unsigned i = 0; i < 4; ++i) {
         const TL_TOPIC* t = tl_topic_by_index(d, i);
         ASSERT_NE(nullptr, t) << i;
-        EXPECT_EQ(ids[i], t->id) << i;
+        EXPECT_EQ(ids[i], (int32_t)t->id) << i;
     }
     EXPECT_EQ(nullptr, tl_topic_by_index(d, 4));
     EXPECT_STREQ("$contents", tl_topic_name(tl_topic_by_index(d, 3)));
