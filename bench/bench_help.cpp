@@ -11,7 +11,8 @@ namespace
 {
 
 // The page view's search: every shown paragraph of every topic, hit after hit.
-int SearchAll(const char* pattern, bool accents, TL_SEARCHRESULT** hits)
+// With `record` false the hits are only counted, to tell the search from the list appends.
+int SearchAll(const char* pattern, bool accents, TL_SEARCHRESULT** hits, bool record = true)
 {
     int found = 0;
     tl_search_clearall(hits);
@@ -28,7 +29,7 @@ int SearchAll(const char* pattern, bool accents, TL_SEARCHRESULT** hits)
                 const char* hit = tl_strfind(pattern, at, &len, true, accents);
                 if (!hit)
                     break;
-                found += tl_search_append(hits, t->id, (int)k, (int)(hit - text), len);
+                found += record ? tl_search_append(hits, t->id, (int)k, (int)(hit - text), len) : 1;
                 at = hit + len;
             }
         }
@@ -36,12 +37,12 @@ int SearchAll(const char* pattern, bool accents, TL_SEARCHRESULT** hits)
     return found;
 }
 
-void BM_SearchWildcard(benchmark::State& state, const char* pattern, bool accents)
+void BM_SearchWildcard(benchmark::State& state, const char* pattern, bool accents, bool record)
 {
     TL_SEARCHRESULT* hits = nullptr;
     int found = 0;
     for (auto _ : state)
-        found = SearchAll(pattern, accents, &hits);
+        found = SearchAll(pattern, accents, &hits, record);
     state.counters["hits"] = found;
     state.counters["MB"] = bench_help_doc_size / 1e6;
     tl_search_clearall(&hits);
@@ -61,9 +62,13 @@ void BM_DecodePicture(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_SearchWildcard, case, "conf*ion", false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchWildcard, separator, "drag/drop", false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchWildcard, case_accents, "r?sum*", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWildcard, separator, "drag/drop", false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWildcard, case, "conf*ion", false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWildcard, case_count_only, "conf*ion", false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWildcard, case_accents, "r?sum*", true, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePicture)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
