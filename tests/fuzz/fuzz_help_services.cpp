@@ -90,8 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                 code.param);
             }
             unsigned len = 0;
-            if (const char* text = tl_para_text(r, &len))
+            if (const char* text = tl_para_text(r, &len)) {
                 Search(text, len, t->id, (int)k, &hits);
+                free(utf8_lower(text));
+                free(utf8_translate(text, 1, 3));
+                match("a*/?", text, 0, 0);
+            }
             tl_link_get(&links, (int)k, (int)k);
         }
     }

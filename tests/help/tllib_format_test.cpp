@@ -110,4 +110,19 @@ TEST(HelpFormat, DamagedRecordsAreNotReadBeyondTheirSize)
     doc2[24] = 0;
     EXPECT_EQ(nullptr, tl_topic_by_index(doc2.data(), 0));
     EXPECT_EQ(nullptr, tl_topic_by_id(doc2.data(), 1));
+
+    // A variable entry whose name does not end inside it is passed over.
+    std::vector<unsigned char> doc3 = Build({{1, "T", {p}}}, {{"ab", "x"}});
+    const size_t var = doc3[11] | doc3[12] << 8;
+    doc3[var] = 4; // "ab" without its NUL
+    TL_VARIABLE* vars = nullptr;
+    EXPECT_EQ(1, tl_variables_collect(doc3.data(), &vars));
+    EXPECT_EQ(nullptr, vars);
+    doc3[var] = 6; // the value's NUL falls outside
+    EXPECT_EQ(1, tl_variables_collect(doc3.data(), &vars));
+    EXPECT_EQ(nullptr, vars);
+    doc3[var] = 7;
+    EXPECT_EQ(1, tl_variables_collect(doc3.data(), &vars));
+    EXPECT_STREQ("x", tl_variable_find(&vars, "ab"));
+    tl_variable_clearall(&vars);
 }
