@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void AppendInt(std::wstring& out, long long v)
 {
@@ -144,7 +145,8 @@ Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools, int
 
 } // namespace
 
-namespace {
+namespace
+{
 
 void Write(std::wstring& out, const Block* block)
 {
@@ -180,7 +182,10 @@ void Write(std::wstring& out, const Block* block)
 
 } // namespace
 
-void SerializeTo(std::wstring& out, const Block* block) { Write(out, block); }
+void SerializeTo(std::wstring& out, const Block* block)
+{
+    Write(out, block);
+}
 
 wxString Serialize(const Block* block)
 {
