@@ -9,8 +9,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
 wxArrayString& SystemFuncs()
 {
@@ -20,10 +19,7 @@ wxArrayString& SystemFuncs()
 
 const wxString syssymbols[] = {"false", "true"};
 
-bool IsDigit(wxUniChar c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
 
 // "5..." or "-5...": the start of a number mask or a numeric list item.
 bool StartsWithNumber(const wxString& s)
@@ -63,10 +59,7 @@ wxString CleanKey(const wxString& text)
     return text;
 }
 
-bool IsVarKey(const wxString& key)
-{
-    return CleanKey(key).Left(3).IsSameAs("var", false);
-}
+bool IsVarKey(const wxString& key) { return CleanKey(key).Left(3).IsSameAs("var", false); }
 
 int MaskParameterType(const wxString& m, const wxString& k)
 {
@@ -154,23 +147,11 @@ wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* n
     }
 }
 
-bool ToolInfo::IsEvent() const
-{
-    return category.IsSameAs("event", false);
-}
-bool ToolInfo::IsFlow() const
-{
-    return category.IsSameAs("flow", false);
-}
-bool ToolInfo::IsElse() const
-{
-    return IsFlow() && key.IsSameAs("else", false);
-}
+bool ToolInfo::IsEvent() const { return category.IsSameAs("event", false); }
+bool ToolInfo::IsFlow() const { return category.IsSameAs("flow", false); }
+bool ToolInfo::IsElse() const { return IsFlow() && key.IsSameAs("else", false); }
 
-void AddSystemFunction(const wxString& name)
-{
-    SystemFuncs().Add(name);
-}
+void AddSystemFunction(const wxString& name) { SystemFuncs().Add(name); }
 
 bool IsSystemFunction(const wxString& name)
 {
@@ -350,22 +331,10 @@ bool Block::IsCategory(const char* category) const
     return m_tool->category.IsSameAs(category, false);
 }
 
-bool Block::IsEvent() const
-{
-    return IsCategory("event");
-}
-bool Block::IsAction() const
-{
-    return IsCategory("action");
-}
-bool Block::IsFlow() const
-{
-    return IsCategory("flow");
-}
-bool Block::IsStore() const
-{
-    return IsCategory("store");
-}
+bool Block::IsEvent() const { return IsCategory("event"); }
+bool Block::IsAction() const { return IsCategory("action"); }
+bool Block::IsFlow() const { return IsCategory("flow"); }
+bool Block::IsStore() const { return IsCategory("store"); }
 
 bool Block::IsSameTool(const ToolInfo* tool) const
 {
@@ -374,10 +343,7 @@ bool Block::IsSameTool(const ToolInfo* tool) const
            m_tool->key.IsSameAs(tool->key, false);
 }
 
-bool Block::IsFlowIf() const
-{
-    return IsFlow() && m_tool->key.IsSameAs("if", false);
-}
+bool Block::IsFlowIf() const { return IsFlow() && m_tool->key.IsSameAs("if", false); }
 
 bool Block::IsIfElse() const
 {

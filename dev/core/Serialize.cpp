@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 void AppendInt(std::wstring& out, long long v)
 {
@@ -145,8 +144,7 @@ Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools, int
 
 } // namespace
 
-namespace
-{
+namespace {
 
 void Write(std::wstring& out, const Block* block)
 {
@@ -182,10 +180,7 @@ void Write(std::wstring& out, const Block* block)
 
 } // namespace
 
-void SerializeTo(std::wstring& out, const Block* block)
-{
-    Write(out, block);
-}
+void SerializeTo(std::wstring& out, const Block* block) { Write(out, block); }
 
 wxString Serialize(const Block* block)
 {
