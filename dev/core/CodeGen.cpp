@@ -6,6 +6,7 @@
 #include <wx/debug.h>
 #include <wx/textfile.h>
 
+#include <unordered_map>
 #include <vector>
 
 wxArrayString varnames;
@@ -14,9 +15,32 @@ wxArrayInt varflags;
 namespace
 {
 
+// Index of varnames by lower-case name: every value of every block is looked up in every pass.
+// Rebuilt whenever the table's size differs from what it was built for.
+struct FieldIndex {
+    std::unordered_map<std::wstring, int> byName;
+    size_t builtFor = (size_t)-1;
+};
+
+FieldIndex& Index()
+{
+    static FieldIndex index;
+    return index;
+}
+
+std::wstring Folded(const wxString& v)
+{
+    return v.Lower().ToStdWstring();
+}
+
+} // namespace
+
+namespace
+{
+
 enum ResultKind { RK_NONE = 0, RK_SYMBOL = 1, RK_NUMBER = 2, RK_TEXT = 3 };
 
-const char* const opers[] = {"==", "!=", "<", "<=", ">", ">="};
+const wchar_t* const opers[] = {L"==", L"!=", L"<", L"<=", L">", L">="};
 
 bool IsAsciiAlnum(wxUniChar c)
 {
@@ -35,7 +59,17 @@ wxString Indent(int levels)
 
 wxString Decimal(long long v)
 {
-    return wxString::Format("%lld", v);
+    wchar_t digits[24];
+    const size_t size = sizeof digits / sizeof digits[0];
+    size_t at = size;
+    unsigned long long u = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+    do {
+        digits[--at] = wchar_t(L'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        digits[--at] = L'-';
+    return wxString(digits + at, size - at);
 }
 
 void AddFlag(int field, int flag)
@@ -73,9 +107,9 @@ wxString PrefixedField(const wxString& v, int field)
 {
     const int flags = FlagsOf(field);
     if (flags & VARFLAG_NUMBER)
-        return "n_" + v;
+        return L"n_" + v;
     if (flags & VARFLAG_TEXT)
-        return "a_" + v;
+        return L"a_" + v;
     return v;
 }
 
@@ -103,15 +137,15 @@ wxString FormatValue(const wxString& v, int* type)
         const int field = StoreFieldIndex(v);
         if (field >= 0) {
             AddFlag(field, VARFLAG_TEXT);
-            return "a_" + v;
+            return L"a_" + v;
         }
-        return "\"media/" + v.AfterLast('/') + "\"";
+        return L"\"media/" + v.AfterLast('/') + L"\"";
     }
     case PT_STORE_NUMBER: {
         if (IsNumberText(v))
             return v;
         AddFlag(StoreFieldIndex(v), VARFLAG_NUMBER);
-        return "n_" + v;
+        return L"n_" + v;
     }
     default:
         return v;
@@ -141,7 +175,7 @@ int ResultKindOf(const wxString& v, int type)
     case PT_TEXT:
         if (IsSystemSymbol(v))
             return RK_SYMBOL;
-        if (IsNumberText(v) || v.StartsWith("n_"))
+        if (IsNumberText(v) || v.StartsWith(L"n_"))
             return RK_NUMBER;
         return RK_TEXT;
     default:
@@ -183,7 +217,7 @@ std::vector<Token> ScanPlaceholders(const wxString& tpl)
 }
 
 // Value of the parameter with this key, empty when the kind has none.
-wxString ParamValue(const Block* block, const char* key)
+wxString ParamValue(const Block* block, const wchar_t* key)
 {
     const int at = block->m_tool->ParameterIndex(key);
     wxASSERT_MSG(at >= 0, "idx >= 0");
@@ -195,9 +229,16 @@ bool HasChildren(const Block* block)
     return block->m_childroot && block->m_childroot->m_next;
 }
 
+// Category tests without converting narrow literals on every call: the generator asks them for
+// every block of every pass.
+bool IsCategory(const ToolInfo* tool, const wchar_t* category)
+{
+    return tool && tool->category.IsSameAs(category, false);
+}
+
 bool IsEventBlock(const Block* b)
 {
-    return b->m_tool && b->m_tool->IsEvent();
+    return IsCategory(b->m_tool, L"event");
 }
 
 void SetRange(Block* block, int first, int last)
@@ -276,6 +317,7 @@ void ResetStoreFields(const Block* root)
 {
     varnames.Clear();
     varflags.Clear();
+    Index().builtFor = (size_t)-1;
     if (root)
         root->CollectVariables(&varnames);
     varflags.Add(0, varnames.GetCount());
@@ -285,6 +327,19 @@ int StoreFieldIndex(const wxString& v)
 {
     if (v.empty())
         return -1;
+    FieldIndex& index = Index();
+    if (index.builtFor != varnames.GetCount()) {
+        index.byName.clear();
+        for (size_t n = varnames.GetCount(); n > 0; --n)
+            index.byName[Folded(varnames[n - 1])] = (int)(n - 1); // the first entry wins
+        index.builtFor = varnames.GetCount();
+    }
+    const auto found = index.byName.find(Folded(v));
+    if (found == index.byName.end())
+        return -1;
+    // Folding is a cheap first test; the table's own comparison decides.
+    if (varnames[found->second].IsSameAs(v, false))
+        return found->second;
     return varnames.Index(v, false);
 }
 
@@ -300,7 +355,7 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
         return false;
 
     // The children and the closing brace are written by the structure generator.
-    const size_t childMark = tpl.find("{/}");
+    const size_t childMark = tpl.find(L"{/}");
     if (childMark != wxString::npos)
         tpl.Truncate(childMark + 1);
 
@@ -343,7 +398,7 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
             continue;
         int type = tool->ParameterType(idx);
         const wxString v = FormatValue(block->GetParameter((unsigned)idx), &type);
-        if (text.StartsWith("$var")) {
+        if (text.StartsWith(L"$var")) {
             result = v;
             isResult.back() = true;
             continue;
@@ -353,7 +408,7 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
         values.back() = v;
     }
 
-    wxString resultText = "%var%";
+    wxString resultText = L"%var%";
     if (!result.empty()) {
         const int k = kind == RK_NONE ? RK_NUMBER : kind;
         const int field = StoreFieldIndex(result);
@@ -361,7 +416,7 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
             AddFlag(field, VARFLAG_NUMBER);
         else if (k == RK_TEXT)
             AddFlag(field, VARFLAG_TEXT);
-        resultText = (k == RK_TEXT ? "a_" : "n_") + result;
+        resultText = (k == RK_TEXT ? L"a_" : L"n_") + result;
     }
 
     wxString line = Indent(indent);
@@ -373,7 +428,7 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
         at = tokens[t].end;
     }
     line.append(tpl, at, wxString::npos);
-    line.Replace("0 == 0 || button == 0", "true");
+    line.Replace(L"0 == 0 || button == 0", L"true");
 
     file.AddLine(line);
     SetRange(block, LineCount(file), LineCount(file));
@@ -388,22 +443,22 @@ wxString ConditionalExpression(const Block* block, bool* isFor)
 
     enum { NUMBER, FIELD, TEXT };
 
-    wxString lhs = ParamValue(block, "var");
+    wxString lhs = ParamValue(block, L"var");
     const bool call = IsSystemFunction(lhs);
     if (call)
-        lhs += "()";
+        lhs += L"()";
 
-    const long long n = ReadWholeNumber(ParamValue(block, "oper"));
+    const long long n = ReadWholeNumber(ParamValue(block, L"oper"));
     // Values below 0 are no operator; they take the first one, as a value that reads as nothing.
     const bool counting = n > 5;
-    const wxString op = counting ? "<=" : opers[n >= 0 ? n : 0];
+    const wxString op = counting ? L"<=" : opers[n >= 0 ? n : 0];
     if (counting && isFor)
         *isFor = true;
 
-    wxString rhs = ParamValue(block, "value");
+    wxString rhs = ParamValue(block, L"value");
     const int rhsField = StoreFieldIndex(rhs);
     int kind;
-    if (rhs.IsSameAs("true", false) || rhs.IsSameAs("false", false) || IsNumberText(rhs))
+    if (rhs.IsSameAs(L"true", false) || rhs.IsSameAs(L"false", false) || IsNumberText(rhs))
         kind = NUMBER;
     else if (rhsField >= 0 || IsSystemSymbol(rhs))
         kind = FIELD;
@@ -424,10 +479,10 @@ wxString ConditionalExpression(const Block* block, bool* isFor)
                 AddFlag(rhsField, FlagsOf(lhsField) & (VARFLAG_NUMBER | VARFLAG_TEXT));
             const int flags = FlagsOf(rhsField);
             if (flags & VARFLAG_NUMBER) {
-                rhs = "n_" + rhs;
+                rhs = L"n_" + rhs;
                 kind = NUMBER;
             } else if (flags & VARFLAG_TEXT) {
-                rhs = "a_" + rhs;
+                rhs = L"a_" + rhs;
                 kind = TEXT;
                 rhsIsName = true;
             }
@@ -436,19 +491,19 @@ wxString ConditionalExpression(const Block* block, bool* isFor)
             AddFlag(lhsField, VARFLAG_NUMBER);
         else if (kind == TEXT)
             AddFlag(lhsField, VARFLAG_TEXT);
-        lhs = (kind == TEXT ? "a_" : "n_") + lhs;
+        lhs = (kind == TEXT ? L"a_" : L"n_") + lhs;
     }
 
     wxString condition;
     if (kind == TEXT) {
         // "!=" on text is the negated equality test; the other operators keep the equality test.
-        condition = (op == "!=" ? "!equal(" : "equal(") + lhs + ", " +
-                    (rhsIsName ? rhs : TextLiteral(rhs)) + ")";
+        condition = (op == L"!=" ? L"!equal(" : L"equal(") + lhs + L", " +
+                    (rhsIsName ? rhs : TextLiteral(rhs)) + L")";
     } else {
-        condition = lhs + " " + op + " " + rhs;
+        condition = lhs + L" " + op + L" " + rhs;
     }
     if (counting && isFor)
-        condition = lhs + " = 1; " + condition + "; " + lhs + " += 1";
+        condition = lhs + L" = 1; " + condition + L"; " + lhs + L" += 1";
     return condition;
 }
 
@@ -471,7 +526,7 @@ void genBlockList(wxTextFile& file, const Block* head, int indent)
     for (Block* b = head->m_next; b; b = b->m_next) {
         if (!b->m_tool)
             continue;
-        if (b->IsAction() || b->IsStore())
+        if (IsCategory(b->m_tool, L"action") || IsCategory(b->m_tool, L"store"))
             genFromTemplate(file, b, indent, false);
         else
             genControl(file, b, indent);
@@ -485,23 +540,23 @@ void genControl(wxTextFile& file, Block* block, int indent)
     const wxString ind = Indent(indent);
     const ToolInfo* tool = block->m_tool;
     // Only flow blocks have constructs; an event nested by a hand-made file writes nothing.
-    const wxString key = tool->IsFlow() ? tool->key : wxString();
+    const wxString key = IsCategory(tool, L"flow") ? tool->key : wxString();
     bool construct = true;
-    if (key.IsSameAs("loop", false)) {
+    if (key.IsSameAs(L"loop", false)) {
         bool isFor = false;
         const wxString condition = ConditionalExpression(block, &isFor);
-        file.AddLine(ind + (isFor ? "for (" : "while (") + condition + ") {");
-    } else if (key.IsSameAs("if", false)) {
-        file.AddLine(ind + "if (" + ConditionalExpression(block, nullptr) + ") {");
-    } else if (key.IsSameAs("else", false)) {
-        file.AddLine(ind + "else {");
+        file.AddLine(ind + (isFor ? L"for (" : L"while (") + condition + L") {");
+    } else if (key.IsSameAs(L"if", false)) {
+        file.AddLine(ind + L"if (" + ConditionalExpression(block, nullptr) + L") {");
+    } else if (key.IsSameAs(L"else", false)) {
+        file.AddLine(ind + L"else {");
     } else {
         construct = false;
     }
     if (construct) {
         if (HasChildren(block))
             genBlockList(file, block->m_childroot, indent + 1);
-        file.AddLine(ind + "}");
+        file.AddLine(ind + L"}");
     }
     SetRange(block, before + 1, LineCount(file));
 }
@@ -533,10 +588,11 @@ void genBoot(wxTextFile& file, const Block* root, const ToolInfo* tools)
         }
     }
     wxASSERT_MSG(!header.empty(), "bootfunc.length()>0");
-    file.AddLine(header + " {");
+    file.AddLine(header + L" {");
 
     if (hasBoot) {
-        Block* block = header.empty() ? nullptr : FindBlock(root, "Event", bootkey, false, nullptr);
+        Block* block =
+            header.empty() ? nullptr : FindBlock(root, L"Event", bootkey, false, nullptr);
         // A target with several boot kinds may have none of the kind that gave the header: then
         // the first boot block of the worksheet takes its place.
         for (Block* b = root->m_next; b && !block; b = b->m_next)
@@ -557,7 +613,7 @@ void genBoot(wxTextFile& file, const Block* root, const ToolInfo* tools)
         if (IsEventBlock(b) && !b->m_tool->config.empty())
             genFromTemplate(file, b, 1, true);
 
-    file.AddLine("}");
+    file.AddLine(L"}");
     file.AddLine(wxString());
 }
 
@@ -565,7 +621,7 @@ void genEventFunc(wxTextFile& file, const ToolInfo* tool, Block* root)
 {
     wxCHECK_RET(tool, "tool");
     wxCHECK_RET(root, "blockroot");
-    file.AddLine(tool->eventheader + " {");
+    file.AddLine(tool->eventheader + L" {");
     for (Block* b = root->m_next; b; b = b->m_next) {
         if (!b->m_tool || b->m_generated || !b->m_tool->category.IsSameAs(tool->category, false) ||
             !b->m_tool->key.IsSameAs(tool->key, false))
@@ -573,16 +629,16 @@ void genEventFunc(wxTextFile& file, const ToolInfo* tool, Block* root)
         b->m_generated = true;
         genFromTemplate(file, b, 1, false);
         const int first = LineCount(file) + 1;
-        if (b->m_tool->syntax.Contains("{/}")) {
+        if (b->m_tool->syntax.Contains(L"{/}")) {
             if (HasChildren(b))
                 genBlockList(file, b->m_childroot, 2);
-            file.AddLine("    }");
+            file.AddLine(L"    }");
         } else if (HasChildren(b)) {
             genBlockList(file, b->m_childroot, 1);
         }
         SetRange(b, first, LineCount(file));
     }
-    file.AddLine("}");
+    file.AddLine(L"}");
     file.AddLine(wxString());
 }
 

@@ -50,6 +50,13 @@ void AddNotes(wxTextFile& file, const wxString& notes)
         file.AddLine(line.empty() ? wxString("//") : "// " + line);
 }
 
+// Empties the line list but keeps its room and its strings' buffers for the next pass.
+void DiscardLines(wxTextFile& file)
+{
+    for (size_t n = file.GetLineCount(); n > 0; --n)
+        file.RemoveLine(n - 1);
+}
+
 void AddDeclarations(wxTextFile& file)
 {
     for (size_t n = 0; n < varnames.GetCount(); ++n) {
@@ -60,17 +67,23 @@ void AddDeclarations(wxTextFile& file)
     }
 }
 
-// UTF-8 of the text; code points that UTF-8 cannot carry (surrogates, beyond U+10FFFF) become
-// U+FFFD, so that one odd character never costs the whole file.
-void AppendUtf8(std::string& out, const wxString& text)
+// UTF-8 of the text from `begin` to `end`; code points that UTF-8 cannot carry (surrogates,
+// beyond U+10FFFF) become U+FFFD, so that one odd character never costs the whole file.
+void AppendUtf8(std::string& out, const wxString& text, size_t begin = 0,
+                size_t end = wxString::npos)
 {
-    for (wxUniChar ch : text) {
-        unsigned long c = ch.GetValue();
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = 0xFFFD;
+    const wchar_t* chars = text.wc_str();
+    if (end > text.length())
+        end = text.length();
+    for (size_t i = begin; i < end; ++i) {
+        unsigned long c = (unsigned long)(wint_t)chars[i];
         if (c < 0x80) {
             out += char(c);
-        } else if (c < 0x800) {
+            continue;
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x800) {
             out += char(0xC0 | (c >> 6));
             out += char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
@@ -138,17 +151,22 @@ bool ReplaceFile(const wxString& path, const std::string& data)
 bool SaveScript(const wxString& path, const wxString& target, Block* root, const ToolInfo* tools,
                 const wxString& text, const wxString& notes)
 {
-    // The lines are gathered in the text-file object; an existing file must be readable, a new one
-    // is created at once so that a path where nothing can be made fails before any work.
+    // An existing file must be readable, a new one is created at once, so that a path where nothing
+    // can be made fails before any work. The text-file object only gathers the lines.
     wxTextFile file(path);
-    if (wxFileExists(path) ? !file.Open(path) : !file.Create(path))
+    if (wxFileExists(path)) {
+        wxFile existing;
+        if (!existing.Open(path, wxFile::read))
+            return false;
+    } else if (!file.Create(path)) {
         return false;
+    }
 
     ResetStoreFields(root);
     const wxString name = wxFileName(path).GetFullName();
     for (;;) {
         const wxArrayInt before = varflags;
-        file.Clear();
+        DiscardLines(file);
         file.AddLine("// " + name);
         file.AddLine("//");
         AddNotes(file, notes);
@@ -175,28 +193,36 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
                     varflags[n] |= VARFLAG_NUMBER;
     }
 
-    file.AddLine(wxString());
-    for (const char* line : notice)
-        file.AddLine(line);
-    file.AddLine("//");
-    file.AddLine("//-Begin [" + target + "]");
-    size_t start = 0;
-    while (start < text.length()) {
-        size_t lf = text.find('\n', start);
-        if (lf == wxString::npos)
-            lf = text.length();
-        if (lf > start)
-            file.AddLine("//- " + text.substr(start, lf - start));
-        start = lf + 1;
-    }
-    file.AddLine("//-End");
-
     std::string data;
+    data.reserve(text.length() * 2 + file.GetLineCount() * 40);
     for (size_t n = 0; n < file.GetLineCount(); ++n) {
         AppendUtf8(data, file.GetLine(n));
         data += '\n';
     }
     file.Close();
+
+    // The data area goes straight to the output: it is written once, after the last pass.
+    data += '\n';
+    for (const char* line : notice) {
+        data += line;
+        data += '\n';
+    }
+    data += "//\n//-Begin [";
+    AppendUtf8(data, target);
+    data += "]\n";
+    size_t start = 0;
+    while (start < text.length()) {
+        size_t lf = text.find('\n', start);
+        if (lf == wxString::npos)
+            lf = text.length();
+        if (lf > start) {
+            data += "//- ";
+            AppendUtf8(data, text, start, lf);
+            data += '\n';
+        }
+        start = lf + 1;
+    }
+    data += "//-End\n";
     return ReplaceFile(path, data);
 }
 

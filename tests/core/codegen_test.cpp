@@ -1,6 +1,6 @@
 #include "Blocks.h"
 #include "CodeGen.h"
-#include "CodeGenFixture.h"
+#include "CodeGenTarget.h"
 
 #include <gtest/gtest.h>
 #include <wx/textfile.h>

@@ -1,6 +1,6 @@
 #include "Blocks.h"
 #include "CodeGen.h"
-#include "CodeGenFixture.h"
+#include "CodeGenTarget.h"
 #include "ScriptFile.h"
 #include "Serialize.h"
 
