@@ -150,10 +150,10 @@ void BXFrame::RestoreGeometry(cfgKit& settings)
     const int screenH = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, this);
     if (frame[0] > 0 && frame[1] > 0 && frame[0] < screenW - 50 && frame[1] < screenH - 50)
         Move(frame[0], frame[1]);
-    // X11 cannot make windows larger than this; a damaged setting must not break the window.
-    const int largest = 32767;
+    // The window never grows beyond the screen: a damaged setting could otherwise ask the
+    // display for a window of gigabytes.
     if (frame[2] > 300 && frame[3] > 150)
-        SetSize(wxSize(wxMin(frame[2], largest), wxMin(frame[3], largest)));
+        SetSize(wxSize(wxMin(frame[2], wxMax(screenW, 301)), wxMin(frame[3], wxMax(screenH, 151))));
 
     int sash[2];
     ReadNumbers(settings.gets("Settings", "splitter", ""), sash, 2);
@@ -207,14 +207,24 @@ void BXFrame::OnToolbarUI(wxUpdateUIEvent& WXUNUSED(event))
     ToolbarState = state;
 }
 
-void BXFrame::OnSaveMenu(wxAuiToolBarEvent& WXUNUSED(event))
+void BXFrame::OnSaveMenu(wxAuiToolBarEvent& event)
 {
+    // The toolbar reports a press on the tool's icon as well; that one is the command.
+    if (!event.IsDropDownClicked()) {
+        event.Skip();
+        return;
+    }
     const wxRect r = m_toolBar->GetToolRect(wxID_SAVE);
     PopupMenu(SaveMenu, r.GetLeft(), r.GetTop() + r.GetHeight() - 1);
 }
 
-void BXFrame::OnHelpMenu(wxAuiToolBarEvent& WXUNUSED(event))
+void BXFrame::OnHelpMenu(wxAuiToolBarEvent& event)
 {
+    // The toolbar reports a press on the tool's icon as well; that one is the command.
+    if (!event.IsDropDownClicked()) {
+        event.Skip();
+        return;
+    }
     const wxRect r = m_toolBar->GetToolRect(wxID_HELP);
     PopupMenu(HelpMenu, r.GetLeft(), r.GetTop() + r.GetHeight() - 1);
 }

@@ -2,6 +2,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/ffile.h>
+#include <wx/log.h>
 #include <wx/filefn.h>
 #include <wx/textfile.h>
 
@@ -21,6 +22,7 @@ bool SaveScript(const wxString& path, const wxString& target, Block*, const Tool
             out += "//- " + l + "\n";
     out += "//-End\n";
     const wxString temp = path + ".tmp";
+    wxLogNull quiet;
     wxFFile f;
     if (!f.Open(temp, "wb"))
         return false;

@@ -2,14 +2,17 @@
 
 #include <wx/arrstr.h>
 #include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
 
 namespace
 {
 
 bool ReadLines(const wxString& path, wxArrayString* lines)
 {
+    wxLogNull quiet;
     wxFFile f;
-    if (path.empty() || !f.Open(path, "rb"))
+    if (path.empty() || !wxFileExists(path) || !f.Open(path, "rb"))
         return false;
     wxString all;
     f.ReadAll(&all, wxConvUTF8);
@@ -136,6 +139,7 @@ bool cfgKit::put(const wxString& section, const wxString& key, const wxString& v
         else
             lines.Insert(line, e);
     }
+    wxLogNull quiet;
     wxFFile f;
     if (!f.Open(m_path, "wb"))
         return false;
