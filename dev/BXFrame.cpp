@@ -11,6 +11,7 @@
 #include <wx/dragimag.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -43,6 +44,20 @@ void ReadNumbers(const wxString& text, int* values, int count)
     for (int i = 0; i < count; i++)
         values[i] = tokens.HasMoreTokens() ? LeadingNumber(tokens.GetNextToken()) : 0;
 }
+
+// Gathers the errors and warnings logged while it is the active log target.
+class CollectedLog : public wxLog
+{
+public:
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    {
+        if (level <= wxLOG_Warning)
+            text += msg + "\n";
+    }
+};
 
 } // namespace
 
@@ -264,12 +279,17 @@ void BXFrame::OnCloseApp(wxCloseEvent& event)
     }
     if (answer == wxYES) {
         const wxString text = SerializeAll(true);
-        if (!SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
-                        m_txtNotes->GetValue())) {
+        // The saver reports its reason through the toolkit's log; it goes into the one message.
+        CollectedLog reasons;
+        wxLog* previous = wxLog::SetActiveTarget(&reasons);
+        const bool saved = SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
+                                      m_txtNotes->GetValue());
+        wxLog::SetActiveTarget(previous);
+        if (!saved) {
             // The worksheet would be lost with the window: say so and stay open.
-            wxMessageBox(wxString::Format("The script could not be saved to\n%s\n\nThe window "
+            wxMessageBox(wxString::Format("The script could not be saved to\n%s\n\n%sThe window "
                                           "stays open so that no work is lost.",
-                                          ActiveScript),
+                                          ActiveScript, reasons.text),
                          "Tessel Designer", wxOK | wxICON_ERROR | wxCENTRE, this);
             if (event.CanVeto()) {
                 event.Veto();

@@ -351,6 +351,7 @@ TEST_F(ShellTest, FailedSaveAfterYesShowsTheErrorAndKeepsTheWindow)
         ASSERT_EQ(answers.Seen().size(), 2u);
         EXPECT_EQ(answers.Seen()[1].title, "Tessel Designer");
         EXPECT_NE(answers.Seen()[1].message.Find(blocker + "/demo.zlk"), wxNOT_FOUND);
+        EXPECT_NE(answers.Seen()[1].message.Find("Not a directory"), wxNOT_FOUND);
     }
     EXPECT_NE(wxTopLevelWindows.Find(frame), nullptr);
     EXPECT_EQ(frame->ToolList.next, tools);
