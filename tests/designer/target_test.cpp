@@ -1,4 +1,5 @@
 // The target definition file: palettes, kinds, parameter-definition lines, settings, bad input.
+#include "BXImages.h"
 #include "DesignerFixture.h"
 
 #include <wx/dcmemory.h>
@@ -7,6 +8,7 @@
 #include <wx/statbmp.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 using namespace guitest;
@@ -331,4 +333,37 @@ TEST_F(TargetTest, ShippedDemoTargetsCoverTheirKinds)
     const std::string usb = ReadSource("target/srboard-usb.zpd");
     EXPECT_NE(IniValue(usb, "Settings", "Transfer"), "");
     EXPECT_NE(IniValue(usb, "Settings", "Properties"), "");
+}
+
+TEST_F(TargetTest, ElseKindsTakeTheElsePictures)
+{
+    BXFrame* frame = StartWith("[Flow]\nelse=e\nElse=E\nelsewhere=w\nloop=l\n");
+    ASSERT_NE(frame, nullptr);
+    std::unique_ptr<wxBitmap> flowPng(png2bitmap(flow_png, flow_png_size));
+    std::unique_ptr<wxBitmap> elsePng(png2bitmap(else_png, else_png_size));
+    ASSERT_TRUE(flowPng && elsePng);
+    const wxImage flow = flowPng->ConvertToImage(), other = elsePng->ConvertToImage();
+    // Pixels where the two pictures differ, away from the caption drawn at (24, 4).
+    std::vector<wxPoint> differ;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 160; x++)
+            if ((x < 24 || y >= 26) &&
+                (flow.GetRed(x, y) != other.GetRed(x, y) ||
+                 flow.GetGreen(x, y) != other.GetGreen(x, y) ||
+                 flow.GetAlpha(x, y) != other.GetAlpha(x, y)))
+                differ.push_back(wxPoint(x, y));
+    if (differ.empty())
+        GTEST_SKIP() << "the flow and else pictures look alike outside the caption";
+    auto looksLike = [&](const char* key, const wxImage& picture) {
+        const wxImage image = Kind(frame, "flow", key)->image->ConvertToImage();
+        for (const wxPoint& p : differ)
+            if (image.GetRed(p.x, p.y) != picture.GetRed(p.x, p.y) ||
+                image.GetAlpha(p.x, p.y) != picture.GetAlpha(p.x, p.y))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(looksLike("else", other));
+    EXPECT_TRUE(looksLike("Else", other));
+    EXPECT_TRUE(looksLike("elsewhere", flow));
+    EXPECT_TRUE(looksLike("loop", flow));
 }
