@@ -220,7 +220,6 @@ std::vector<Token> ScanPlaceholders(const wxString& tpl)
 wxString ParamValue(const Block* block, const wchar_t* key)
 {
     const int at = block->m_tool->ParameterIndex(key);
-    wxASSERT_MSG(at >= 0, "idx >= 0");
     return at >= 0 ? block->GetParameter((unsigned)at) : wxString();
 }
 
@@ -587,7 +586,7 @@ void genBoot(wxTextFile& file, const Block* root, const ToolInfo* tools)
             break;
         }
     }
-    wxASSERT_MSG(!header.empty(), "bootfunc.length()>0");
+    // A target without such a kind gets the bare brace, as an event kind without header does.
     file.AddLine(header + L" {");
 
     if (hasBoot) {

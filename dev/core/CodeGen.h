@@ -24,7 +24,8 @@ bool IsValidValue(const wxString& value, int type, const wxString& mask);
 
 // ---------------------------------------------------------------------------------------------
 // Store-field table of the script being generated: the names as the worksheet uses them (unique
-// ignoring case, in tree order) and one flags word per name. Reset by each save.
+// ignoring case, in tree order) and one flags word per name. Reset by each save; fill the names
+// only through ResetStoreFields (or by adding entries), since lookups keep an index of them.
 
 enum {
     VARFLAG_NUMBER = 4, // used as a number: declared and written "n_" + name

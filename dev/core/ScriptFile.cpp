@@ -120,6 +120,8 @@ bool WriteAll(int fd, const std::string& data)
 bool ReplaceFile(const wxString& path, const std::string& data)
 {
     const std::string target(path.fn_str());
+    if (target.empty())
+        return false;
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(&temp[0]);
     if (fd < 0) {

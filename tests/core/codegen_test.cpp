@@ -478,3 +478,38 @@ TEST_F(CodeGen, BootBlockOfAnotherBootKind)
     EXPECT_EQ(2, b->m_lastline);
     root.DeleteTree();
 }
+
+TEST_F(CodeGen, BootKindWithoutHeader)
+{
+    // No boot kind gives a header: the function opens with the bare brace, as an event kind
+    // without header does, and the boot block is still written.
+    ToolFixture tools;
+    ToolInfo* boot = tools.Add("event", "boot", {}, "", "", "", TOOL_BOOT);
+    ToolInfo* wait = tools.Add("action", "wait", {{"T", "t", "0~9", ""}}, "wait($t);");
+    Block root;
+    Block* b = new Block(wxPoint(0, 0), boot);
+    root.Append(b, nullptr);
+    Block* w = new Block(wxPoint(0, 0), wait);
+    w->SetParameter(0, "4");
+    b->AppendChild(w);
+    ResetStoreFields(&root);
+
+    wxTextFile file;
+    genProgram(file, &root, &tools.head);
+    EXPECT_EQ(" {\n    wait(4);\n}\n\n", Lines(file));
+    EXPECT_EQ(2, b->m_firstline);
+    EXPECT_EQ(2, b->m_lastline);
+    root.DeleteTree();
+}
+
+TEST_F(CodeGen, ConditionOfAKindWithoutItsParameters)
+{
+    // A target whose loop lacks "var", "oper" and "value": the missing values count as empty.
+    ToolInfo* bare = t.tools.Add("flow", "loop");
+    Block* ev = t.Put(nullptr, t.button, {"1"});
+    Block* l = t.Put(ev, bare);
+    Fields();
+    wxTextFile file;
+    genControl(file, l, 1);
+    EXPECT_EQ("    while (n_ == ) {\n    }\n", Lines(file));
+}

@@ -115,8 +115,9 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
     Block* D = t.Put(nullptr, t.button, {"2"});
     Block* d1 = t.Put(D, t.settext, {"both", "x"});
     Block* d2 = t.Put(D, t.add, {"both", "3"});
-    Block* d3 =
-        t.Put(D, t.set, {"z", "true"}); // gives z no type: declared numeric by the extra pass
+    // "true" gives z no type: declared numeric by the extra pass.
+    Block* d3 = t.Put(D, t.set, {"z", "true"});
+    Block* d35 = t.Put(D, t.led, {"1"});
     Block* d4 = t.Put(D, t.group);
     Block* d41 = t.Put(d4, t.say, {"never"});
     Block* E = t.Put(nullptr, t.say, {""}); // loose, with an empty last value
@@ -164,13 +165,14 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
                              "        a_both = \"x\";\n" // 35
                              "        n_both += 3;\n"    // 36
                              "        n_z = true;\n"     // 37
-                             "    }\n"                   // 38
-                             "}\n"                       // 39
-                             "\n"                        // 40
-                             "function @timer() {\n"     // 41
-                             "    n_count += 2;\n"       // 42
-                             "}\n"                       // 43
-                             "\n";                       // 44
+                             "        led(1);\n"         // 38
+                             "    }\n"                   // 39
+                             "}\n"                       // 40
+                             "\n"                        // 41
+                             "function @timer() {\n"     // 42
+                             "    n_count += 2;\n"       // 43
+                             "}\n"                       // 44
+                             "\n";                       // 45
     const std::string bytes = ReadBytes(path);
     EXPECT_EQ(program + kNotice + DataArea("demo", text), wxString::FromUTF8(bytes.c_str()));
 
@@ -185,14 +187,15 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
     ExpectRange(a31, 28, 28, "a31");
     ExpectRange(a4, 30, 32, "loop");
     ExpectRange(a41, 31, 31, "a41");
-    ExpectRange(D, 35, 38, "button 2");
+    ExpectRange(D, 35, 39, "button 2");
     ExpectRange(d1, 35, 35, "d1");
     ExpectRange(d2, 36, 36, "d2");
     ExpectRange(d3, 37, 37, "d3");
-    ExpectRange(d4, 38, 37, "group");
+    ExpectRange(d35, 38, 38, "d35");
+    ExpectRange(d4, 39, 38, "group");
     ExpectRange(d41, 0, 0, "inside group");
-    ExpectRange(C, 42, 42, "timer"); // its configuration line 18 is replaced by the function's
-    ExpectRange(c1, 42, 42, "c1");
+    ExpectRange(C, 43, 43, "timer"); // its configuration line 18 is replaced by the function's
+    ExpectRange(c1, 43, 43, "c1");
     ExpectRange(E, 3, 4, "loose");
     EXPECT_EQ(5u, varnames.GetCount()); // count, i, name, both, z
     EXPECT_EQ(wxNOT_FOUND, varnames.Index("never"));

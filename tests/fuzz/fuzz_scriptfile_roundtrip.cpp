@@ -131,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Setup& s = Get();
     Input in(data, size);
+    const wxString target = in.Text(false);
+    const wxString notes = in.Text(true) + in.Text(true);
     Block root;
     Block* current = nullptr; // the block that takes children; null: the root list
     int blocks = 0;
@@ -153,8 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             current = b;
         ++blocks;
     }
-    const wxString target = in.Text(false);
-    const wxString notes = in.Text(true);
 
     std::wstring records;
     for (const Block* b = root.m_next; b; b = b->m_next)
