@@ -41,23 +41,27 @@ ImageSet ImageSetOf(const wxString& category, const wxString& key)
     return {store_png, store_png_size, store2_png, store2_png_size, store_s_png, store_s_png_size};
 }
 
-// Draws text in white onto a bitmap; returns the text's width in that font (0 when the bitmap
-// cannot be drawn on).
-double DrawCaption(wxBitmap* bitmap, const wxString& text, const wxFont& font, double x, double y)
+// Draws text in white onto a bitmap; with `width`, also measures it in that font (0 when the
+// bitmap cannot be drawn on).
+void DrawCaption(wxBitmap* bitmap, const wxString& text, const wxFont& font, double x, double y,
+                 double* width = nullptr)
 {
+    if (width)
+        *width = 0;
     if (!bitmap || !bitmap->IsOk())
-        return 0;
+        return;
     wxMemoryDC dc(*bitmap);
     wxGraphicsContext* gc = wxGraphicsContext::Create(dc);
     if (!gc)
-        return 0;
+        return;
     gc->SetFont(font, *wxWHITE);
     gc->DrawText(text, x, y);
-    double w = 0, h = 0;
-    gc->GetTextExtent(text, &w, &h);
+    if (width) {
+        double h = 0;
+        gc->GetTextExtent(text, width, &h);
+    }
     delete gc;
     dc.SelectObject(wxNullBitmap);
-    return w;
 }
 
 // A parameter-definition line "[key:mask@default]tooltip"; every part may be missing.
@@ -208,7 +212,8 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
     }
 
     tool->image = png2bitmap(set.block, set.blockSize);
-    const double captionWidth = DrawCaption(tool->image, caption, FontLarge, 24, 4);
+    double captionWidth = 0;
+    DrawCaption(tool->image, caption, FontLarge, 24, 4, &captionWidth);
     tool->width = wxMax(50, (int)std::floor(captionWidth + 0.5) + 36);
     if (set.second) {
         tool->image2 = png2bitmap(set.second, set.secondSize);

@@ -104,7 +104,7 @@ BXFrame* DesignerTest::Start()
     EXPECT_TRUE(app->OnInit());
     BXFrame* frame = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* f = wxDynamicCast(w, BXFrame))
+        if (auto* f = dynamic_cast<BXFrame*>(w))
             frame = f;
     if (frame)
         guitest::WaitFor([&] { return frame->IsShownOnScreen(); });

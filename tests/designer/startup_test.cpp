@@ -85,12 +85,12 @@ TEST_F(DesignerTest, TwoTargetsAskAndTheChosenOneIsKept)
     wxArrayString listed;
     ModalAnswers answers;
     answers.Then([&](wxDialog* d) {
-        auto* choice = wxDynamicCast(d, wxSingleChoiceDialog);
+        auto* choice = dynamic_cast<wxSingleChoiceDialog*>(d);
         EXPECT_NE(choice, nullptr);
         wxListBox* list = nullptr;
         for (wxWindow* child : d->GetChildren())
             if (!list)
-                list = wxDynamicCast(child, wxListBox);
+                list = dynamic_cast<wxListBox*>(child);
         EXPECT_NE(list, nullptr);
         if (!choice || !list)
             return (int)wxID_CANCEL;
