@@ -3,6 +3,10 @@
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/menu.h>
+
+#include <string>
+#include <vector>
 
 using namespace guitest;
 
@@ -444,4 +448,72 @@ TEST_F(ShellTest, DamagedSettingsFileStillGivesAWorkingWindow)
         frame->Destroy();
         WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
     }
+}
+
+namespace {
+
+// The main window with its command handlers recording instead of acting.
+class RecordingFrame : public BXFrame
+{
+public:
+    RecordingFrame() : BXFrame(nullptr) {}
+    std::vector<std::string> calls;
+    void OnOpen(wxCommandEvent&) override { calls.push_back("Open"); }
+    void OnSave(wxCommandEvent&) override { calls.push_back("Save"); }
+    void OnExport(wxCommandEvent&) override { calls.push_back("Export"); }
+    void OnUndo(wxCommandEvent&) override { calls.push_back("Undo"); }
+    void OnRedo(wxCommandEvent&) override { calls.push_back("Redo"); }
+    void OnHelp(wxCommandEvent&) override { calls.push_back("Help"); }
+    void OnSaveAs(wxCommandEvent&) override { calls.push_back("SaveAs"); }
+};
+
+} // namespace
+
+TEST_F(ShellTest, KeysReachTheirCommandsAlsoWhileTheToolsAreDisabled)
+{
+    stage.WriteSettings("[Settings]\nTargetModel=small\n");
+    BXApp::SetPathSeam(stage.bin + "/tessel-designer", stage.user);
+    app->InitFolders();
+    theApp = app;
+    auto* frame = new RecordingFrame;
+    frame->Show();
+    ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
+    frame->Raise();
+    frame->m_panelWorksheet->SetFocus();
+    PumpFor(100);
+    // Save, Undo and Redo are disabled on a fresh window; their keys still work.
+    ASSERT_FALSE(frame->m_toolBar->GetToolEnabled(wxID_UNDO));
+    struct Key {
+        int code;
+        int modifiers;
+        const char* command;
+    };
+    const Key keys[] = {
+        {WXK_F1, wxMOD_NONE, "Help"},    {WXK_F7, wxMOD_NONE, "Export"},
+        {'O', wxMOD_CONTROL, "Open"},    {'S', wxMOD_CONTROL, "Save"},
+        {'Y', wxMOD_CONTROL, "Redo"},    {'Z', wxMOD_CONTROL, "Undo"},
+    };
+    for (const Key& k : keys) {
+        frame->calls.clear();
+        PressKey(k.code, k.modifiers);
+        EXPECT_TRUE(WaitFor([&] { return !frame->calls.empty(); }, 2000)) << k.command;
+        EXPECT_EQ(frame->calls, std::vector<std::string>{k.command});
+    }
+    // The Save menu's second entry reaches Save as.
+    frame->calls.clear();
+    wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+    frame->ProcessWindowEvent(saveAs);
+    EXPECT_EQ(frame->calls, std::vector<std::string>{"SaveAs"});
+    ASSERT_NE(frame->SaveMenu->FindItem(wxID_SAVEAS), nullptr);
+    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVE)->GetItemLabel(), "Save\tCtrl+S");
+    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVEAS)->GetItemLabel(), "Save as...");
+    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVE)->GetHelp(), "Save the current script.");
+    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVEAS)->GetHelp(),
+              "Save the current script under a new name.");
+    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_HELP)->GetItemLabel(), "Help\tF1");
+    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_HELP)->GetHelp(), "Open help.");
+    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_ABOUT)->GetItemLabel(), "About...");
+    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_ABOUT)->GetHelp(), "Show copyright information.");
+    EXPECT_EQ(frame->SaveMenu->GetMenuItemCount(), 2u);
+    EXPECT_EQ(frame->HelpMenu->GetMenuItemCount(), 2u);
 }
