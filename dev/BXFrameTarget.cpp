@@ -3,6 +3,7 @@
 
 #include "BXApp.h"
 #include "BXImages.h"
+#include "TargetFile.h"
 #include "cfgKit.h"
 
 #include <wx/choicdlg.h>
@@ -62,49 +63,6 @@ void DrawCaption(wxBitmap* bitmap, const wxString& text, const wxFont& font, dou
     }
     delete gc;
     dc.SelectObject(wxNullBitmap);
-}
-
-// A parameter-definition line "[key:mask@default]tooltip"; every part may be missing.
-void ParseParameter(const wxString& v, wxString* key, wxString* mask, wxString* def,
-                    wxString* tooltip)
-{
-    key->clear();
-    mask->clear();
-    def->clear();
-    *tooltip = v;
-    const int close = v.Find(']');
-    if (close <= 0)
-        return;
-    wxString head = v.Left(close);
-    *tooltip = v.Mid(close + 1);
-    if (head.StartsWith("["))
-        head.erase(0, 1);
-    const int colon = head.Find(':');
-    if (colon > 0) {
-        *key = head.Left(colon);
-        *mask = head.Mid(colon + 1);
-    } else {
-        *key = head;
-    }
-    const int at = mask->Find('@');
-    if (at > 0) {
-        *def = mask->Mid(at + 1);
-        mask->Truncate(at);
-        return;
-    }
-    // No default given: the first choice of the mask.
-    *def = *mask;
-    int p = def->Find(',');
-    if (p > 0)
-        def->Truncate(p);
-    p = def->Find('~');
-    if (p > 0)
-        def->Truncate(p);
-    p = def->Find('>');
-    if (p > 0)
-        *def = def->StartsWith("_") ? def->Left(p) : def->Mid(p + 1);
-    if (def->StartsWith("*"))
-        def->clear();
 }
 
 } // namespace
@@ -185,15 +143,8 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
                       const wxString& category, cfgKit& file)
 {
     auto* tool = new ToolInfo;
-    wxString tooltip = value;
-    wxString caption = key.Lower();
-    const int close = value.Find(']');
-    if (value.StartsWith("[") && close != wxNOT_FOUND) {
-        const wxString text = value.Mid(1, close - 1);
-        if (!text.empty())
-            caption = text;
-        tooltip = value.Mid(close + 1);
-    }
+    wxString caption, tooltip;
+    SplitKindValue(key, value, &caption, &tooltip);
 
     const ImageSet set = ImageSetOf(category, key);
     tool->id = KindIdentifier(category, key);
@@ -225,37 +176,7 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
     tool->tooltip = tooltip;
     tool->flags = 0;
 
-    const wxString section = category + ":" + key;
-    for (int i = 0;; i++) {
-        const wxString name = file.getkey(section, i);
-        if (name.empty())
-            break;
-        const wxString v = file.gets(section, name, "");
-        if (name.CmpNoCase(".syntax") == 0) {
-            tool->syntax = v;
-        } else if (name.CmpNoCase(".config") == 0) {
-            tool->config = v;
-        } else if (name.CmpNoCase(".event") == 0) {
-            tool->eventheader = v;
-        } else if (name.CmpNoCase(".type") == 0) {
-            wxStringTokenizer words(v, " ", wxTOKEN_STRTOK);
-            while (words.HasMoreTokens()) {
-                const wxString w = words.GetNextToken();
-                if (w.CmpNoCase("single") == 0)
-                    tool->flags |= TOOL_SINGLE;
-                else if (w.CmpNoCase("boot") == 0)
-                    tool->flags |= TOOL_SINGLE | TOOL_BOOT;
-            }
-        } else if (!name.StartsWith(".")) {
-            wxString pkey, mask, def, tip;
-            ParseParameter(v, &pkey, &mask, &def, &tip);
-            tool->plabel.Add(name);
-            tool->ptooltip.Add(tip);
-            tool->pmask.Add(mask);
-            tool->pkey.Add(pkey);
-            tool->pdefault.Add(def);
-        }
-    }
+    ReadKindSection(file, category + ":" + key, tool);
 
     tool->next = ToolList.next;
     ToolList.next = tool;

@@ -450,7 +450,8 @@ TEST_F(ShellTest, DamagedSettingsFileStillGivesAWorkingWindow)
     }
 }
 
-namespace {
+namespace
+{
 
 // The main window with its command handlers recording instead of acting.
 class RecordingFrame : public BXFrame
@@ -489,9 +490,8 @@ TEST_F(ShellTest, KeysReachTheirCommandsAlsoWhileTheToolsAreDisabled)
         const char* command;
     };
     const Key keys[] = {
-        {WXK_F1, wxMOD_NONE, "Help"},    {WXK_F7, wxMOD_NONE, "Export"},
-        {'O', wxMOD_CONTROL, "Open"},    {'S', wxMOD_CONTROL, "Save"},
-        {'Y', wxMOD_CONTROL, "Redo"},    {'Z', wxMOD_CONTROL, "Undo"},
+        {WXK_F1, wxMOD_NONE, "Help"}, {WXK_F7, wxMOD_NONE, "Export"}, {'O', wxMOD_CONTROL, "Open"},
+        {'S', wxMOD_CONTROL, "Save"}, {'Y', wxMOD_CONTROL, "Redo"},   {'Z', wxMOD_CONTROL, "Undo"},
     };
     for (const Key& k : keys) {
         frame->calls.clear();

@@ -347,10 +347,9 @@ TEST_F(TargetTest, ElseKindsTakeTheElsePictures)
     std::vector<wxPoint> differ;
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 160; x++)
-            if ((x < 24 || y >= 26) &&
-                (flow.GetRed(x, y) != other.GetRed(x, y) ||
-                 flow.GetGreen(x, y) != other.GetGreen(x, y) ||
-                 flow.GetAlpha(x, y) != other.GetAlpha(x, y)))
+            if ((x < 24 || y >= 26) && (flow.GetRed(x, y) != other.GetRed(x, y) ||
+                                        flow.GetGreen(x, y) != other.GetGreen(x, y) ||
+                                        flow.GetAlpha(x, y) != other.GetAlpha(x, y)))
                 differ.push_back(wxPoint(x, y));
     if (differ.empty())
         GTEST_SKIP() << "the flow and else pictures look alike outside the caption";
