@@ -517,56 +517,95 @@ uint32_t utf8_char(const char* text, int* length, bool* wellformed)
 namespace
 {
 
-// First chardef row (in table order) whose column `col` starts with a given byte, 255 for none;
-// the fold walk starts there instead of at row 0. Derived from chardef when the program starts.
-struct FirstRows {
+// Where the fold walk starts: for each column and first byte, the first chardef row (in table
+// order) whose entry starts with that byte (255 for none), and the entries' byte lengths. Derived
+// from chardef once; only read afterwards.
+struct FoldIndex {
     unsigned char row[4][256];
-    FirstRows()
+    unsigned char len[TL_CHARDEF_ROWS][4];
+    // For two-byte characters (lead bytes C0-DF): the first row whose entry is exactly these two
+    // bytes. Valid while no longer entry starts with such a lead byte (`direct2`).
+    unsigned char row2[4][32][64];
+    bool direct2 = true;
+    FoldIndex()
     {
         memset(row, 255, sizeof row);
+        memset(row2, 255, sizeof row2);
         for (int c = 0; c < 4; ++c)
-            for (int r = TL_CHARDEF_ROWS - 1; r >= 0; --r)
-                if (chardef[r][c][0])
-                    row[c][(unsigned char)chardef[r][c][0]] = (unsigned char)r;
+            for (int r = TL_CHARDEF_ROWS - 1; r >= 0; --r) {
+                const unsigned char* e = (const unsigned char*)chardef[r][c];
+                len[r][c] = (unsigned char)strlen(chardef[r][c]);
+                if (!e[0])
+                    continue;
+                row[c][e[0]] = (unsigned char)r;
+                if (e[0] >= 0xC0 && e[0] <= 0xDF) {
+                    if (len[r][c] == 2 && (e[1] & 0xC0) == 0x80)
+                        row2[c][e[0] - 0xC0][e[1] & 0x3F] = (unsigned char)r;
+                    else
+                        direct2 = false;
+                }
+            }
     }
 };
-const FirstRows firstRows;
+const FoldIndex foldIndex;
 
-// The chardef row whose column `from` starts at `s`, or -1.
+// The first chardef row whose column `from` starts at `s`, or -1.
 int foldrow(const char* s, int from)
 {
-    int r = firstRows.row[from][(unsigned char)s[0]];
+    const unsigned char c = (unsigned char)s[0];
+    int r = foldIndex.row[from][c];
     if (r == 255)
         return -1;
+    if (foldIndex.len[r][from] == 1)
+        return r;
+    if (foldIndex.direct2 && c >= 0xC0 && c <= 0xDF) {
+        const unsigned char c2 = (unsigned char)s[1];
+        if ((c2 & 0xC0) != 0x80)
+            return -1;
+        r = foldIndex.row2[from][c - 0xC0][c2 & 0x3F];
+        return r == 255 ? -1 : r;
+    }
     for (; r < TL_CHARDEF_ROWS; ++r) {
         const char* col = chardef[r][from];
-        if (col[0] != s[0])
+        const unsigned n = foldIndex.len[r][from];
+        if (n == 0 || col[0] != s[0] || (n >= 2 && col[1] != s[1]))
             continue;
-        size_t n = strlen(col);
-        if (strncmp(s, col, n) == 0)
+        if (n <= 2 || strncmp(s + 2, col + 2, n - 2) == 0)
             return r;
     }
     return -1;
 }
 
-// Length of the fold of one character of length `len` at `s`, or its own length when unchanged.
-size_t foldcharlen(const char* s, int len, int from, int to)
+inline int charlen(const char* s)
 {
-    int r = foldrow(s, from);
-    return r >= 0 ? strlen(chardef[r][to]) : (size_t)len;
+    if ((unsigned char)*s < 0x80)
+        return 1;
+    int len;
+    utf8_char(s, &len);
+    return len;
 }
 
-bool wellformed(const char* s)
+// Whether the text is well-formed UTF-8 throughout, and whether it holds a character of two or
+// more bytes.
+void scan(const char* s, bool* wellformed, bool* multibyte)
 {
+    *wellformed = true;
+    *multibyte = false;
     while (*s) {
+        if ((unsigned char)*s < 0x80) {
+            ++s;
+            continue;
+        }
         int len;
         bool ok;
         utf8_char(s, &len, &ok);
-        if (!ok)
-            return false;
+        if (!ok) {
+            *wellformed = false;
+            return;
+        }
+        *multibyte = true;
         s += len;
     }
-    return true;
 }
 
 } // namespace
@@ -575,25 +614,17 @@ char* utf8_translate(const char* text, int from, int to)
 {
     if (!text || from < 0 || from > 3 || to < 0 || to > 3)
         return nullptr;
-    size_t total = 0;
-    for (const char* s = text; *s;) {
-        int len;
-        utf8_char(s, &len);
-        total += foldcharlen(s, len, from, to);
-        s += len;
-    }
-    char* out = (char*)malloc(total + 1);
+    // An entry is at most two bytes, a character at least one: twice the text is always enough.
+    char* out = (char*)malloc(2 * strlen(text) + 1);
     if (!out)
         return nullptr;
     char* o = out;
     for (const char* s = text; *s;) {
-        int len;
-        utf8_char(s, &len);
-        int r = foldrow(s, from);
+        const int len = charlen(s);
+        const int r = foldrow(s, from);
         if (r >= 0) {
-            size_t n = strlen(chardef[r][to]);
-            memcpy(o, chardef[r][to], n);
-            o += n;
+            memcpy(o, chardef[r][to], foldIndex.len[r][to]);
+            o += foldIndex.len[r][to];
         } else {
             memcpy(o, s, len);
             o += len;
@@ -608,13 +639,8 @@ char* utf8_lower(const char* text)
 {
     if (!text)
         return nullptr;
-    bool multibyte = false, ok = true;
-    for (const char* s = text; *s && ok;) {
-        int len;
-        utf8_char(s, &len, &ok);
-        multibyte = multibyte || len > 1;
-        s += len;
-    }
+    bool ok, multibyte;
+    scan(text, &ok, &multibyte);
     if (ok && multibyte)
         return utf8_translate(text, 0, 1);
     char* out = strdup(text);
@@ -677,6 +703,13 @@ int matchat(const char* p, const char* t, int i, int j)
         }
         if (t[j] == 0)
             return 0;
+        if ((unsigned char)pc < 0x80 && (unsigned char)t[j] < 0x80) {
+            if (pc != '?' && pc != t[j])
+                return 0;
+            ++i;
+            ++j;
+            continue;
+        }
         int plen, tlen;
         const uint32_t pcp = utf8_char(p + i, &plen);
         const uint32_t tcp = utf8_char(t + j, &tlen);
@@ -702,82 +735,73 @@ int match(const char* pattern, const char* text, int i, int j)
 namespace
 {
 
-// How the copies were folded, so that a hit in the folded text can be mapped back.
+// How a search copy is folded: case (through chardef when the text is well-formed and not pure
+// ASCII, else bytes A-Z only) and accents (only in well-formed text). Each character folds on its
+// own, so one pass does what lowering and the two accent translations do one after the other.
 struct Fold {
-    bool lowerTranslate = false; // case folded through chardef (else bytes A-Z, or not at all)
+    bool lower = false;          // case folding
+    bool lowerTranslate = false; // ... through chardef
     bool accents = false;        // accents removed
 };
 
-// Byte length of the folded form of the character at s (length len) of the passed-in text.
-size_t foldedlen(const char* s, int len, const Fold& f)
+Fold planfold(const char* text, bool ignorecase, bool ignoreaccents)
 {
-    char buf[8];
+    bool ok, multibyte;
+    scan(text, &ok, &multibyte);
+    Fold f;
+    f.lower = ignorecase;
+    f.lowerTranslate = ignorecase && ok && multibyte;
+    f.accents = ignoreaccents && ok;
+    return f;
+}
+
+// Folds the character of `len` bytes at s into out (room for 8 bytes); returns the bytes written.
+size_t foldchar(const char* s, int len, const Fold& f, char* out)
+{
+    if ((unsigned char)*s < 0x80) {
+        // ASCII letters keep their letter; only case can change.
+        *out = f.lower && *s >= 'A' && *s <= 'Z' ? (char)(*s - 'A' + 'a') : *s;
+        return 1;
+    }
     const char* c = s;
     size_t n = (size_t)len;
     if (f.lowerTranslate) {
-        int r = foldrow(c, 0);
+        const int r = foldrow(c, 0);
         if (r >= 0) {
-            n = strlen(chardef[r][1]);
-            memcpy(buf, chardef[r][1], n + 1);
-            c = buf;
+            c = chardef[r][1];
+            n = foldIndex.len[r][1];
         }
     }
     if (f.accents) {
-        // Each step may turn one character into several (ß into "sz"): fold each of them.
-        char step[8];
-        size_t m = 0;
-        for (size_t k = 0; k < n;) {
-            int l;
-            utf8_char(c + k, &l);
-            int r = foldrow(c + k, 0);
-            const char* piece = r >= 0 ? chardef[r][2] : c + k;
-            size_t pl = r >= 0 ? strlen(piece) : (size_t)l;
-            memcpy(step + m, piece, pl);
-            m += pl;
-            k += l;
+        int r = foldrow(c, 0);
+        if (r >= 0) {
+            c = chardef[r][2];
+            n = foldIndex.len[r][2];
         }
-        step[m] = 0;
-        size_t out = 0;
-        for (size_t k = 0; k < m;) {
-            int l;
-            utf8_char(step + k, &l);
-            int r = foldrow(step + k, 1);
-            out += r >= 0 ? strlen(chardef[r][3]) : (size_t)l;
-            k += l;
+        r = foldrow(c, 1);
+        if (r >= 0) {
+            c = chardef[r][3];
+            n = foldIndex.len[r][3];
         }
-        n = out;
     }
+    memcpy(out, c, n);
     return n;
 }
 
-char* foldcopy(char* copy, bool ignorecase, bool ignoreaccents, Fold* how)
+// A new folded copy of the text, or null when memory ran out.
+char* foldtext(const char* text, const Fold& f)
 {
-    if (ignorecase) {
-        bool multibyte = false, ok = true;
-        for (const char* s = copy; *s && ok;) {
-            int len;
-            utf8_char(s, &len, &ok);
-            multibyte = multibyte || len > 1;
-            s += len;
-        }
-        if (char* lower = utf8_lower(copy)) {
-            free(copy);
-            copy = lower;
-            how->lowerTranslate = ok && multibyte;
-        }
+    char* out = (char*)malloc(2 * strlen(text) + 1);
+    if (!out)
+        return nullptr;
+    char* o = out;
+    for (const char* s = text; *s;) {
+        const int len = charlen(s);
+        o += foldchar(s, len, f, o);
+        s += len;
     }
-    if (ignoreaccents && wellformed(copy)) {
-        if (char* a = utf8_translate(copy, 0, 2)) {
-            free(copy);
-            copy = a;
-            how->accents = true;
-            if (char* b = utf8_translate(copy, 1, 3)) {
-                free(copy);
-                copy = b;
-            }
-        }
-    }
-    return copy;
+    *o = 0;
+    return out;
 }
 
 } // namespace
@@ -793,25 +817,34 @@ const char* tl_strfind(const char* pattern, const char* text, int* length, bool 
         return nullptr;
     const bool wildcard = strpbrk(pattern, "?*/") != nullptr;
 
-    Fold pf, tf;
-    char* p = strdup(pattern);
-    char* t = strdup(text);
+    const Fold pf = planfold(pattern, ignorecase, ignoreaccents);
+    const Fold tf = planfold(text, ignorecase, ignoreaccents);
+    char* p = foldtext(pattern, pf);
+    char* t = foldtext(text, tf);
     if (!p || !t) {
         free(p);
         free(t);
         return nullptr;
     }
-    p = foldcopy(p, ignorecase, ignoreaccents, &pf);
-    t = foldcopy(t, ignorecase, ignoreaccents, &tf);
 
     long hs = -1, he = -1;
     if (wildcard) {
+        // A literal ASCII first character can only match where the text holds that byte.
+        const char first = p[0] != '?' && p[0] != '/' && (unsigned char)p[0] < 0x80 ? p[0] : 0;
         // Once a start has shown that the part after some '*' fails everywhere, later starts can
         // only differ at continuation bytes (every other position lies on the same character walk).
         bool hopeless = false;
         for (int i = 0; t[i]; ++i) {
-            if (hopeless && ((unsigned char)t[i] & 0xC0) != 0x80)
+            if (first) {
+                if (hopeless)
+                    break;
+                const char* next = strchr(t + i, first);
+                if (!next)
+                    break;
+                i = (int)(next - t);
+            } else if (hopeless && ((unsigned char)t[i] & 0xC0) != 0x80) {
                 continue;
+            }
             int r = matchat(p, t, 0, i);
             if (r > 0) {
                 hs = i;
@@ -836,10 +869,10 @@ const char* tl_strfind(const char* pattern, const char* text, int* length, bool 
         // Folding shortened some letters: walk the passed-in text and its folded form together.
         start = end = -1;
         size_t f = 0;
+        char buf[8];
         for (const char* s = text; *s;) {
-            int len;
-            utf8_char(s, &len);
-            size_t fl = foldedlen(s, len, tf);
+            const int len = charlen(s);
+            const size_t fl = foldchar(s, len, tf, buf);
             if (start < 0 && (long)(f + fl) > hs)
                 start = s - text;
             if ((long)(f + fl) >= he) {

@@ -81,9 +81,9 @@ TEST(HelpFixture, TopicsAndCaptions)
     for (unsigned i = 0; i < 4; ++i) {
         const TL_TOPIC* t = tl_topic_by_index(Doc(), i);
         ASSERT_NE(nullptr, t);
-        EXPECT_EQ(topics[i].id, t->id);
+        EXPECT_EQ(topics[i].id, (int32_t)t->id);
         EXPECT_STREQ(topics[i].name, tl_topic_name(t));
-        EXPECT_EQ(topics[i].paragraphs, t->paragraphs) << topics[i].name;
+        EXPECT_EQ(topics[i].paragraphs, (unsigned)t->paragraphs) << topics[i].name;
         EXPECT_STREQ(topics[i].caption, tl_topic_caption(Doc(), topics[i].id));
         EXPECT_EQ(t, tl_topic_by_id(Doc(), topics[i].id));
         // Every topic starts with a level-0 heading.

@@ -62,13 +62,13 @@ TEST(HelpFormat, TopicTable)
     ASSERT_NE(nullptr, h);
     EXPECT_EQ((const void*)d, (const void*)h);
     EXPECT_EQ(4u, tl_topic_count(d));
-    EXPECT_EQ(23u, h->topic_offset);
+    EXPECT_EQ(23u, (uint32_t)h->topic_offset); // packed: compare a copy
 
     const int32_t ids[] = {5, 7, 5, -1};
     for (unsigned i = 0; i < 4; ++i) {
         const TL_TOPIC* t = tl_topic_by_index(d, i);
         ASSERT_NE(nullptr, t) << i;
-        EXPECT_EQ(ids[i], t->id) << i;
+        EXPECT_EQ(ids[i], (int32_t)t->id) << i;
     }
     EXPECT_EQ(nullptr, tl_topic_by_index(d, 4));
     EXPECT_STREQ("$contents", tl_topic_name(tl_topic_by_index(d, 3)));
@@ -110,4 +110,19 @@ TEST(HelpFormat, DamagedRecordsAreNotReadBeyondTheirSize)
     doc2[24] = 0;
     EXPECT_EQ(nullptr, tl_topic_by_index(doc2.data(), 0));
     EXPECT_EQ(nullptr, tl_topic_by_id(doc2.data(), 1));
+
+    // A variable entry whose name does not end inside it is passed over.
+    std::vector<unsigned char> doc3 = Build({{1, "T", {p}}}, {{"ab", "x"}});
+    const size_t var = doc3[11] | doc3[12] << 8;
+    doc3[var] = 4; // "ab" without its NUL
+    TL_VARIABLE* vars = nullptr;
+    EXPECT_EQ(1, tl_variables_collect(doc3.data(), &vars));
+    EXPECT_EQ(nullptr, vars);
+    doc3[var] = 6; // the value's NUL falls outside
+    EXPECT_EQ(1, tl_variables_collect(doc3.data(), &vars));
+    EXPECT_EQ(nullptr, vars);
+    doc3[var] = 7;
+    EXPECT_EQ(1, tl_variables_collect(doc3.data(), &vars));
+    EXPECT_STREQ("x", tl_variable_find(&vars, "ab"));
+    tl_variable_clearall(&vars);
 }
