@@ -102,9 +102,3 @@ void BXFrame::OnPropertyChanged(wxPropertyGridEvent& event)
 {
     event.Skip();
 }
-
-// --- Help ---
-void BXFrame::OnHelp(wxCommandEvent& event)
-{
-    event.Skip();
-}

@@ -618,8 +618,13 @@ void wxTomelet::layoutparagraph(wxDC& dc, Line& line, const TL_LINE_RECORD* reco
                 ++k; // a code this view does not know takes no effect
             }
         }
-        if (done || k >= K)
+        if (done || k >= K) {
+            // A paragraph whose last piece ended at a style or link code has not broken its
+            // line yet; the next paragraph must start below it, not on top of it.
+            if (line.h > 0)
+                breakline(line, 0);
             return;
+        }
 
         // 2.-5. The longest piece from start that fits on the line.
         const size_t k0 = k;

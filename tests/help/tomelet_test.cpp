@@ -406,3 +406,39 @@ TEST(TomeletTopics, TopicTableWalk)
     EXPECT_STREQ("Bc", stristr("aBc", "bC"));
     EXPECT_EQ(nullptr, stristr("abc", "x"));
 }
+
+TEST(TomeletLayout, ParagraphsEndingInALinkOrStyleDoNotOverlap)
+{
+    const auto doc =
+        Build({{1,
+                "Links",
+                {Heading("Links"), Text("one", {{TFMT_LINK, 2, 0}, {TFMT_LINK, 0xFFFF, 3}}),
+                 Text("two", {{TFMT_LINK, 2, 0}, {TFMT_LINK, 0xFFFF, 3}}),
+                 Text("three", {{TFMT_STYLE, 2, 0}, {TFMT_STYLE, 0, 5}})}},
+               {2, "Second", {Heading("Second")}}});
+    ViewHost host(doc.data());
+    wxTomelet* v = host.view;
+    host.Paint(500);
+    const int lh = v->lineHeight;
+    const int top = v->marginY + host.Height(v->fontHeading0, "Links") + lh / 4;
+    const int h1 = host.Height(v->fontBold, "one");
+    const int h2 = host.Height(v->fontBold, "two");
+    const int h3 = host.Height(v->fontBold, "three");
+    ASSERT_NE(nullptr, v->linkAreas);
+    ASSERT_NE(nullptr, v->linkAreas->next);
+    EXPECT_EQ(top, v->linkAreas->y1);
+    EXPECT_EQ(top + h1, v->linkAreas->y2);
+    EXPECT_EQ(top + h1, v->linkAreas->next->y1);
+    EXPECT_EQ(top + h1 + h2 + h3 + lh, v->pageHeight);
+
+    // The same holds for the contents page of the fixture: each link on a line of its own.
+    ViewHost fixture(help_fixture);
+    ASSERT_TRUE(fixture.view->SetTopic(unsigned(-1), -1));
+    fixture.Paint(500);
+    int lastBottom = -1, areas = 0;
+    for (const TL_LINK* a = fixture.view->linkAreas; a; a = a->next, ++areas) {
+        EXPECT_GE(a->y1, lastBottom);
+        lastBottom = a->y2;
+    }
+    EXPECT_EQ(3, areas);
+}
