@@ -83,6 +83,8 @@ wxTomelet::~wxTomelet()
 
 void wxTomelet::clearfonts()
 {
+    m_extents.clear();
+    m_extentCount = 0;
     for (wxFont** f : {&fontStd, &fontFixed, &fontItalic, &fontBold, &fontHeading0, &fontHeading1,
                        &fontHeading2}) {
         delete *f;
@@ -105,6 +107,23 @@ void wxTomelet::setfont()
     indentUnit = 2 * lineHeight;
     tl_link_clearall(&linkAreas); // the layout changes
     Refresh();
+}
+
+wxSize wxTomelet::measure(wxDC& dc, const wxFont* font, const wxString& text)
+{
+    auto& known = m_extents[font];
+    const auto it = known.find(text);
+    if (it != known.end())
+        return it->second;
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent(text, &w, &h);
+    if (m_extentCount > 200000) { // a bound for very long documents
+        m_extents.clear();
+        m_extentCount = 0;
+    }
+    m_extents[font].emplace(text, wxSize(w, h));
+    ++m_extentCount;
+    return wxSize(w, h);
 }
 
 void wxTomelet::SetFontSize(int points)
@@ -537,6 +556,7 @@ void wxTomelet::layoutparagraph(wxDC& dc, Line& line, const TL_LINE_RECORD* reco
         m_codes.push_back(TL_FMTCODE{TFMT_END, 0, std::max(endpos, last)});
     }
     const std::vector<TL_FMTCODE>& codes = m_codes;
+    const int pageBottom = dc.GetSize().y;
     const size_t K = codes.size();
     auto isCode = [&](size_t k, unsigned pos) { return k < K && codes[k].pos == pos; };
     auto setFont = [&](const wxFont* f) {
@@ -628,6 +648,9 @@ void wxTomelet::layoutparagraph(wxDC& dc, Line& line, const TL_LINE_RECORD* reco
 
         // 2.-5. The longest piece from start that fits on the line.
         const size_t k0 = k;
+        // The pieces measured last, so that drawing one does not measure it again.
+        wxString fitPiece, candPiece;
+        int fitW = 0, candW = 0;
         unsigned lastfit = start;
         unsigned scan = start;
         unsigned end = start;
@@ -660,12 +683,16 @@ void wxTomelet::layoutparagraph(wxDC& dc, Line& line, const TL_LINE_RECORD* reco
             wxString piece = Decode(text, start, cand);
             if (softHyphen)
                 piece += '-';
-            wxCoord tw = 0, th = 0;
-            dc.GetTextExtent(piece, &tw, &th);
-            line.h = std::max(line.h, int(th));
+            const wxSize extent = measure(dc, line.font, piece);
+            const int tw = extent.x, th = extent.y;
+            line.h = std::max(line.h, th);
+            candPiece = piece;
+            candW = tw;
 
             if (line.x + tw <= line.R) {
                 lastfit = cand;
+                fitPiece = piece;
+                fitW = tw;
                 if (softHyphen) {
                     ++k;
                     scan = cand;
@@ -708,12 +735,17 @@ void wxTomelet::layoutparagraph(wxDC& dc, Line& line, const TL_LINE_RECORD* reco
         wxString piece = Decode(text, start, end);
         if (endType == TFMT_SOFTHYPHEN)
             piece += '-';
-        if (line.band != 0 &&
+        // Lines above or below the page are laid out but not drawn.
+        const bool visible = line.y < pageBottom && line.y + line.h > 0;
+        if (visible && line.band != 0 &&
             ((!line.table && line.x == line.lineStart) || (line.table && line.x == lineHeight)))
             blockhighlight(dc, marginX, line.y, line.W, line.h, line.band);
         searchhighlight(dc, hit, paragraph, start, end, text, line.x, line.y, line.h);
-        dc.DrawText(piece, marginX + line.x, line.y);
-        const int tw = TextWidth(dc, piece);
+        if (visible)
+            dc.DrawText(piece, marginX + line.x, line.y);
+        const int tw = piece == candPiece  ? candW
+                       : piece == fitPiece ? fitW
+                                           : measure(dc, line.font, piece).x;
 
         if (breakAfter || endType == TFMT_END || endType == TFMT_LINEBREAK) {
             breakline(line, tw);

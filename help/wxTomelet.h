@@ -10,6 +10,9 @@
 #include <wx/scrolbar.h>
 #include <wx/window.h>
 
+#include <wx/hashmap.h>
+
+#include <unordered_map>
 #include <vector>
 
 class wxTomelet : public wxWindow
@@ -131,8 +134,16 @@ private:
     void breakline(Line& line, int tw);
     void nexthit(TL_SEARCHRESULT** hit) const;
 
+    // Width and height of text in one of the view's fonts, remembered until the fonts change:
+    // every paint lays the whole page out again and measures the same pieces.
+    wxSize measure(wxDC& dc, const wxFont* font, const wxString& text);
+
     // The codes of the paragraph being laid out, made safe to walk (see layoutparagraph).
     std::vector<TL_FMTCODE> m_codes;
+    std::unordered_map<const wxFont*,
+                       std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual>>
+        m_extents;
+    size_t m_extentCount = 0;
 
     wxDECLARE_EVENT_TABLE();
 };
