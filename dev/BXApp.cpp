@@ -1,0 +1,87 @@
+#include "BXApp.h"
+
+#include "BXFrame.h"
+#include "tlapi.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/stdpaths.h>
+
+#include <sys/stat.h>
+
+BXApp* theApp = nullptr;
+
+namespace
+{
+wxString g_seamExecutablePath;
+wxString g_seamUserDataDir;
+} // namespace
+
+BXApp::BXApp() = default;
+
+BXApp::~BXApp() = default;
+
+void BXApp::SetPathSeam(const wxString& executablePath, const wxString& userDataDir)
+{
+    g_seamExecutablePath = executablePath;
+    g_seamUserDataDir = userDataDir;
+}
+
+wxString BXApp::ProgramFolderOf(const wxString& exeFolder)
+{
+    if (exeFolder.length() >= 4 && exeFolder.Right(4).CmpNoCase("/bin") == 0)
+        return exeFolder.Left(exeFolder.length() - 4);
+    return exeFolder;
+}
+
+void BXApp::InitFolders()
+{
+    const wxString exePath = g_seamExecutablePath.empty()
+                                 ? wxStandardPaths::Get().GetExecutablePath()
+                                 : g_seamExecutablePath;
+    ExeFolder = wxPathOnly(exePath);
+    ProgramFolder = ProgramFolderOf(ExeFolder);
+    DocFolder = ProgramFolder + "/doc";
+    TargetFolder = ProgramFolder + "/target";
+    UserFolder =
+        g_seamUserDataDir.empty() ? wxStandardPaths::Get().GetUserDataDir() : g_seamUserDataDir;
+    // One level only, and a failure is not reported: the designer then runs on default settings.
+    if (!wxDirExists(UserFolder))
+        mkdir(UserFolder.fn_str(), 0777);
+    SettingsFile = UserFolder + "/Tessel.ini";
+}
+
+bool BXApp::OnInit()
+{
+    theApp = this;
+    InitFolders();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    auto* frame = new BXFrame(nullptr);
+    frame->Show(true);
+    return true;
+}
+
+void BXApp::SetHelpContext(int flag)
+{
+    wxCHECK_RET(flag >= 0 && flag < 32, "help context out of range");
+    HelpContext |= wxUint64(1) << flag;
+    if (tl_IsOpen())
+        tl_SetContextMask((unsigned long)HelpContext);
+}
+
+bool BXApp::ShowHelp(wxWindow* parent, unsigned long topic)
+{
+    if (!tl_Open(parent, -1, "Tessel Help", wxDefaultPosition, wxSize(500, 600),
+                 wxDEFAULT_FRAME_STYLE, Tessel_help))
+        return false;
+    tl_SetContextMask((unsigned long)HelpContext);
+    if (topic != (unsigned long)-1)
+        tl_SetTopic(topic);
+    return true;
+}
+
+void BXApp::ClearHelpContext()
+{
+    HelpContext = 0;
+}

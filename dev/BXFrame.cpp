@@ -1,0 +1,330 @@
+// Main window shell: construction, settings file, title, toolbar state, menus, About, closing.
+#include "BXFrame.h"
+
+#include "BXApp.h"
+#include "BXImages.h"
+#include "ScriptFile.h"
+#include "cfgKit.h"
+
+#include <wx/aboutdlg.h>
+#include <wx/accel.h>
+#include <wx/dragimag.h>
+#include <wx/filename.h>
+#include <wx/icon.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/tokenzr.h>
+
+#include <climits>
+#include <cwchar>
+
+namespace
+{
+
+const char* const kDefaultNotes = "Created with Tessel Designer [7116M]";
+
+// The leading decimal number of a text (leading blanks and a sign allowed, trailing text
+// ignored); 0 when there is none. Out-of-range values are held to the int range.
+int LeadingNumber(const wxString& text)
+{
+    const long v = std::wcstol(text.wc_str(), nullptr, 10);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return (int)v;
+}
+
+// The numbers of a setting such as "x y width height", split at blanks; missing ones are 0.
+void ReadNumbers(const wxString& text, int* values, int count)
+{
+    wxStringTokenizer tokens(text, " ");
+    for (int i = 0; i < count; i++)
+        values[i] = tokens.HasMoreTokens() ? LeadingNumber(tokens.GetNextToken()) : 0;
+}
+
+// Gathers the errors and warnings logged while it is the active log target.
+class CollectedLog : public wxLog
+{
+public:
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    {
+        if (level <= wxLOG_Warning)
+            text += msg + "\n";
+    }
+};
+
+} // namespace
+
+BXFrame::BXFrame(wxWindow* parent)
+    : AppFrame(parent, wxID_ANY, "Tessel", wxDefaultPosition, wxSize(700, 500),
+               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
+      SaveMenu(nullptr), HelpMenu(nullptr), TipWindow(nullptr), PendingTipWidth(0),
+      EventTail(nullptr), FlowTail(nullptr), FlowTail2(nullptr), ErrorMark(nullptr),
+      StartupTicks(0), SashFrame(0), SashPanel(0), DragImage(nullptr), DragToolId(0),
+      DragHotspot(0, 0), DragInsertMark(nullptr), InsertMarkPos(-1, -1), DragBackSteps(0),
+      DragBackStart(-1, -1), DragBackTarget(-1, -1), ScrollDragStart(-1, -1),
+      ScrollDragView(-1, -1), FocusBlock(nullptr), BlockFocusMark(nullptr), ToolbarState(-1),
+      undo_index(1), SavedIndex(1), Modified(false), PlaylistOption(true)
+{
+    undolist.Add(wxString());
+    DragInsertMark = png2bitmap(insertpoint_png, insertpoint_png_size);
+    EventTail = png2bitmap(event_tail_png, event_tail_png_size);
+    FlowTail = png2bitmap(flow_tail_png, flow_tail_png_size);
+    FlowTail2 = png2bitmap(flow2_tail_png, flow2_tail_png_size);
+    ErrorMark = png2bitmap(warning_png, warning_png_size);
+
+    SetIcon(wxIcon(appicon32_xpm));
+
+    FontSmall = wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
+                       wxEmptyString, wxFONTENCODING_DEFAULT);
+    FontLarge = FontSmall;
+    FontSmall.SetPixelSize(wxSize(0, 13));
+    FontLarge.SetPixelSize(wxSize(0, 18));
+
+    SaveMenu = new wxMenu;
+    SaveMenu->Append(wxID_SAVE, "Save\tCtrl+S", "Save the current script.");
+    SaveMenu->Append(wxID_SAVEAS, "Save as...", "Save the current script under a new name.");
+    HelpMenu = new wxMenu;
+    HelpMenu->Append(wxID_HELP, "Help\tF1", "Open help.");
+    HelpMenu->Append(wxID_ABOUT, "About...", "Show copyright information.");
+    Bind(wxEVT_MENU, &BXFrame::OnSaveAs, this, wxID_SAVEAS);
+    Bind(wxEVT_MENU, &BXFrame::OnAbout, this, wxID_ABOUT);
+
+    wxAcceleratorEntry keys[] = {
+        wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F1, wxID_HELP),
+        wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F7, ID_EXPORT),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'O', wxID_OPEN),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'S', wxID_SAVE),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'Y', wxID_REDO),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'Z', wxID_UNDO),
+    };
+    SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+
+    m_notebook->SetArtProvider(new wxAuiSimpleTabArt);
+
+    Timer.SetOwner(this, ID_EXPORT);
+    Bind(wxEVT_TIMER, &BXFrame::OnTimer, this, ID_EXPORT);
+
+    cfgKit settings(theApp ? theApp->SettingsFile : wxString());
+    TargetName = settings.gets("Settings", "TargetModel", "");
+    if (TargetName.empty())
+        ChooseTarget(settings);
+    ReadTargetFile();
+
+    const wxString programFolder = theApp ? theApp->ProgramFolder : wxString();
+    MediaPath = settings.gets("Recent", "media-path", "");
+    if (MediaPath.empty())
+        MediaPath = programFolder + "/" + "media";
+    SavePath = settings.gets("Recent", "save-path", "");
+    if (SavePath.empty())
+        SavePath = programFolder + "/" + "examples";
+    ExportPath = settings.gets("Recent", "export-path", "");
+
+    RestoreGeometry(settings);
+    StartupTicks = 2;
+    Timer.Start(100);
+
+    if (theApp)
+        theApp->ClearHelpContext();
+
+    wxString text;
+    OpenRememberedScript(settings, &text);
+    AdjustTitle();
+
+    // Setting the notes above raised their change event; the script starts unchanged.
+    undolist.Clear();
+    undolist.Add(text);
+    Modified = false;
+    undo_index = SavedIndex = 1;
+}
+
+BXFrame::~BXFrame()
+{
+    Timer.Stop();
+    delete SaveMenu;
+    delete HelpMenu;
+    delete EventTail;
+    delete FlowTail;
+    delete FlowTail2;
+    delete ErrorMark;
+    delete DragInsertMark;
+    delete BlockFocusMark;
+}
+
+void BXFrame::RestoreGeometry(cfgKit& settings)
+{
+    int frame[4];
+    ReadNumbers(settings.gets("Settings", "frame", ""), frame, 4);
+    const int screenW = wxSystemSettings::GetMetric(wxSYS_SCREEN_X, this);
+    const int screenH = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, this);
+    if (frame[0] > 0 && frame[1] > 0 && frame[0] < screenW - 50 && frame[1] < screenH - 50)
+        Move(frame[0], frame[1]);
+    // The window never grows beyond the screen: a damaged setting could otherwise ask the
+    // display for a window of gigabytes.
+    if (frame[2] > 300 && frame[3] > 150)
+        SetSize(wxSize(wxMin(frame[2], wxMax(screenW, 301)), wxMin(frame[3], wxMax(screenH, 151))));
+
+    int sash[2];
+    ReadNumbers(settings.gets("Settings", "splitter", ""), sash, 2);
+    SashFrame = sash[0] != 0 ? sash[0] : GetSize().GetWidth() / 2;
+    SashPanel = sash[1] != 0 ? sash[1] : GetSize().GetHeight() / 2;
+}
+
+void BXFrame::OpenRememberedScript(cfgKit& settings, wxString* text)
+{
+    ActiveScript = settings.gets("Recent", "active", "");
+    if (ActiveScript.empty() || !wxFileExists(ActiveScript))
+        return;
+    wxString notes;
+    *text = LoadScript(ActiveScript, &notes);
+    if (text->empty() && wxFileName::GetSize(ActiveScript) != 0) {
+        // Not a designer script: keep its file out of reach of the next save.
+        ActiveScript.clear();
+        return;
+    }
+    UnSerializeAll(*text, true);
+    m_txtNotes->SetValue(notes.empty() ? wxString(kDefaultNotes) : notes);
+}
+
+void BXFrame::AdjustTitle()
+{
+    wxString title = wxString::Format("Tessel [%s] - ", TargetName);
+    if (!ActiveScript.empty())
+        title += ActiveScript.AfterLast('/').BeforeLast('.');
+    else
+        title += "(new script)";
+    SetTitle(title);
+}
+
+void BXFrame::OnToolbarUI(wxUpdateUIEvent& WXUNUSED(event))
+{
+    int state = 0;
+    if (undo_index != SavedIndex || Modified)
+        state |= 1;
+    if (undo_index >= 2)
+        state |= 2;
+    if (undo_index < (int)undolist.GetCount())
+        state |= 4;
+    if (state == ToolbarState)
+        return;
+    if (m_toolBar) {
+        m_toolBar->EnableTool(wxID_SAVE, (state & 1) != 0);
+        m_toolBar->EnableTool(wxID_UNDO, (state & 2) != 0);
+        m_toolBar->EnableTool(wxID_REDO, (state & 4) != 0);
+        m_toolBar->Refresh();
+    }
+    ToolbarState = state;
+}
+
+void BXFrame::OnSaveMenu(wxAuiToolBarEvent& event)
+{
+    // The toolbar reports a press on the tool's icon as well; that one is the command.
+    if (!event.IsDropDownClicked()) {
+        event.Skip();
+        return;
+    }
+    const wxRect r = m_toolBar->GetToolRect(wxID_SAVE);
+    PopupMenu(SaveMenu, r.GetLeft(), r.GetTop() + r.GetHeight() - 1);
+}
+
+void BXFrame::OnHelpMenu(wxAuiToolBarEvent& event)
+{
+    // The toolbar reports a press on the tool's icon as well; that one is the command.
+    if (!event.IsDropDownClicked()) {
+        event.Skip();
+        return;
+    }
+    const wxRect r = m_toolBar->GetToolRect(wxID_HELP);
+    PopupMenu(HelpMenu, r.GetLeft(), r.GetTop() + r.GetHeight() - 1);
+}
+
+void BXFrame::OnHelp(wxCommandEvent& WXUNUSED(event))
+{
+    SetStatusText(wxEmptyString);
+    theApp->ShowHelp(this, 0);
+}
+
+void BXFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
+{
+    SetStatusText(wxEmptyString);
+    wxAboutDialogInfo info;
+    info.SetName("Tessel Designer");
+    info.SetVersion("7116M");
+    info.SetDescription("Visual Programming Editor for Zelk.");
+    info.SetIcon(wxIcon(appicon64_xpm));
+    wxAboutBox(info);
+}
+
+void BXFrame::OnInfoText(wxCommandEvent& WXUNUSED(event))
+{
+    Modified = true;
+}
+
+void BXFrame::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::OnExit(wxCommandEvent& WXUNUSED(event))
+{
+    Close(true);
+}
+
+void BXFrame::OnCloseApp(wxCloseEvent& event)
+{
+    const int answer = CheckSave(false);
+    if (answer == wxCANCEL && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    if (answer == wxYES) {
+        const wxString text = SerializeAll(true);
+        // The saver reports its reason through the toolkit's log; it goes into the one message.
+        CollectedLog reasons;
+        wxLog* previous = wxLog::SetActiveTarget(&reasons);
+        const bool saved = SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
+                                      m_txtNotes->GetValue());
+        wxLog::SetActiveTarget(previous);
+        if (!saved) {
+            // The worksheet would be lost with the window: say so and stay open.
+            wxMessageBox(wxString::Format("The script could not be saved to\n%s\n\n%sThe window "
+                                          "stays open so that no work is lost.",
+                                          ActiveScript, reasons.text),
+                         "Tessel Designer", wxOK | wxICON_ERROR | wxCENTRE, this);
+            if (event.CanVeto()) {
+                event.Veto();
+                return;
+            }
+        }
+    }
+
+    BlockRoot.DeleteTree();
+    FocusBlock = nullptr;
+    SharedParams.DeleteList();
+    ToolDeleteAll();
+    if (DragImage) {
+        delete DragImage;
+        DragImage = nullptr;
+    }
+
+    cfgKit settings(theApp ? theApp->SettingsFile : wxString());
+    const wxPoint pos = GetPosition();
+    const wxSize size = GetSize();
+    settings.put("Settings", "frame",
+                 wxString::Format("%d %d %d %d", pos.x, pos.y, size.GetWidth(), size.GetHeight()));
+    settings.put("Settings", "splitter",
+                 wxString::Format("%d %d", m_splitterFrame->GetSashPosition(),
+                                  m_splitterPanel->GetSashPosition()));
+    settings.put("Recent", "active", ActiveScript);
+    settings.put("Recent", "media-path", MediaPath);
+    settings.put("Recent", "save-path", SavePath);
+    settings.put("Recent", "export-path", ExportPath);
+
+    event.Skip();
+}

@@ -1,0 +1,166 @@
+// The designer's main window: the whole editing state and every behaviour of the main window.
+// One class, implemented in several files by concern (BXFrame.cpp: shell, settings and close;
+// BXFrameTarget.cpp: target file and palettes; BXFrameFile.cpp: file commands; BXFrameDrag.cpp:
+// palette drag and the window timer; further rooms for drawing, mouse, undo, grid, checks, export).
+#pragma once
+
+#include "Blocks.h"
+#include "ParamBounds.h"
+#include "bx_gui.h"
+
+#include <wx/arrstr.h>
+#include <wx/bitmap.h>
+#include <wx/font.h>
+#include <wx/timer.h>
+
+class cfgKit;
+class wxDC;
+class wxGenericDragImage;
+class wxMemoryDC;
+class wxMenu;
+class wxTipWindow;
+
+class BXFrame : public AppFrame
+{
+public:
+    explicit BXFrame(wxWindow* parent);
+    ~BXFrame() override;
+
+    // --- State, in this order; initial values in the constructor ---
+    ToolInfo ToolList;        // kinds of the target, newest first
+    Block BlockRoot;          // the worksheet's top-level blocks
+    ParamBounds SharedParams; // the target's shared parameters
+    wxMenu* SaveMenu;         // drop-down menu of the Save tool
+    wxMenu* HelpMenu;         // drop-down menu of the Help tool
+    wxTipWindow* TipWindow;   // the open tip; the tip window clears this when it closes
+    wxString PendingTip;      // tip waiting for the drag-back animation to end
+    int PendingTipWidth;
+    wxBitmap* EventTail; // foot of an event block with children
+    wxBitmap* FlowTail;  // foot of a flow block, odd nesting level
+    wxBitmap* FlowTail2; // foot of a flow block, even nesting level
+    wxBitmap* ErrorMark; // warning triangle
+    wxTimer Timer;       // start-up sash restore and drag-back animation (id 1000)
+    int StartupTicks;    // timer ticks left until the sashes are restored
+    long SashFrame;      // sash of m_splitterFrame to restore
+    long SashPanel;      // sash of m_splitterPanel to restore
+    wxGenericDragImage* DragImage;
+    int DragToolId;
+    wxPoint DragHotspot;
+    wxString DragBlockData; // worksheet text of a moved or copied subtree
+    wxBitmap* DragInsertMark;
+    wxPoint InsertMarkPos; // (-1, -1): no insertion mark
+    int DragBackSteps;
+    wxPoint DragBackStart; // frame client coordinates; (-1, -1): no animation
+    wxPoint DragBackTarget;
+    wxPoint ScrollDragStart;  // middle-button pan: window position where it began
+    wxPoint ScrollDragView;   // middle-button pan: view start (scroll units) when it began
+    Block* FocusBlock;        // the block whose parameters the grid shows
+    wxBitmap* BlockFocusMark; // outline of the focused block
+    wxFont FontSmall;         // palette keys, parameter captions
+    wxFont FontLarge;         // block captions, kind widths
+    int ToolbarState;         // last applied enabled state: Save bit 0, Undo bit 1, Redo bit 2
+    wxArrayString undolist;   // worksheet snapshots, oldest first
+    int undo_index;           // snapshots up to the current one
+    int SavedIndex;           // undo_index at the last save, open or New
+    bool Modified;            // changed in a way undo_index does not show
+    wxArrayString PlaylistFiles;
+    bool PlaylistOption;
+    wxString TargetName; // compiler option, title, script marker
+    wxString TransferTool;
+    wxString PropertiesTool;
+    wxString BootSetting;
+    wxString ActiveScript; // path of the script file; empty for a new script
+    wxString MediaPath;
+    wxString SavePath;
+    wxString ExportPath;
+
+    // --- Handlers of the layout, all overridden ---
+    void OnCloseApp(wxCloseEvent& event) override;
+    void OnFrameMouseEvent(wxMouseEvent& event) override;
+    void OnNew(wxCommandEvent& event) override;
+    void OnOpen(wxCommandEvent& event) override;
+    void OnSaveMenu(wxAuiToolBarEvent& event) override;
+    void OnSave(wxCommandEvent& event) override;
+    void OnToolbarUI(wxUpdateUIEvent& event) override;
+    void OnExport(wxCommandEvent& event) override;
+    void OnUndo(wxCommandEvent& event) override;
+    void OnRedo(wxCommandEvent& event) override;
+    void OnProperties(wxCommandEvent& event) override;
+    void OnHelpMenu(wxAuiToolBarEvent& event) override;
+    void OnHelp(wxCommandEvent& event) override;
+    void OnInfoText(wxCommandEvent& event) override;
+    void OnPropertyChanged(wxPropertyGridEvent& event) override;
+    void OnPanelMouseEvent(wxMouseEvent& event) override;
+    void OnPanelScrollDragStart(wxMouseEvent& event) override;
+    void OnPanelScrollDragEnd(wxMouseEvent& event) override;
+    void OnPaint(wxPaintEvent& event) override;
+    void OnSize(wxSizeEvent& event) override;
+    // --- Handlers of its own ---
+    virtual void OnToolMouseEvent(wxMouseEvent& event);
+    virtual void OnSaveAs(wxCommandEvent& event);
+    virtual void OnExit(wxCommandEvent& event);
+    virtual void OnAbout(wxCommandEvent& event);
+
+    // --- Shell ---
+    void AdjustTitle();
+
+    // --- Target file and palettes ---
+    bool ToolAdd(wxScrolledWindow* page, const wxString& key, const wxString& value,
+                 const wxString& category, cfgKit& file);
+    void ToolDeleteAll();
+
+    // --- File commands ---
+    int CheckSave(bool always);
+
+    // --- Block images and worksheet geometry ---
+    bool ResizeBitmap(Block* block, const wxSize& size);
+    void UpdateBitmapParams(Block* block);
+    void UpdateBitmapTree(Block* block);
+    void UpdateFocusMark();
+    void CalcBlockSize(Block* block, wxSize& size, bool nested);
+    void FormatBlock(Block* block, bool fromRoot);
+    int BlockParamIndex(Block* block, const wxPoint& point, wxRect* rect);
+    void LayoutWorksheet();
+    void CalcWorksheetOutline();
+
+    // --- Worksheet painting ---
+    void DrawBlock(wxDC& dc, Block* block, const wxPoint& origin);
+    wxPoint BlockAbsPos(const Block* block) const;
+    void BlockBlit(wxMemoryDC& dc, const wxPoint& point, Block* block);
+    Block* FindBlockWarning(Block* root, const wxPoint& point, const wxPoint& origin);
+
+    // --- Palette drag and drop, window timer ---
+    bool CheckOverlap(Block* root, const wxRect& rect, const wxPoint& origin, Block** hit,
+                      bool* inFoot, bool dragging);
+    bool CheckOverlap(const wxRect& rect, Block** hit, bool* inFoot, bool dragging);
+    void SetTip(const wxString& text, bool pending, int width);
+    void SetDragBackOrigin(const wxPoint& point);
+    void SetDragBackOrigin();
+    void StartDragBack();
+    void ResetDragDrop();
+    void OnTimer(wxTimerEvent& event);
+
+    // --- Focus, undo and redo ---
+    bool SetBlockFocus(Block* block, bool snapshot);
+    void UndoStep();
+    wxString SerializeAll(bool playlist);
+    void UnSerializeAll(const wxString& text, bool playlist);
+
+    // --- Property grid and parameter defaults ---
+    void RefreshParameters();
+    void SaveParameters(bool validate, bool leaving);
+    void SetDefaultParameters(Block* block);
+
+    // --- Parameter checks ---
+    int CheckAllBlocks();
+    int CheckBlockParameters(Block* head);
+
+    // --- Build and export ---
+    Block* FindBlockLine(const Block* head, int line);
+
+private:
+    void ChooseTarget(cfgKit& settings);
+    void ReadTargetFile();
+    void RestoreGeometry(cfgKit& settings);
+    void OpenRememberedScript(cfgKit& settings, wxString* text);
+};

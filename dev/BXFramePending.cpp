@@ -1,0 +1,104 @@
+// Behaviour of the main window that is not built yet. Each definition here keeps the window
+// linking and behaving as the layout's default (the event is skipped, nothing changes) until its
+// room is written: whoever builds one moves it to its room (BXFrameDraw.cpp, BXFrameUndo.cpp,
+// BXFrameMouse.cpp, BXFrameGrid.cpp, BXFrameExport.cpp, ...) and deletes it here. The file goes
+// when it is empty.
+#include "BXFrame.h"
+
+// --- Worksheet painting ---
+void BXFrame::OnPaint(wxPaintEvent& event)
+{
+    event.Skip();
+}
+
+// --- Focus, undo and redo ---
+bool BXFrame::SetBlockFocus(Block* WXUNUSED(block), bool WXUNUSED(snapshot))
+{
+    return false;
+}
+
+void BXFrame::UndoStep() {}
+
+void BXFrame::OnUndo(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::OnRedo(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+wxString BXFrame::SerializeAll(bool WXUNUSED(playlist))
+{
+    return wxString();
+}
+
+void BXFrame::UnSerializeAll(const wxString& WXUNUSED(text), bool WXUNUSED(playlist)) {}
+
+// --- Palette drag and drop ---
+void BXFrame::OnToolMouseEvent(wxMouseEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::SetTip(const wxString& WXUNUSED(text), bool WXUNUSED(pending), int WXUNUSED(width)) {}
+
+// --- Worksheet mouse handling ---
+void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::OnPanelScrollDragStart(wxMouseEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::OnPanelScrollDragEnd(wxMouseEvent& event)
+{
+    event.Skip();
+}
+
+// --- File commands ---
+void BXFrame::OnNew(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::OnOpen(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::OnSave(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::OnSaveAs(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+// --- Build and export ---
+void BXFrame::OnExport(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+void BXFrame::OnProperties(wxCommandEvent& event)
+{
+    event.Skip();
+}
+
+// --- Property grid ---
+void BXFrame::OnPropertyChanged(wxPropertyGridEvent& event)
+{
+    event.Skip();
+}

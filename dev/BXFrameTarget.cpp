@@ -1,0 +1,196 @@
+// Target choice, the target definition file and the palettes built from it.
+#include "BXFrame.h"
+
+#include "BXApp.h"
+#include "BXImages.h"
+#include "TargetFile.h"
+#include "cfgKit.h"
+
+#include <wx/choicdlg.h>
+#include <wx/dcmemory.h>
+#include <wx/dir.h>
+#include <wx/graphics.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/tokenzr.h>
+
+#include <cmath>
+
+namespace
+{
+
+struct ImageSet {
+    const unsigned char* block;
+    unsigned int blockSize;
+    const unsigned char* second; // null for events
+    unsigned int secondSize;
+    const unsigned char* palette;
+    unsigned int paletteSize;
+};
+
+ImageSet ImageSetOf(const wxString& category, const wxString& key)
+{
+    if (category == "event")
+        return {event_png, event_png_size, nullptr, 0, event_s_png, event_s_png_size};
+    if (category == "action")
+        return {action_png,       action_png_size, action2_png,
+                action2_png_size, action_s_png,    action_s_png_size};
+    if (category == "flow" && key.CmpNoCase("else") == 0)
+        return {else_png, else_png_size, else2_png, else2_png_size, else_s_png, else_s_png_size};
+    if (category == "flow")
+        return {flow_png, flow_png_size, flow2_png, flow2_png_size, flow_s_png, flow_s_png_size};
+    return {store_png, store_png_size, store2_png, store2_png_size, store_s_png, store_s_png_size};
+}
+
+// Draws text in white onto a bitmap; with `width`, also measures it in that font (0 when the
+// bitmap cannot be drawn on).
+void DrawCaption(wxBitmap* bitmap, const wxString& text, const wxFont& font, double x, double y,
+                 double* width = nullptr)
+{
+    if (width)
+        *width = 0;
+    if (!bitmap || !bitmap->IsOk())
+        return;
+    wxMemoryDC dc(*bitmap);
+    wxGraphicsContext* gc = wxGraphicsContext::Create(dc);
+    if (!gc)
+        return;
+    gc->SetFont(font, *wxWHITE);
+    gc->DrawText(text, x, y);
+    if (width) {
+        double h = 0;
+        gc->GetTextExtent(text, width, &h);
+    }
+    delete gc;
+    dc.SelectObject(wxNullBitmap);
+}
+
+} // namespace
+
+void BXFrame::ChooseTarget(cfgKit& settings)
+{
+    const wxString folder = theApp ? theApp->TargetFolder : wxString();
+    wxArrayString labels;
+    wxArrayString names;
+    if (wxDirExists(folder)) {
+        wxDir dir(folder);
+        wxString file;
+        bool more = dir.IsOpened() && dir.GetFirst(&file, "*.zpd", wxDIR_FILES);
+        while (more) {
+            cfgKit target(folder + "/" + file);
+            labels.Add(target.gets("Settings", "Label", ""));
+            names.Add(file.BeforeLast('.'));
+            more = dir.GetNext(&file);
+        }
+    }
+
+    TargetName.clear();
+    if (names.GetCount() == 1) {
+        TargetName = names[0];
+    } else if (names.GetCount() > 1) {
+        const int choice =
+            wxGetSingleChoiceIndex("Please select the target device or model.", "Target selection",
+                                   labels, this, -1, -1, true, 200, 150, 0);
+        if (choice >= 0 && choice < (int)names.GetCount())
+            TargetName = names[choice];
+    }
+    settings.put("Settings", "TargetModel", TargetName);
+}
+
+void BXFrame::ReadTargetFile()
+{
+    const wxString folder = theApp ? theApp->TargetFolder : wxString();
+    cfgKit target(folder + "/" + TargetName + ".zpd");
+
+    TransferTool = target.gets("Settings", "Transfer", "");
+    PropertiesTool = target.gets("Settings", "Properties", "");
+    BootSetting = target.gets("Settings", "Boot", "");
+
+    wxStringTokenizer names(target.gets("Settings", "SysFunc", ""), " ", wxTOKEN_STRTOK);
+    while (names.HasMoreTokens())
+        AddSystemFunction(names.GetNextToken());
+
+    struct Category {
+        const char* section;
+        const char* name;
+        wxScrolledWindow* page;
+    };
+    const Category categories[] = {
+        {"Event", "event", m_panelEvents},
+        {"Action", "action", m_panelActions},
+        {"Flow", "flow", m_panelFlow},
+        {"Store", "store", m_panelStore},
+    };
+    for (const Category& c : categories) {
+        c.page->Freeze();
+        for (int i = 0;; i++) {
+            const wxString key = target.getkey(c.section, i);
+            if (key.empty())
+                break;
+            ToolAdd(c.page, key, target.gets(c.section, key, ""), c.name, target);
+        }
+        c.page->Thaw();
+        c.page->Layout();
+        c.page->FitInside();
+    }
+
+    const wxString shared = target.gets("Settings", "Shared", "");
+    if (!shared.empty())
+        SharedParams.CreateList(shared);
+}
+
+bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxString& value,
+                      const wxString& category, cfgKit& file)
+{
+    auto* tool = new ToolInfo;
+    wxString caption, tooltip;
+    SplitKindValue(key, value, &caption, &tooltip);
+
+    const ImageSet set = ImageSetOf(category, key);
+    tool->id = KindIdentifier(category, key);
+
+    tool->paletteimage = png2bitmap(set.palette, set.paletteSize);
+    DrawCaption(tool->paletteimage, key, FontSmall, 30, 4);
+
+    if (page && tool->paletteimage) {
+        auto* entry = new wxStaticBitmap(page, tool->id, *tool->paletteimage);
+        entry->SetToolTip(tooltip);
+        if (page->GetSizer())
+            page->GetSizer()->Add(entry, 0, wxALL | wxEXPAND, 5);
+        entry->Bind(wxEVT_LEFT_DOWN, &BXFrame::OnToolMouseEvent, this);
+        entry->Bind(wxEVT_LEFT_UP, &BXFrame::OnToolMouseEvent, this);
+        entry->Bind(wxEVT_MOTION, &BXFrame::OnToolMouseEvent, this);
+    }
+
+    tool->image = png2bitmap(set.block, set.blockSize);
+    double captionWidth = 0;
+    DrawCaption(tool->image, caption, FontLarge, 24, 4, &captionWidth);
+    tool->width = wxMax(50, (int)std::floor(captionWidth + 0.5) + 36);
+    if (set.second) {
+        tool->image2 = png2bitmap(set.second, set.secondSize);
+        DrawCaption(tool->image2, caption, FontLarge, 24, 4);
+    }
+
+    tool->key = key;
+    tool->category = category;
+    tool->tooltip = tooltip;
+    tool->flags = 0;
+
+    ReadKindSection(file, category + ":" + key, tool);
+
+    tool->next = ToolList.next;
+    ToolList.next = tool;
+    return true;
+}
+
+void BXFrame::ToolDeleteAll()
+{
+    while (ToolInfo* tool = ToolList.next) {
+        ToolList.next = tool->next;
+        delete tool->paletteimage;
+        delete tool->image;
+        delete tool->image2;
+        delete tool;
+    }
+    ToolList.next = nullptr;
+}

@@ -1,0 +1,201 @@
+#include "bx_gui.h"
+
+#include "BXImages.h"
+
+#include <wx/sizer.h>
+
+AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                   const wxSize& size, long style)
+    : wxFrame(parent, id, title, pos, size, style)
+{
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+
+    m_toolBar =
+        new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_TB_HORZ_LAYOUT);
+    m_toolNew = m_toolBar->AddTool(wxID_NEW, "New script", tb_new_png_to_wx_bitmap(), wxNullBitmap,
+                                   wxITEM_NORMAL, "Create a new script.", wxEmptyString, nullptr);
+    m_toolOpen =
+        m_toolBar->AddTool(wxID_OPEN, "Open", tb_open_png_to_wx_bitmap(), wxNullBitmap,
+                           wxITEM_NORMAL, "Open a script file (Ctrl+O).", wxEmptyString, nullptr);
+    m_toolSave = m_toolBar->AddTool(wxID_SAVE, "Save", tb_save_png_to_wx_bitmap(), wxNullBitmap,
+                                    wxITEM_NORMAL, "Save the current script (Ctrl+S).",
+                                    wxEmptyString, nullptr);
+    m_toolSave->SetHasDropDown(true);
+    m_toolExport = m_toolBar->AddTool(
+        ID_EXPORT, "Export", tb_export_png_to_wx_bitmap(), wxNullBitmap, wxITEM_NORMAL,
+        "Build & Export the script to the device (F7).", wxEmptyString, nullptr);
+    m_toolBar->AddSeparator();
+    m_toolUndo =
+        m_toolBar->AddTool(wxID_UNDO, "Undo", tb_undo_png_to_wx_bitmap(), wxNullBitmap,
+                           wxITEM_NORMAL, "Undo recent action (Ctrl+Z).", wxEmptyString, nullptr);
+    m_toolRedo = m_toolBar->AddTool(wxID_REDO, "Redo", tb_redo_png_to_wx_bitmap(), wxNullBitmap,
+                                    wxITEM_NORMAL, "Redo an action that was undone (Ctrl+Y).",
+                                    wxEmptyString, nullptr);
+    m_toolBar->AddSeparator();
+    m_toolProperties = m_toolBar->AddTool(
+        wxID_PROPERTIES, "Properties", tb_properties_png_to_wx_bitmap(), wxNullBitmap,
+        wxITEM_NORMAL, "View and set device-specific properies and options.", wxEmptyString,
+        nullptr);
+    m_toolBar->AddSeparator();
+    m_toolHelp = m_toolBar->AddTool(wxID_HELP, "Help", tb_help_png_to_wx_bitmap(), wxNullBitmap,
+                                    wxITEM_NORMAL, "Show help (F1).", wxEmptyString, nullptr);
+    m_toolHelp->SetHasDropDown(true);
+    m_toolBar->Realize();
+    frameSizer->Add(m_toolBar, 0, wxEXPAND, 5);
+
+    m_splitterFrame = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                           wxSP_3DSASH | wxSP_3DBORDER, "splitter");
+    m_splitterFrame->Bind(wxEVT_IDLE, &AppFrame::m_splitterFrameOnIdle, this);
+
+    m_panelTools =
+        new wxPanel(m_splitterFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_panelTools->Hide();
+    auto* toolsSizer = new wxBoxSizer(wxVERTICAL);
+    m_splitterPanel = new wxSplitterWindow(m_panelTools, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                           wxSP_3DSASH | wxSP_3DBORDER, "splitter");
+    m_splitterPanel->Bind(wxEVT_IDLE, &AppFrame::m_splitterPanelOnIdle, this);
+
+    m_panelPalette =
+        new wxPanel(m_splitterPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_panelPalette->Hide();
+    auto* paletteSizer = new wxBoxSizer(wxVERTICAL);
+    m_notebook = new wxAuiNotebook(m_panelPalette, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS |
+                                       wxAUI_NB_WINDOWLIST_BUTTON);
+
+    struct PageDef {
+        wxScrolledWindow** member;
+        const char* text;
+        const char* tip;
+    };
+    const PageDef pages[] = {
+        {&m_panelEvents, "Events", "Catch and respond to signals from the device."},
+        {&m_panelActions, "Actions", "Start or stop activity, toggle I/O pins or relays, ..."},
+        {&m_panelFlow, "Flow", "Program flow, conditional execution, loops."},
+        {&m_panelStore, "Store", "Variables and querying device information."},
+    };
+    for (const PageDef& p : pages) {
+        auto* page = new wxScrolledWindow(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxHSCROLL | wxVSCROLL);
+        page->SetScrollRate(5, 5);
+        page->SetSizer(new wxBoxSizer(wxVERTICAL));
+        page->Layout();
+        *p.member = page;
+        m_notebook->AddPage(page, p.text, p.member == &m_panelEvents);
+        m_notebook->SetPageToolTip(m_notebook->GetPageIndex(page), p.tip);
+    }
+
+    const wxString notesTip = "A general purpose decription, or other notes about the script.";
+    m_panelNotes =
+        new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    auto* notesSizer = new wxBoxSizer(wxVERTICAL);
+    m_txtNotes = new wxTextCtrl(m_panelNotes, wxID_ANY, "Created with Tessel Designer.",
+                                wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+    m_txtNotes->SetToolTip(notesTip);
+    notesSizer->Add(m_txtNotes, 1, wxEXPAND, 5);
+    m_panelNotes->SetSizer(notesSizer);
+    m_panelNotes->Layout();
+    notesSizer->Fit(m_panelNotes);
+    m_notebook->AddPage(m_panelNotes, "Notes", false);
+    m_notebook->SetPageToolTip(m_notebook->GetPageIndex(m_panelNotes), notesTip);
+
+    paletteSizer->Add(m_notebook, 1, wxEXPAND, 5);
+    m_panelPalette->SetSizer(paletteSizer);
+    m_panelPalette->Layout();
+    paletteSizer->Fit(m_panelPalette);
+
+    m_panelProperties =
+        new wxPanel(m_splitterPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_panelProperties->Hide();
+    auto* propertiesSizer = new wxBoxSizer(wxVERTICAL);
+    m_propertyGrid = new wxPropertyGrid(m_panelProperties, wxID_ANY, wxDefaultPosition,
+                                        wxDefaultSize, wxPG_BOLD_MODIFIED);
+    propertiesSizer->Add(m_propertyGrid, 1, wxEXPAND, 5);
+    m_panelProperties->SetSizer(propertiesSizer);
+    m_panelProperties->Layout();
+    propertiesSizer->Fit(m_panelProperties);
+
+    m_splitterPanel->SplitHorizontally(m_panelPalette, m_panelProperties, 0);
+    toolsSizer->Add(m_splitterPanel, 1, wxEXPAND, 5);
+    m_panelTools->SetSizer(toolsSizer);
+    m_panelTools->Layout();
+    toolsSizer->Fit(m_panelTools);
+
+    m_panelWorksheet = new wxScrolledWindow(m_splitterFrame, wxID_ANY, wxDefaultPosition,
+                                            wxDefaultSize, wxHSCROLL | wxVSCROLL);
+    m_panelWorksheet->SetScrollRate(5, 5);
+    m_panelWorksheet->SetBackgroundColour(wxColour(255, 255, 255));
+    m_splitterFrame->SplitVertically(m_panelTools, m_panelWorksheet, 0);
+    frameSizer->Add(m_splitterFrame, 1, wxEXPAND, 5);
+
+    SetSizer(frameSizer);
+    Layout();
+    m_statusBar = CreateStatusBar(1, wxSTB_SIZEGRIP, wxID_ANY);
+    Centre(wxBOTH);
+
+    BindHandlers(true);
+}
+
+AppFrame::~AppFrame()
+{
+    BindHandlers(false);
+}
+
+void AppFrame::BindHandlers(bool bind)
+{
+    // Bind and Unbind share one list, so that the destructor removes exactly what was made.
+    auto on = [bind](wxEvtHandler* h, const auto& type, auto method, AppFrame* self,
+                     int id = wxID_ANY) {
+        if (bind)
+            h->Bind(type, method, self, id);
+        else
+            h->Unbind(type, method, self, id);
+    };
+
+    on(this, wxEVT_CLOSE_WINDOW, &AppFrame::OnCloseApp, this);
+    for (const auto* type :
+         {&wxEVT_LEFT_DOWN, &wxEVT_LEFT_UP, &wxEVT_MIDDLE_DOWN, &wxEVT_MIDDLE_UP, &wxEVT_RIGHT_DOWN,
+          &wxEVT_RIGHT_UP, &wxEVT_AUX1_DOWN, &wxEVT_AUX1_UP, &wxEVT_AUX2_DOWN, &wxEVT_AUX2_UP,
+          &wxEVT_MOTION, &wxEVT_LEFT_DCLICK, &wxEVT_MIDDLE_DCLICK, &wxEVT_RIGHT_DCLICK,
+          &wxEVT_AUX1_DCLICK, &wxEVT_AUX2_DCLICK, &wxEVT_LEAVE_WINDOW, &wxEVT_ENTER_WINDOW,
+          &wxEVT_MOUSEWHEEL})
+        on(this, *type, &AppFrame::OnFrameMouseEvent, this);
+
+    on(this, wxEVT_TOOL, &AppFrame::OnNew, this, wxID_NEW);
+    on(this, wxEVT_TOOL, &AppFrame::OnOpen, this, wxID_OPEN);
+    on(this, wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &AppFrame::OnSaveMenu, this, wxID_SAVE);
+    on(this, wxEVT_TOOL, &AppFrame::OnSave, this, wxID_SAVE);
+    on(this, wxEVT_UPDATE_UI, &AppFrame::OnToolbarUI, this, wxID_SAVE);
+    on(this, wxEVT_TOOL, &AppFrame::OnExport, this, ID_EXPORT);
+    on(this, wxEVT_TOOL, &AppFrame::OnUndo, this, wxID_UNDO);
+    on(this, wxEVT_UPDATE_UI, &AppFrame::OnToolbarUI, this, wxID_UNDO);
+    on(this, wxEVT_TOOL, &AppFrame::OnRedo, this, wxID_REDO);
+    on(this, wxEVT_UPDATE_UI, &AppFrame::OnToolbarUI, this, wxID_REDO);
+    on(this, wxEVT_TOOL, &AppFrame::OnProperties, this, wxID_PROPERTIES);
+    on(this, wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &AppFrame::OnHelpMenu, this, wxID_HELP);
+    on(this, wxEVT_TOOL, &AppFrame::OnHelp, this, wxID_HELP);
+
+    on(m_txtNotes, wxEVT_TEXT, &AppFrame::OnInfoText, this);
+    on(m_propertyGrid, wxEVT_PG_CHANGED, &AppFrame::OnPropertyChanged, this);
+
+    on(m_panelWorksheet, wxEVT_LEFT_DOWN, &AppFrame::OnPanelMouseEvent, this);
+    on(m_panelWorksheet, wxEVT_LEFT_UP, &AppFrame::OnPanelMouseEvent, this);
+    on(m_panelWorksheet, wxEVT_MOTION, &AppFrame::OnPanelMouseEvent, this);
+    on(m_panelWorksheet, wxEVT_MIDDLE_DOWN, &AppFrame::OnPanelScrollDragStart, this);
+    on(m_panelWorksheet, wxEVT_MIDDLE_UP, &AppFrame::OnPanelScrollDragEnd, this);
+    on(m_panelWorksheet, wxEVT_PAINT, &AppFrame::OnPaint, this);
+    on(m_panelWorksheet, wxEVT_SIZE, &AppFrame::OnSize, this);
+}
+
+void AppFrame::m_splitterFrameOnIdle(wxIdleEvent&)
+{
+    m_splitterFrame->SetSashPosition(0, true);
+    m_splitterFrame->Unbind(wxEVT_IDLE, &AppFrame::m_splitterFrameOnIdle, this);
+}
+
+void AppFrame::m_splitterPanelOnIdle(wxIdleEvent&)
+{
+    m_splitterPanel->SetSashPosition(0, true);
+    m_splitterPanel->Unbind(wxEVT_IDLE, &AppFrame::m_splitterPanelOnIdle, this);
+}

@@ -1,0 +1,80 @@
+// The designer's main-window layout: creates the widgets and binds every event to a virtual
+// handler whose default only skips the event. BXFrame derives from it and adds the behaviour.
+#pragma once
+
+#include <wx/aui/auibar.h>
+#include <wx/aui/auibook.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/scrolwin.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+// Identifier of the Build & Export command (and of the frame's timer).
+enum { ID_EXPORT = 1000 };
+
+class AppFrame : public wxFrame
+{
+public:
+    AppFrame(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = "Tessel",
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(700, 500),
+             long style = wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
+    ~AppFrame() override;
+
+    wxAuiToolBar* m_toolBar;
+    wxAuiToolBarItem* m_toolNew;
+    wxAuiToolBarItem* m_toolOpen;
+    wxAuiToolBarItem* m_toolSave;
+    wxAuiToolBarItem* m_toolExport;
+    wxAuiToolBarItem* m_toolUndo;
+    wxAuiToolBarItem* m_toolRedo;
+    wxAuiToolBarItem* m_toolProperties;
+    wxAuiToolBarItem* m_toolHelp;
+    wxSplitterWindow* m_splitterFrame;
+    wxPanel* m_panelTools;
+    wxSplitterWindow* m_splitterPanel;
+    wxPanel* m_panelPalette;
+    wxAuiNotebook* m_notebook;
+    wxScrolledWindow* m_panelEvents;
+    wxScrolledWindow* m_panelActions;
+    wxScrolledWindow* m_panelFlow;
+    wxScrolledWindow* m_panelStore;
+    wxPanel* m_panelNotes;
+    wxTextCtrl* m_txtNotes;
+    wxPanel* m_panelProperties;
+    wxPropertyGrid* m_propertyGrid;
+    wxScrolledWindow* m_panelWorksheet;
+    wxStatusBar* m_statusBar;
+
+protected:
+    virtual void OnCloseApp(wxCloseEvent& event) { event.Skip(); }
+    virtual void OnFrameMouseEvent(wxMouseEvent& event) { event.Skip(); }
+    virtual void OnNew(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnOpen(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnSaveMenu(wxAuiToolBarEvent& event) { event.Skip(); }
+    virtual void OnSave(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnToolbarUI(wxUpdateUIEvent& event) { event.Skip(); }
+    virtual void OnExport(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnUndo(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnRedo(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnProperties(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnHelpMenu(wxAuiToolBarEvent& event) { event.Skip(); }
+    virtual void OnHelp(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnInfoText(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnPropertyChanged(wxPropertyGridEvent& event) { event.Skip(); }
+    virtual void OnPanelMouseEvent(wxMouseEvent& event) { event.Skip(); }
+    virtual void OnPanelScrollDragStart(wxMouseEvent& event) { event.Skip(); }
+    virtual void OnPanelScrollDragEnd(wxMouseEvent& event) { event.Skip(); }
+    virtual void OnPaint(wxPaintEvent& event) { event.Skip(); }
+    virtual void OnSize(wxSizeEvent& event) { event.Skip(); }
+
+private:
+    // Centre each splitter's sash once the splitters know their size, then forget the binding.
+    void m_splitterFrameOnIdle(wxIdleEvent&);
+    void m_splitterPanelOnIdle(wxIdleEvent&);
+
+    // Makes (true) or removes (false) the bindings of the handlers above.
+    void BindHandlers(bool bind);
+};
