@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include <memory>
 
@@ -283,7 +284,9 @@ wxString PinText(const char* serial, const char* pin)
 }
 
 // Fills the rows, presses OK, and returns the message shown ("" when the dialog ended with OK).
-wxString RunRows(K5194ConfigSwitches& dialog, const std::vector<RowInput>& rows, int* result)
+// A failing row shows one message, answered with OK; the dialog is then cancelled.
+wxString RunRows(K5194ConfigSwitches& dialog, const std::vector<RowInput>& rows, bool failing,
+                 int* result)
 {
     ModalAnswers answers;
     answers.Then([&](wxDialog*) {
@@ -299,8 +302,8 @@ wxString RunRows(K5194ConfigSwitches& dialog, const std::vector<RowInput>& rows,
         });
         return wxID_NONE;
     });
-    // A failing row shows one message; answers beyond what comes are not required.
-    answers.Then([](wxDialog*) { return wxID_OK; });
+    if (failing)
+        answers.Then(wxID_OK);
     *result = dialog.ShowModal();
     wxString message;
     for (const ModalRecord& r : answers.Seen())
@@ -308,8 +311,6 @@ wxString RunRows(K5194ConfigSwitches& dialog, const std::vector<RowInput>& rows,
             EXPECT_EQ("Button Assignments", r.title);
             message = r.message;
         }
-    if (answers.Pending())
-        answers.Then(0), (void)0;
     return message;
 }
 
@@ -339,9 +340,10 @@ TEST(LinkTableDialog, RowChecks)
     for (const Case& c : cases) {
         K5194ConfigSwitches dialog(nullptr);
         int result = 0;
-        const wxString message = RunRows(dialog, c.rows, &result);
+        const bool failing = *c.message != '\0';
+        const wxString message = RunRows(dialog, c.rows, failing, &result);
         EXPECT_EQ(wxString::FromUTF8(c.message), message) << c.rows[0].serial;
-        if (*c.message == '\0') {
+        if (!failing) {
             EXPECT_EQ(wxOK, result);
             for (unsigned p = 0; p < 4; ++p)
                 EXPECT_EQ(c.links[p], dialog.GetButton(p)) << p;
@@ -364,7 +366,7 @@ TEST(LinkTableDialog, KnownLinksKeepTheirValueWithoutAPin)
     EXPECT_EQ(2005, dialog.GetButton(1));
     EXPECT_EQ(0, dialog.GetButton(9));
     int result = 0;
-    EXPECT_EQ("", RunRows(dialog, {{"", ""}, {"R5", "mask"}}, &result));
+    EXPECT_EQ("", RunRows(dialog, {{"", ""}, {"R5", "mask"}}, false, &result));
     EXPECT_EQ(wxOK, result);
     EXPECT_EQ(2005, dialog.GetButton(1));
 }
@@ -415,12 +417,16 @@ TEST(LinkTableDialog, EachPinCellHasItsOwnEditor)
 
 TEST(ConfiguratorApp, StartsHalfwayUpAndOpensItsHelp)
 {
+    // A second application object takes over the toolkit's instance pointer; the test's own is put
+    // back at the end.
+    wxAppConsole* const testApp = wxApp::GetInstance();
     theApp = new K5194Config;
+    wxApp::SetInstance(testApp);
     ASSERT_TRUE(theApp->OnInit());
     K5194ConfigAppFrame* frame = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
-        if (w->GetTitle() == "K5194 Relay Configuration")
-            frame = dynamic_cast<K5194ConfigAppFrame*>(w);
+        if (auto* f = dynamic_cast<K5194ConfigAppFrame*>(w))
+            frame = f;
     ASSERT_NE(nullptr, frame);
     const wxPoint started = frame->GetPosition();
     frame->Centre(wxBOTH);
@@ -436,4 +442,5 @@ TEST(ConfiguratorApp, StartsHalfwayUpAndOpensItsHelp)
     EXPECT_FALSE(tl_IsOpen()); // the help window went with its parent
     delete theApp;
     theApp = nullptr;
+    wxApp::SetInstance(testApp);
 }
