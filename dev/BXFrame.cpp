@@ -147,6 +147,11 @@ BXFrame::BXFrame(wxWindow* parent)
 BXFrame::~BXFrame()
 {
     Timer.Stop();
+    // Closing has freed these already; a window destroyed without closing must not leak them.
+    BlockRoot.DeleteTree();
+    SharedParams.DeleteList();
+    ToolDeleteAll();
+    delete DragImage;
     delete SaveMenu;
     delete HelpMenu;
     delete EventTail;

@@ -7,6 +7,8 @@
 #include <wx/listbox.h>
 #include <wx/stdpaths.h>
 
+#include <sys/stat.h>
+
 using namespace guitest;
 
 TEST(FolderRules, ProgramAndTargetFolderFollowTheExecutable)
@@ -64,6 +66,12 @@ TEST_F(DesignerTest, FirstStartWithOneTargetTakesItWithoutAsking)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(theApp, app);
     EXPECT_TRUE(wxDirExists(stage.user));
+    // Made with 0777 less the process's file-mode mask.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st = {};
+    ASSERT_EQ(stat(stage.user.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask);
     EXPECT_EQ(app->SettingsFile, stage.user + "/Tessel.ini");
     EXPECT_EQ(app->HelpContext, 0u);
     EXPECT_EQ(frame->TargetName, "small");
