@@ -545,7 +545,8 @@ void wxTomelet::layoutparagraph(wxDC& dc, Line& line, const TL_LINE_RECORD* reco
         for (unsigned k = 0; k < count; ++k) {
             TL_FMTCODE c;
             memcpy(&c, raw + k, sizeof c);
-            c.pos = std::min<uint32_t>(std::max<uint32_t>(c.pos, last), len);
+            const uint32_t pos = c.pos; // a copy: the record's fields are packed
+            c.pos = std::min<uint32_t>(std::max<uint32_t>(pos, last), len);
             if (c.type == TFMT_END) {
                 endpos = c.pos;
                 break;

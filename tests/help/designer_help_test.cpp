@@ -69,7 +69,7 @@ TEST(DesignerHelpDocument, PassesTheValidatorAndHasItsTopics)
     EXPECT_EQ(nullptr, tl_topic_by_id(Tessel_help, 0));
     const TL_HEADER* h = tl_file_header(Tessel_help);
     ASSERT_NE(nullptr, h);
-    EXPECT_EQ(2, h->picture_count);
+    EXPECT_EQ(2, int(h->picture_count));
 }
 
 TEST_F(DesignerHelpTest, F1OpensOurHelpAtTheTopRightCorner)

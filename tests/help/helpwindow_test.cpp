@@ -104,6 +104,14 @@ TEST(HelpApi, OpenReuseCloseReopen)
     EXPECT_EQ("Tessel Help", help->GetTitle());
     EXPECT_EQ(rect, help->GetRect());
 
+    // Another document is only stored; the view keeps showing its own.
+    static const unsigned char other[] = "TL";
+    EXPECT_TRUE(tl_Open(parent.frame, -1, "Tessel Help", wxDefaultPosition, wxDefaultSize,
+                        wxDEFAULT_FRAME_STYLE, other));
+    EXPECT_EQ(other, help->GetContent());
+    EXPECT_EQ(help_fixture, help->tl_view->document);
+    EXPECT_EQ(4, help->GetTopicCount());
+
     EXPECT_TRUE(tl_SetTopic(2));
     EXPECT_EQ(2, tl_GetTopic());
     EXPECT_EQ("Lists and tables", help->GetTitle());

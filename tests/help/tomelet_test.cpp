@@ -223,8 +223,9 @@ TEST(TomeletLayout, HalfTransparentPicturesBlendWithoutDarkEdges)
     // The fixture's picture with alpha, alone in a paragraph and flush right.
     const TL_HEADER* hdr = tl_file_header(help_fixture);
     ASSERT_NE(nullptr, hdr);
-    ASSERT_EQ(2, hdr->picture_count);
-    const unsigned char* entry = help_fixture + hdr->picture_offset;
+    ASSERT_EQ(2, int(hdr->picture_count));
+    const uint32_t pictureOffset = hdr->picture_offset;
+    const unsigned char* entry = help_fixture + pictureOffset;
     uint32_t size0 = 0, size1 = 0;
     memcpy(&size0, entry, 4);
     entry += size0;
