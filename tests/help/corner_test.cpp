@@ -1,6 +1,7 @@
 // A program built with the configurator's corner opens its help window at the bottom-left corner
 // of its main window, kept within the display.
 #include "GuiTest.h"
+#include "HelpWindowFinder.h"
 #include "tlapi.h"
 #include "wxTomeletFrame.h"
 
@@ -14,15 +15,6 @@ extern const unsigned char help_fixture[];
 
 namespace
 {
-
-wxTomeletFrame* HelpWindow()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* f = dynamic_cast<wxTomeletFrame*>(w))
-            if (!wxTheApp->IsScheduledForDestruction(f))
-                return f;
-    return nullptr;
-}
 
 wxPoint OpenBeside(const wxPoint& pos, const wxSize& size)
 {

@@ -1,6 +1,7 @@
 // The designer's side of help: F1, the Help tool and the Help menu open our own help document
 // beside the main window; the help context reaches an open window.
 #include "DesignerFixture.h"
+#include "HelpWindowFinder.h"
 #include "tlapi.h"
 #include "tlcheck.h"
 #include "wxTomeletFrame.h"
@@ -14,15 +15,6 @@ using namespace guitest;
 
 namespace
 {
-
-wxTomeletFrame* HelpWindow()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* f = dynamic_cast<wxTomeletFrame*>(w))
-            if (!wxTheApp->IsScheduledForDestruction(f))
-                return f;
-    return nullptr;
-}
 
 class DesignerHelpTest : public DesignerTest
 {

@@ -2,6 +2,7 @@
 // parent, the parent's destruction, context masks, keyboard shortcuts as real keys, scrolling,
 // links, history and search.
 #include "GuiTest.h"
+#include "HelpWindowFinder.h"
 #include "tlapi.h"
 #include "wxTomeletFrame.h"
 
@@ -17,15 +18,6 @@ extern const unsigned int help_fixture_size;
 
 namespace
 {
-
-wxTomeletFrame* HelpWindow()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* f = dynamic_cast<wxTomeletFrame*>(w))
-            if (!wxTheApp->IsScheduledForDestruction(f))
-                return f;
-    return nullptr;
-}
 
 struct Parent {
     Parent(wxPoint pos = wxPoint(100, 100), wxSize size = wxSize(400, 300))
