@@ -1,6 +1,7 @@
 // The help page view: laying out and painting the longest topic of a 1 MB help document, as every
 // paint of the help window does. Needs a display:
 //   xvfb-run -a build/bench/bench_helpview
+#include "GuiBench.h"
 #include "wxTomelet.h"
 
 #include <benchmark/benchmark.h>
@@ -17,16 +18,6 @@ extern const unsigned int bench_helpview_doc_size;
 
 namespace
 {
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override
-    {
-        wxInitAllImageHandlers();
-        return true;
-    }
-};
 
 wxFrame* g_frame = nullptr;
 wxTomelet* g_view = nullptr;
@@ -106,24 +97,11 @@ BENCHMARK(BM_LayoutAndPaintLongestTopicWithHits)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv))
-        return 2;
-    wxSetAssertHandler(nullptr);
-    wxLog::SetLogLevel(wxLOG_Info);
-    if (!wxTheApp->CallOnInit())
-        return 2;
-    {
-        wxGUIEventLoop loop;
-        wxEventLoopActivator activate(&loop);
-        g_frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(500, 600));
-        g_view = new wxTomelet(g_frame, bench_helpview_doc);
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        g_frame->Destroy();
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    return RunGuiBenchmarks(
+        argc, argv,
+        [] {
+            g_frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(500, 600));
+            g_view = new wxTomelet(g_frame, bench_helpview_doc);
+        },
+        [] { g_frame->Destroy(); });
 }
