@@ -195,3 +195,17 @@ std::vector<std::string> FakeUsbTree::ListingOrder() const
     }
     return names;
 }
+
+int OpenPseudoTerminal(std::string* path)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master < 0)
+        return -1;
+    const char* name = nullptr;
+    if (grantpt(master) != 0 || unlockpt(master) != 0 || !(name = ptsname(master))) {
+        close(master);
+        return -1;
+    }
+    *path = name;
+    return master;
+}

@@ -63,6 +63,10 @@ private:
     std::string m_dir;
 };
 
+// A new pseudo-terminal pair: returns its master side (non-blocking) and puts the path of its
+// terminal side in *path; -1 when none could be made.
+int OpenPseudoTerminal(std::string* path);
+
 // A fresh temporary folder; removed with its contents by RemoveTree.
 std::string MakeTempFolder();
 void RemoveTree(const std::string& path);

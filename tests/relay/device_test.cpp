@@ -464,11 +464,8 @@ class BlockedPort : public ::testing::Test
 protected:
     void SetUp() override
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        master = OpenPseudoTerminal(&path);
         ASSERT_GE(master, 0);
-        ASSERT_EQ(0, grantpt(master));
-        ASSERT_EQ(0, unlockpt(master));
-        path = ptsname(master);
         filler = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(filler, 0);
         struct termios raw;

@@ -80,11 +80,8 @@ class SerialPort : public ::testing::Test
 protected:
     void SetUp() override
     {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        master = OpenPseudoTerminal(&path);
         ASSERT_GE(master, 0);
-        ASSERT_EQ(0, grantpt(master));
-        ASSERT_EQ(0, unlockpt(master));
-        path = ptsname(master);
         // A side held open by the test, so the terminal's settings can be looked at any time.
         keep = open(path.c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(keep, 0);
