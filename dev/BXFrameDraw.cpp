@@ -21,7 +21,7 @@ namespace
 const wxBitmap* BodyPicture(const Block* block)
 {
     const ToolInfo* tool = block->m_tool;
-    const int parity = tool->IsFlow() ? block->NestLevel() : block->BlockSequence();
+    const int parity = blockpic::IsFlowKind(tool) ? block->NestLevel() : block->BlockSequence();
     if (parity % 2 != 0 || !tool->image2)
         return tool->image;
     return tool->image2;
@@ -30,11 +30,11 @@ const wxBitmap* BodyPicture(const Block* block)
 // The foot a block of height h carries, and where it goes.
 const wxBitmap* FootPicture(const BXFrame& frame, const Block* block, int h, int* footY)
 {
-    if (block->m_tool->IsEvent()) {
+    if (blockpic::IsEventKind(block->m_tool)) {
         *footY = h;
         return h >= 27 ? frame.EventTail : nullptr;
     }
-    if (block->m_tool->IsFlow() && !block->IsIfElse()) {
+    if (blockpic::IsFlowKind(block->m_tool) && !blockpic::IsIfElseBlock(block)) {
         *footY = h - 12;
         return block->NestLevel() % 2 != 0 ? frame.FlowTail : frame.FlowTail2;
     }
@@ -47,18 +47,28 @@ const wxBitmap& Or(const wxBitmap* bitmap)
 }
 
 // Cache key of the unpainted body of a block at size (w, h).
-wxString BodyKey(BXFrame& frame, const Block* block, int w, int h)
+std::wstring BodyKey(BXFrame& frame, const Block* block, int w, int h)
 {
     int footY = 0;
     const wxBitmap* foot = FootPicture(frame, block, h, &footY);
-    return wxString::Format("%s|%s|%d|%d|%d", frame.PictureCache.SourceKey(Or(BodyPicture(block))),
-                            frame.PictureCache.SourceKey(Or(foot)), footY, w, h);
+    std::wstring key;
+    key.reserve(96);
+    blockpic::AppendNumber(key, (long long)frame.PictureCache.SourceKey(Or(BodyPicture(block))));
+    key += L'|';
+    blockpic::AppendNumber(key, (long long)frame.PictureCache.SourceKey(Or(foot)));
+    key += L'|';
+    blockpic::AppendNumber(key, footY);
+    key += L'|';
+    blockpic::AppendNumber(key, w);
+    key += L'|';
+    blockpic::AppendNumber(key, h);
+    return key;
 }
 
 // The body of a block at size (w, h): steps of a resize without giving it to the block.
 wxBitmap ComposeBlockBody(BXFrame& frame, const Block* block, int w, int h)
 {
-    const wxString key = BodyKey(frame, block, w, h);
+    const std::wstring key = BodyKey(frame, block, w, h);
     wxBitmap picture;
     if (frame.PictureCache.Find(key, &picture))
         return picture;
@@ -69,6 +79,24 @@ wxBitmap ComposeBlockBody(BXFrame& frame, const Block* block, int w, int h)
     picture = wxBitmap(blockpic::ComposeBody(body, footImage, footY, w, h));
     frame.PictureCache.Store(key, picture);
     return picture;
+}
+
+// Cache key of what UpdateBitmapParams makes of a block whose picture has the given size (or
+// none: height -7). The outcome depends only on that size, the kind and the raw values, so a
+// worksheet rebuilt by Undo finds its pictures without measuring a text again.
+std::wstring ResultKey(BXFrame& frame, const Block* block, const wxSize& picture)
+{
+    std::wstring key = L"R";
+    key += BodyKey(frame, block, picture.x, picture.y - 6);
+    key += L'|';
+    blockpic::AppendNumber(key, (long long)(uintptr_t)block->m_tool);
+    key += L'|';
+    blockpic::AppendNumber(key, block->m_tool->id);
+    for (const wxString& value : block->m_params) {
+        key += L'\x1e';
+        key.append(value.wc_str(), value.length());
+    }
+    return key;
 }
 
 // Draws the parameter items of a block onto a copy of its body picture. False when no graphics
@@ -91,7 +119,7 @@ bool PaintItems(BXFrame& frame, const Block* block, const std::vector<ParamItem>
     for (const ParamItem& item : items) {
         if (item.hasCaption) {
             gc->SetFont(white);
-            gc->DrawText(item.caption, item.captionX, 6);
+            gc->DrawText(*item.caption, item.captionX, 6);
         }
         gc->DrawRoundedRectangle(item.boxX, 4, item.t + 8, 17, 2);
         gc->SetFont(black);
@@ -120,12 +148,23 @@ void BXFrame::UpdateBitmapParams(Block* block)
 {
     wxCHECK_RET(block && block->m_tool, "block != __null && block->m_tool != __null");
     const ToolInfo* tool = block->m_tool;
+
+    const std::wstring result =
+        ResultKey(*this, block, block->m_bitmap ? block->m_bitmap->GetSize() : wxSize(-1, -7));
+    wxBitmap picture;
+    if (PictureCache.Find(result, &picture)) {
+        block->SetBitmap(&picture);
+        return;
+    }
+
     const std::vector<ParamItem> items = ParamItems(*this, block);
     const int L = ParamItemsWidth(items, tool->width);
 
     // The picture grows with its items but never shrinks while it exists.
     if (!block->m_bitmap || !(tool->width + L + 19 < block->m_bitmap->GetWidth())) {
-        const int h = block->m_bitmap ? block->m_bitmap->GetHeight() - 6 : tool->IsFlow() ? 44 : 26;
+        const int h = block->m_bitmap              ? block->m_bitmap->GetHeight() - 6
+                      : blockpic::IsFlowKind(tool) ? 44
+                                                   : 26;
         ResizeBitmap(block, wxSize(std::max(160, tool->width + L + 20), h));
     }
     if (!block->m_bitmap)
@@ -134,18 +173,25 @@ void BXFrame::UpdateBitmapParams(Block* block)
     const int h = block->m_bitmap->GetHeight() - 6;
 
     // Items go on a freshly composed body, so that no trace of longer earlier values remains.
-    wxString key = BodyKey(*this, block, w, h);
-    key << "|" << tool->width;
-    for (const ParamItem& item : items)
-        key << "\x1f" << item.hasCaption << item.caption << "\x1e" << item.text;
-    wxBitmap picture;
+    std::wstring key = BodyKey(*this, block, w, h);
+    key += L'|';
+    blockpic::AppendNumber(key, tool->width);
+    for (const ParamItem& item : items) {
+        key += item.hasCaption ? L'\x1f' : L'\x1d';
+        if (item.hasCaption)
+            key.append(item.caption->wc_str(), item.caption->length());
+        key += L'\x1e';
+        key.append(item.text.wc_str(), item.text.length());
+    }
     if (!PictureCache.Find(key, &picture)) {
         picture = ComposeBlockBody(*this, block, w, h);
-        if (!items.empty()) {
-            if (PaintItems(*this, block, items, picture))
-                PictureCache.Store(key, picture);
+        if (!items.empty() && !PaintItems(*this, block, items, picture)) {
+            block->SetBitmap(&picture); // no graphics context: no items, and nothing kept
+            return;
         }
+        PictureCache.Store(key, picture);
     }
+    PictureCache.Store(result, picture);
     block->SetBitmap(&picture);
 }
 
@@ -157,6 +203,12 @@ void BXFrame::UpdateBitmapTree(Block* block)
             UpdateBitmapTree(child);
     wxSize size;
     CalcBlockSize(block, size, false);
+    // What the two steps below would make, when it was made before.
+    wxBitmap picture;
+    if (PictureCache.Find(ResultKey(*this, block, wxSize(size.x, size.y + 6)), &picture)) {
+        block->SetBitmap(&picture);
+        return;
+    }
     ResizeBitmap(block, size);
     UpdateBitmapParams(block);
 }

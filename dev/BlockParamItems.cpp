@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 const wxString& EmptyValuePlaceholder()
 {
@@ -29,14 +30,14 @@ std::vector<ParamItem> ParamItems(BXFrame& frame, const Block* block)
     int x = tool->width;
     for (size_t i = 0; i < n; ++i) {
         const wxString& key = tool->pkey[i];
-        if (key.StartsWith("*"))
+        if (!key.empty() && key[0] == '*')
             continue;
         ParamItem item;
         item.index = (int)i;
-        item.hasCaption = !key.empty() && !key.StartsWith("!");
+        item.hasCaption = !key.empty() && key[0] != '!';
+        item.caption = std::addressof(key);
         item.captionX = x;
         if (item.hasCaption) {
-            item.caption = key;
             x += RoundWidth(frame.PictureCache.TextWidth(frame.FontSmall, key)) + 4;
         }
         const wxString value = block->GetParameter((unsigned)i);

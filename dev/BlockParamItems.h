@@ -10,9 +10,9 @@ class BXFrame;
 class Block;
 
 struct ParamItem {
-    int index;       // parameter index
-    bool hasCaption; // keys that are empty or start with "!" show a box alone
-    wxString caption;
+    int index;               // parameter index
+    bool hasCaption;         // keys that are empty or start with "!" show a box alone
+    const wxString* caption; // the key, owned by the kind
     int captionX;
     wxString text; // what the box shows
     double t;      // text width, at least the placeholder's

@@ -1,5 +1,7 @@
 #include "BlockPictures.h"
 
+#include "Blocks.h"
+
 #include <wx/graphics.h>
 
 #include <algorithm>
@@ -140,6 +142,62 @@ wxImage ComposeFocus(const wxImage& outline, int w, bool stretch)
     return pic;
 }
 
+namespace
+{
+
+bool SameNoCase(const wxString& text, const wchar_t* word)
+{
+    const wchar_t* s = text.wc_str();
+    const size_t n = text.length();
+    size_t i = 0;
+    for (; i < n && word[i]; ++i) {
+        wchar_t c = s[i];
+        if (c >= 'A' && c <= 'Z')
+            c = wchar_t(c - 'A' + 'a');
+        if (c != word[i])
+            return false;
+    }
+    return i == n && !word[i];
+}
+
+} // namespace
+
+bool IsEventKind(const ToolInfo* tool)
+{
+    return tool && SameNoCase(tool->category, L"event");
+}
+
+bool IsFlowKind(const ToolInfo* tool)
+{
+    return tool && SameNoCase(tool->category, L"flow");
+}
+
+bool IsElseKind(const ToolInfo* tool)
+{
+    return IsFlowKind(tool) && SameNoCase(tool->key, L"else");
+}
+
+bool IsIfElseBlock(const Block* block)
+{
+    return block && IsFlowKind(block->m_tool) && SameNoCase(block->m_tool->key, L"if") &&
+           block->m_next && IsElseKind(block->m_next->m_tool);
+}
+
+void AppendNumber(std::wstring& key, long long value)
+{
+    wchar_t digits[24];
+    int n = 0;
+    unsigned long long u = value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+    do {
+        digits[n++] = wchar_t('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (value < 0)
+        digits[n++] = '-';
+    while (n)
+        key.push_back(digits[--n]);
+}
+
 } // namespace blockpic
 
 BlockPictureCache::BlockPictureCache() = default;
@@ -158,12 +216,12 @@ const wxImage& BlockPictureCache::SourceImage(const wxBitmap& bitmap)
     return it->second.image;
 }
 
-wxString BlockPictureCache::SourceKey(const wxBitmap& bitmap)
+uintptr_t BlockPictureCache::SourceKey(const wxBitmap& bitmap)
 {
     if (!bitmap.IsOk())
-        return "-";
+        return 0;
     SourceImage(bitmap); // holds the bitmap, so that its address names it for good
-    return wxString::Format("%p", bitmap.GetRefData());
+    return (uintptr_t)bitmap.GetRefData();
 }
 
 double BlockPictureCache::TextWidth(const wxFont& font, const wxString& text)
@@ -189,7 +247,7 @@ double BlockPictureCache::TextWidth(const wxFont& font, const wxString& text)
     return w;
 }
 
-bool BlockPictureCache::Find(const wxString& key, wxBitmap* picture) const
+bool BlockPictureCache::Find(const std::wstring& key, wxBitmap* picture) const
 {
     auto it = m_pictures.find(key);
     if (it == m_pictures.end())
@@ -198,13 +256,17 @@ bool BlockPictureCache::Find(const wxString& key, wxBitmap* picture) const
     return true;
 }
 
-void BlockPictureCache::Store(const wxString& key, const wxBitmap& picture)
+void BlockPictureCache::Store(const std::wstring& key, const wxBitmap& picture)
 {
     m_pictures[key] = picture;
+    m_stored = true;
 }
 
 void BlockPictureCache::Trim(size_t budgetBytes)
 {
+    if (!m_stored)
+        return;
+    m_stored = false;
     size_t unused = 0;
     for (const auto& e : m_pictures)
         if (e.second.GetRefData() && e.second.GetRefData()->GetRefCount() == 1)

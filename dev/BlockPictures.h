@@ -8,9 +8,14 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
+class Block;
+class ToolInfo;
 class wxGraphicsContext;
 
 namespace blockpic
@@ -45,6 +50,17 @@ constexpr int MaxPictureSide = 32000;
 // what the graphics library can address, so a damaged file cannot push drawing out of range.
 constexpr int MaxCoord = 1000000;
 
+// Kind tests as the block tree has them (category and key ignoring case), without building
+// texts: a rebuild asks them for every block.
+bool IsEventKind(const ToolInfo* tool);
+bool IsFlowKind(const ToolInfo* tool);
+bool IsElseKind(const ToolInfo* tool);
+// A flow "if" directly followed by an "else".
+bool IsIfElseBlock(const Block* block);
+
+// Appends a decimal number to a cache key.
+void AppendNumber(std::wstring& key, long long value);
+
 } // namespace blockpic
 
 // Finished pictures by everything that decides their pixels, the decoded images of kind
@@ -61,14 +77,15 @@ public:
 
     // The pixels of a kind picture or foot, decoded once per bitmap.
     const wxImage& SourceImage(const wxBitmap& bitmap);
-    // A key part naming a source bitmap (stable while the cache holds the bitmap).
-    wxString SourceKey(const wxBitmap& bitmap);
+    // A number naming a source bitmap in keys (stable while the cache holds the bitmap).
+    uintptr_t SourceKey(const wxBitmap& bitmap);
 
     // Width of a text in the given font, measured once per font and text.
     double TextWidth(const wxFont& font, const wxString& text);
 
-    bool Find(const wxString& key, wxBitmap* picture) const;
-    void Store(const wxString& key, const wxBitmap& picture);
+    // Keys name everything that decides a picture's pixels.
+    bool Find(const std::wstring& key, wxBitmap* picture) const;
+    void Store(const std::wstring& key, const wxBitmap& picture);
 
     // Drops pictures that no block uses any more once they hold more than budgetBytes.
     void Trim(size_t budgetBytes = 48u << 20);
@@ -83,8 +100,15 @@ private:
         wxImage image;
     };
     std::unordered_map<const void*, Source> m_sources;
-    std::unordered_map<wxString, wxBitmap> m_pictures;
-    std::unordered_map<wxString, double> m_widths;
+    std::unordered_map<std::wstring, wxBitmap> m_pictures;
+    struct TextHash {
+        size_t operator()(const wxString& s) const
+        {
+            return std::hash<std::wstring_view>()(std::wstring_view(s.wc_str(), s.length()));
+        }
+    };
+    std::unordered_map<wxString, double, TextHash> m_widths;
+    bool m_stored = false; // pictures were stored since the last trim
     wxFont m_widthFont;
     std::unique_ptr<wxGraphicsContext> m_measure;
 };
