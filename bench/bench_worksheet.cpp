@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
 
-namespace {
+namespace
+{
 
 struct Kinds {
     Kinds()
@@ -13,8 +14,13 @@ struct Kinds {
         // Every parameter type: text, file, number, list, store field, store field or number.
         Add("event", "start", {});
         Add("flow", "loop", {{"var", ""}, {"oper", "==>0,!=>1"}, {"value", "0~100"}});
-        Add("action", "all", {{"text", ""}, {"*file", "*.wav"}, {"n", "0~9999"}, {"mode", "Off>0,On>1"},
-                              {"var", "_>0,Timer>1"}, {"var2", "_>0,0~10"}});
+        Add("action", "all",
+            {{"text", ""},
+             {"*file", "*.wav"},
+             {"n", "0~9999"},
+             {"mode", "Off>0,On>1"},
+             {"var", "_>0,Timer>1"},
+             {"var2", "_>0,0~10"}});
     }
     ~Kinds()
     {
@@ -23,7 +29,8 @@ struct Kinds {
             delete t;
         }
     }
-    void Add(const char* cat, const char* key, std::initializer_list<std::pair<const char*, const char*>> params)
+    void Add(const char* cat, const char* key,
+             std::initializer_list<std::pair<const char*, const char*>> params)
     {
         auto* t = new ToolInfo;
         t->category = cat;

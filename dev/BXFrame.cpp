@@ -11,6 +11,7 @@
 #include <wx/dragimag.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -43,6 +44,20 @@ void ReadNumbers(const wxString& text, int* values, int count)
     for (int i = 0; i < count; i++)
         values[i] = tokens.HasMoreTokens() ? LeadingNumber(tokens.GetNextToken()) : 0;
 }
+
+// Gathers the errors and warnings logged while it is the active log target.
+class CollectedLog : public wxLog
+{
+public:
+    wxString text;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    {
+        if (level <= wxLOG_Warning)
+            text += msg + "\n";
+    }
+};
 
 } // namespace
 
@@ -132,6 +147,11 @@ BXFrame::BXFrame(wxWindow* parent)
 BXFrame::~BXFrame()
 {
     Timer.Stop();
+    // Closing has freed these already; a window destroyed without closing must not leak them.
+    BlockRoot.DeleteTree();
+    SharedParams.DeleteList();
+    ToolDeleteAll();
+    delete DragImage;
     delete SaveMenu;
     delete HelpMenu;
     delete EventTail;
@@ -150,10 +170,10 @@ void BXFrame::RestoreGeometry(cfgKit& settings)
     const int screenH = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, this);
     if (frame[0] > 0 && frame[1] > 0 && frame[0] < screenW - 50 && frame[1] < screenH - 50)
         Move(frame[0], frame[1]);
-    // X11 cannot make windows larger than this; a damaged setting must not break the window.
-    const int largest = 32767;
+    // The window never grows beyond the screen: a damaged setting could otherwise ask the
+    // display for a window of gigabytes.
     if (frame[2] > 300 && frame[3] > 150)
-        SetSize(wxSize(wxMin(frame[2], largest), wxMin(frame[3], largest)));
+        SetSize(wxSize(wxMin(frame[2], wxMax(screenW, 301)), wxMin(frame[3], wxMax(screenH, 151))));
 
     int sash[2];
     ReadNumbers(settings.gets("Settings", "splitter", ""), sash, 2);
@@ -207,14 +227,24 @@ void BXFrame::OnToolbarUI(wxUpdateUIEvent& WXUNUSED(event))
     ToolbarState = state;
 }
 
-void BXFrame::OnSaveMenu(wxAuiToolBarEvent& WXUNUSED(event))
+void BXFrame::OnSaveMenu(wxAuiToolBarEvent& event)
 {
+    // The toolbar reports a press on the tool's icon as well; that one is the command.
+    if (!event.IsDropDownClicked()) {
+        event.Skip();
+        return;
+    }
     const wxRect r = m_toolBar->GetToolRect(wxID_SAVE);
     PopupMenu(SaveMenu, r.GetLeft(), r.GetTop() + r.GetHeight() - 1);
 }
 
-void BXFrame::OnHelpMenu(wxAuiToolBarEvent& WXUNUSED(event))
+void BXFrame::OnHelpMenu(wxAuiToolBarEvent& event)
 {
+    // The toolbar reports a press on the tool's icon as well; that one is the command.
+    if (!event.IsDropDownClicked()) {
+        event.Skip();
+        return;
+    }
     const wxRect r = m_toolBar->GetToolRect(wxID_HELP);
     PopupMenu(HelpMenu, r.GetLeft(), r.GetTop() + r.GetHeight() - 1);
 }
@@ -254,12 +284,17 @@ void BXFrame::OnCloseApp(wxCloseEvent& event)
     }
     if (answer == wxYES) {
         const wxString text = SerializeAll(true);
-        if (!SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
-                        m_txtNotes->GetValue())) {
+        // The saver reports its reason through the toolkit's log; it goes into the one message.
+        CollectedLog reasons;
+        wxLog* previous = wxLog::SetActiveTarget(&reasons);
+        const bool saved = SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
+                                      m_txtNotes->GetValue());
+        wxLog::SetActiveTarget(previous);
+        if (!saved) {
             // The worksheet would be lost with the window: say so and stay open.
-            wxMessageBox(wxString::Format("The script could not be saved to\n%s\n\nThe window "
+            wxMessageBox(wxString::Format("The script could not be saved to\n%s\n\n%sThe window "
                                           "stays open so that no work is lost.",
-                                          ActiveScript),
+                                          ActiveScript, reasons.text),
                          "Tessel Designer", wxOK | wxICON_ERROR | wxCENTRE, this);
             if (event.CanVeto()) {
                 event.Veto();

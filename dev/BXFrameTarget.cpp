@@ -3,6 +3,7 @@
 
 #include "BXApp.h"
 #include "BXImages.h"
+#include "TargetFile.h"
 #include "cfgKit.h"
 
 #include <wx/choicdlg.h>
@@ -41,66 +42,27 @@ ImageSet ImageSetOf(const wxString& category, const wxString& key)
     return {store_png, store_png_size, store2_png, store2_png_size, store_s_png, store_s_png_size};
 }
 
-// Draws text in white onto a bitmap; returns the text's width in that font (0 when the bitmap
-// cannot be drawn on).
-double DrawCaption(wxBitmap* bitmap, const wxString& text, const wxFont& font, double x, double y)
+// Draws text in white onto a bitmap; with `width`, also measures it in that font (0 when the
+// bitmap cannot be drawn on).
+void DrawCaption(wxBitmap* bitmap, const wxString& text, const wxFont& font, double x, double y,
+                 double* width = nullptr)
 {
+    if (width)
+        *width = 0;
     if (!bitmap || !bitmap->IsOk())
-        return 0;
+        return;
     wxMemoryDC dc(*bitmap);
     wxGraphicsContext* gc = wxGraphicsContext::Create(dc);
     if (!gc)
-        return 0;
+        return;
     gc->SetFont(font, *wxWHITE);
     gc->DrawText(text, x, y);
-    double w = 0, h = 0;
-    gc->GetTextExtent(text, &w, &h);
+    if (width) {
+        double h = 0;
+        gc->GetTextExtent(text, width, &h);
+    }
     delete gc;
     dc.SelectObject(wxNullBitmap);
-    return w;
-}
-
-// A parameter-definition line "[key:mask@default]tooltip"; every part may be missing.
-void ParseParameter(const wxString& v, wxString* key, wxString* mask, wxString* def,
-                    wxString* tooltip)
-{
-    key->clear();
-    mask->clear();
-    def->clear();
-    *tooltip = v;
-    const int close = v.Find(']');
-    if (close <= 0)
-        return;
-    wxString head = v.Left(close);
-    *tooltip = v.Mid(close + 1);
-    if (head.StartsWith("["))
-        head.erase(0, 1);
-    const int colon = head.Find(':');
-    if (colon > 0) {
-        *key = head.Left(colon);
-        *mask = head.Mid(colon + 1);
-    } else {
-        *key = head;
-    }
-    const int at = mask->Find('@');
-    if (at > 0) {
-        *def = mask->Mid(at + 1);
-        mask->Truncate(at);
-        return;
-    }
-    // No default given: the first choice of the mask.
-    *def = *mask;
-    int p = def->Find(',');
-    if (p > 0)
-        def->Truncate(p);
-    p = def->Find('~');
-    if (p > 0)
-        def->Truncate(p);
-    p = def->Find('>');
-    if (p > 0)
-        *def = def->StartsWith("_") ? def->Left(p) : def->Mid(p + 1);
-    if (def->StartsWith("*"))
-        def->clear();
 }
 
 } // namespace
@@ -181,15 +143,8 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
                       const wxString& category, cfgKit& file)
 {
     auto* tool = new ToolInfo;
-    wxString tooltip = value;
-    wxString caption = key.Lower();
-    const int close = value.Find(']');
-    if (value.StartsWith("[") && close != wxNOT_FOUND) {
-        const wxString text = value.Mid(1, close - 1);
-        if (!text.empty())
-            caption = text;
-        tooltip = value.Mid(close + 1);
-    }
+    wxString caption, tooltip;
+    SplitKindValue(key, value, &caption, &tooltip);
 
     const ImageSet set = ImageSetOf(category, key);
     tool->id = KindIdentifier(category, key);
@@ -208,7 +163,8 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
     }
 
     tool->image = png2bitmap(set.block, set.blockSize);
-    const double captionWidth = DrawCaption(tool->image, caption, FontLarge, 24, 4);
+    double captionWidth = 0;
+    DrawCaption(tool->image, caption, FontLarge, 24, 4, &captionWidth);
     tool->width = wxMax(50, (int)std::floor(captionWidth + 0.5) + 36);
     if (set.second) {
         tool->image2 = png2bitmap(set.second, set.secondSize);
@@ -220,37 +176,7 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
     tool->tooltip = tooltip;
     tool->flags = 0;
 
-    const wxString section = category + ":" + key;
-    for (int i = 0;; i++) {
-        const wxString name = file.getkey(section, i);
-        if (name.empty())
-            break;
-        const wxString v = file.gets(section, name, "");
-        if (name.CmpNoCase(".syntax") == 0) {
-            tool->syntax = v;
-        } else if (name.CmpNoCase(".config") == 0) {
-            tool->config = v;
-        } else if (name.CmpNoCase(".event") == 0) {
-            tool->eventheader = v;
-        } else if (name.CmpNoCase(".type") == 0) {
-            wxStringTokenizer words(v, " ", wxTOKEN_STRTOK);
-            while (words.HasMoreTokens()) {
-                const wxString w = words.GetNextToken();
-                if (w.CmpNoCase("single") == 0)
-                    tool->flags |= TOOL_SINGLE;
-                else if (w.CmpNoCase("boot") == 0)
-                    tool->flags |= TOOL_SINGLE | TOOL_BOOT;
-            }
-        } else if (!name.StartsWith(".")) {
-            wxString pkey, mask, def, tip;
-            ParseParameter(v, &pkey, &mask, &def, &tip);
-            tool->plabel.Add(name);
-            tool->ptooltip.Add(tip);
-            tool->pmask.Add(mask);
-            tool->pkey.Add(pkey);
-            tool->pdefault.Add(def);
-        }
-    }
+    ReadKindSection(file, category + ":" + key, tool);
 
     tool->next = ToolList.next;
     ToolList.next = tool;

@@ -22,7 +22,8 @@ int main(int argc, char** argv)
     }
     const char* sym = argv[1];
     std::fprintf(out, "// Generated from %s; do not edit.\n", argv[2]);
-    std::fprintf(out, "extern const unsigned char %s[];\nextern const unsigned int %s_size;\n", sym, sym);
+    std::fprintf(out, "extern const unsigned char %s[];\nextern const unsigned int %s_size;\n", sym,
+                 sym);
     std::fprintf(out, "alignas(8) const unsigned char %s[] = {\n", sym);
     unsigned long n = 0;
     int c;

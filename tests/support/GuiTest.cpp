@@ -73,7 +73,8 @@ int ModalAnswers::Enter(wxDialog* dialog)
     if (dialog->GetClassInfo())
         rec.className = dialog->GetClassInfo()->GetClassName();
     rec.title = dialog->GetTitle();
-    if (auto* msg = wxDynamicCast(dialog, wxMessageDialogBase))
+    // C++ RTTI: the toolkit's class info of wxMessageDialogBase matches every dialog.
+    if (auto* msg = dynamic_cast<wxMessageDialogBase*>(dialog))
         rec.message = msg->GetMessage();
     m_seen.push_back(rec);
     if (m_answers.empty()) {

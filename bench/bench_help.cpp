@@ -1,0 +1,74 @@
+// Help library: wildcard search over a 1 MB document (as the help window searches every topic)
+// and decoding a 400 x 300 picture.
+#include "tllib.h"
+
+#include <benchmark/benchmark.h>
+
+extern const unsigned char bench_help_doc[];
+extern const unsigned int bench_help_doc_size;
+
+namespace
+{
+
+// The page view's search: every shown paragraph of every topic, hit after hit.
+// With `record` false the hits are only counted, to tell the search from the list appends.
+int SearchAll(const char* pattern, bool accents, TL_SEARCHRESULT** hits, bool record = true)
+{
+    int found = 0;
+    tl_search_clearall(hits);
+    const unsigned char* doc = bench_help_doc;
+    for (unsigned i = 0; i < tl_topic_count(doc); ++i) {
+        const TL_TOPIC* t = tl_topic_by_index(doc, i);
+        const TL_LINE_RECORD* r = tl_topic_first(doc, t);
+        for (unsigned k = 0; k < t->paragraphs; ++k, r = tl_para_next(r)) {
+            if (!tl_passcontext(r, 0) || r->type == TPAR_RULE)
+                continue;
+            const char* text = tl_para_text(r);
+            for (const char* at = text; at;) {
+                int len = 0;
+                const char* hit = tl_strfind(pattern, at, &len, true, accents);
+                if (!hit)
+                    break;
+                found += record ? tl_search_append(hits, t->id, (int)k, (int)(hit - text), len) : 1;
+                at = hit + len;
+            }
+        }
+    }
+    return found;
+}
+
+void BM_SearchWildcard(benchmark::State& state, const char* pattern, bool accents, bool record)
+{
+    TL_SEARCHRESULT* hits = nullptr;
+    int found = 0;
+    for (auto _ : state)
+        found = SearchAll(pattern, accents, &hits, record);
+    state.counters["hits"] = found;
+    state.counters["MB"] = bench_help_doc_size / 1e6;
+    tl_search_clearall(&hits);
+}
+
+void BM_DecodePicture(benchmark::State& state)
+{
+    TL_PICTURE* cache = nullptr;
+    int w = 0, h = 0;
+    for (auto _ : state) {
+        tl_picture_clearall(&cache);
+        benchmark::DoNotOptimize(tl_picture_get(bench_help_doc, &cache, 0, &w, &h));
+    }
+    state.counters["pixels"] = w * h;
+    tl_picture_clearall(&cache);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_SearchWildcard, separator, "drag/drop", false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWildcard, case, "conf*ion", false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWildcard, case_count_only, "conf*ion", false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchWildcard, case_accents, "r?sum*", true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePicture)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

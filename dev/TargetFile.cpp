@@ -1,0 +1,97 @@
+#include "TargetFile.h"
+
+#include "Blocks.h"
+#include "cfgKit.h"
+
+#include <wx/tokenzr.h>
+
+void SplitKindValue(const wxString& key, const wxString& value, wxString* caption,
+                    wxString* tooltip)
+{
+    *tooltip = value;
+    *caption = key.Lower();
+    const int close = value.Find(']');
+    if (value.StartsWith("[") && close != wxNOT_FOUND) {
+        const wxString text = value.Mid(1, close - 1);
+        if (!text.empty())
+            *caption = text;
+        *tooltip = value.Mid(close + 1);
+    }
+}
+
+void ParseParameterLine(const wxString& v, wxString* key, wxString* mask, wxString* def,
+                        wxString* tooltip)
+{
+    key->clear();
+    mask->clear();
+    def->clear();
+    *tooltip = v;
+    const int close = v.Find(']');
+    if (close <= 0)
+        return;
+    wxString head = v.Left(close);
+    *tooltip = v.Mid(close + 1);
+    if (head.StartsWith("["))
+        head.erase(0, 1);
+    const int colon = head.Find(':');
+    if (colon > 0) {
+        *key = head.Left(colon);
+        *mask = head.Mid(colon + 1);
+    } else {
+        *key = head;
+    }
+    const int at = mask->Find('@');
+    if (at > 0) {
+        *def = mask->Mid(at + 1);
+        mask->Truncate(at);
+        return;
+    }
+    // No default given: the first choice of the mask.
+    *def = *mask;
+    int p = def->Find(',');
+    if (p > 0)
+        def->Truncate(p);
+    p = def->Find('~');
+    if (p > 0)
+        def->Truncate(p);
+    p = def->Find('>');
+    if (p > 0)
+        *def = def->StartsWith("_") ? def->Left(p) : def->Mid(p + 1);
+    if (def->StartsWith("*"))
+        def->clear();
+}
+
+void ReadKindSection(cfgKit& file, const wxString& section, ToolInfo* tool)
+{
+    wxCHECK_RET(tool, "no kind to fill");
+    for (int i = 0;; i++) {
+        const wxString name = file.getkey(section, i);
+        if (name.empty())
+            break;
+        const wxString v = file.gets(section, name, "");
+        if (name.CmpNoCase(".syntax") == 0) {
+            tool->syntax = v;
+        } else if (name.CmpNoCase(".config") == 0) {
+            tool->config = v;
+        } else if (name.CmpNoCase(".event") == 0) {
+            tool->eventheader = v;
+        } else if (name.CmpNoCase(".type") == 0) {
+            wxStringTokenizer words(v, " ", wxTOKEN_STRTOK);
+            while (words.HasMoreTokens()) {
+                const wxString w = words.GetNextToken();
+                if (w.CmpNoCase("single") == 0)
+                    tool->flags |= TOOL_SINGLE;
+                else if (w.CmpNoCase("boot") == 0)
+                    tool->flags |= TOOL_SINGLE | TOOL_BOOT;
+            }
+        } else if (!name.StartsWith(".")) {
+            wxString key, mask, def, tip;
+            ParseParameterLine(v, &key, &mask, &def, &tip);
+            tool->plabel.Add(name);
+            tool->ptooltip.Add(tip);
+            tool->pmask.Add(mask);
+            tool->pkey.Add(key);
+            tool->pdefault.Add(def);
+        }
+    }
+}

@@ -1,0 +1,22 @@
+// Reading the target definition file apart from any window: the value of a kind in its category
+// section, the kind's own section, and parameter-definition lines.
+#pragma once
+
+#include <wx/string.h>
+
+class ToolInfo;
+class cfgKit;
+
+// A category-section value "[caption]tooltip": the caption (the lower-case key when the value
+// gives none) and the tooltip.
+void SplitKindValue(const wxString& key, const wxString& value, wxString* caption,
+                    wxString* tooltip);
+
+// A parameter-definition line "[key:mask@default]tooltip"; every part may be missing. Without a
+// default, the default comes from the mask.
+void ParseParameterLine(const wxString& value, wxString* key, wxString* mask, wxString* def,
+                        wxString* tooltip);
+
+// Reads the kind's section (".syntax", ".config", ".event", ".type" and the parameter lines, in
+// file order) into tool; stops at the first key without a name.
+void ReadKindSection(cfgKit& file, const wxString& section, ToolInfo* tool);

@@ -1,0 +1,654 @@
+#include "CodeGen.h"
+
+#include "Blocks.h"
+#include "NumberText.h"
+
+#include <wx/debug.h>
+#include <wx/textfile.h>
+
+#include <unordered_map>
+#include <vector>
+
+wxArrayString varnames;
+wxArrayInt varflags;
+
+namespace
+{
+
+// Index of varnames by lower-case name: every value of every block is looked up in every pass.
+// Rebuilt whenever the table's size differs from what it was built for.
+struct FieldIndex {
+    std::unordered_map<std::wstring, int> byName;
+    size_t builtFor = (size_t)-1;
+};
+
+FieldIndex& Index()
+{
+    static FieldIndex index;
+    return index;
+}
+
+std::wstring Folded(const wxString& v)
+{
+    return v.Lower().ToStdWstring();
+}
+
+} // namespace
+
+namespace
+{
+
+enum ResultKind { RK_NONE = 0, RK_SYMBOL = 1, RK_NUMBER = 2, RK_TEXT = 3 };
+
+const wchar_t* const opers[] = {L"==", L"!=", L"<", L"<=", L">", L">="};
+
+bool IsAsciiAlnum(wxUniChar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsNameChar(wxUniChar c)
+{
+    return IsAsciiAlnum(c) || c == '_';
+}
+
+wxString Indent(int levels)
+{
+    return levels > 0 ? wxString(' ', (size_t)levels * 4) : wxString();
+}
+
+wxString Decimal(long long v)
+{
+    wchar_t digits[24];
+    const size_t size = sizeof digits / sizeof digits[0];
+    size_t at = size;
+    unsigned long long u = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+    do {
+        digits[--at] = wchar_t(L'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        digits[--at] = L'-';
+    return wxString(digits + at, size - at);
+}
+
+void AddFlag(int field, int flag)
+{
+    if (field >= 0 && field < (int)varflags.GetCount())
+        varflags[field] |= flag;
+}
+
+int FlagsOf(int field)
+{
+    return field >= 0 && field < (int)varflags.GetCount() ? varflags[field] : 0;
+}
+
+// A text literal of the source: outer double quotes of the value dropped, backslashes and double
+// quotes escaped, the whole enclosed in double quotes.
+wxString TextLiteral(const wxString& value)
+{
+    wxString v = value;
+    if (v.length() > 1 && v[0] == '"' && v.Last() == '"')
+        v = v.substr(1, v.length() - 2);
+    wxString out;
+    out.reserve(v.length() + 2);
+    out += '"';
+    for (wxUniChar c : v) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// A store field written with the prefix its flags give; bare while untyped.
+wxString PrefixedField(const wxString& v, int field)
+{
+    const int flags = FlagsOf(field);
+    if (flags & VARFLAG_NUMBER)
+        return L"n_" + v;
+    if (flags & VARFLAG_TEXT)
+        return L"a_" + v;
+    return v;
+}
+
+// The value of a parameter as it stands in the source; *type becomes 2 for a text parameter that
+// holds a number, which from then on counts as a number parameter.
+wxString FormatValue(const wxString& v, int* type)
+{
+    switch (*type) {
+    case PT_TEXT: {
+        if (IsNumberText(v)) {
+            *type = PT_NUMBER;
+            return Decimal(ReadWholeNumber(v));
+        }
+        const int field = StoreFieldIndex(v);
+        if (field >= 0)
+            return PrefixedField(v, field);
+        if (IsSystemSymbol(v))
+            return v;
+        return TextLiteral(v);
+    }
+    case PT_NUMBER:
+    case PT_LIST:
+        return Decimal(ReadWholeNumber(v));
+    case PT_FILE: {
+        const int field = StoreFieldIndex(v);
+        if (field >= 0) {
+            AddFlag(field, VARFLAG_TEXT);
+            return L"a_" + v;
+        }
+        return L"\"media/" + v.AfterLast('/') + L"\"";
+    }
+    case PT_STORE_NUMBER: {
+        if (IsNumberText(v))
+            return v;
+        AddFlag(StoreFieldIndex(v), VARFLAG_NUMBER);
+        return L"n_" + v;
+    }
+    default:
+        return v;
+    }
+}
+
+// The result kind that a parameter of type `type`, written as `v`, gives the template line.
+int ResultKindOf(const wxString& v, int type)
+{
+    switch (type) {
+    case PT_STORE: {
+        const int field = StoreFieldIndex(v);
+        if (field >= 0) {
+            const int flags = FlagsOf(field);
+            if (flags & VARFLAG_NUMBER)
+                return RK_NUMBER;
+            if (flags & VARFLAG_TEXT)
+                return RK_TEXT;
+            return RK_NONE;
+        }
+        return IsNumberText(v) ? RK_NUMBER : RK_TEXT;
+    }
+    case PT_STORE_NUMBER:
+        return RK_NUMBER;
+    case PT_FILE:
+        return RK_TEXT;
+    case PT_TEXT:
+        if (IsSystemSymbol(v))
+            return RK_SYMBOL;
+        if (IsNumberText(v) || v.StartsWith(L"n_"))
+            return RK_NUMBER;
+        return RK_TEXT;
+    default:
+        return RK_NONE;
+    }
+}
+
+// A placeholder of the template: "$" and the run of ASCII letters and digits after it, found
+// outside text literals.
+struct Token {
+    size_t begin;
+    size_t end;
+};
+
+std::vector<Token> ScanPlaceholders(const wxString& tpl)
+{
+    std::vector<Token> tokens;
+    const size_t n = tpl.length();
+    bool literal = false;
+    size_t i = 0;
+    while (i < n) {
+        const wxUniChar c = tpl[i];
+        if (c == '\\' && i + 1 < n && tpl[i + 1] == '"') {
+            i += 2;
+        } else if (c == '"') {
+            literal = !literal;
+            ++i;
+        } else if (c == '$' && !literal) {
+            size_t j = i + 1;
+            while (j < n && IsAsciiAlnum(tpl[j]))
+                ++j;
+            tokens.push_back({i, j});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// Value of the parameter with this key, empty when the kind has none.
+wxString ParamValue(const Block* block, const wchar_t* key)
+{
+    const int at = block->m_tool->ParameterIndex(key);
+    return at >= 0 ? block->GetParameter((unsigned)at) : wxString();
+}
+
+bool HasChildren(const Block* block)
+{
+    return block->m_childroot && block->m_childroot->m_next;
+}
+
+// Category tests without converting narrow literals on every call: the generator asks them for
+// every block of every pass.
+bool IsCategory(const ToolInfo* tool, const wchar_t* category)
+{
+    return tool && tool->category.IsSameAs(category, false);
+}
+
+bool IsEventBlock(const Block* b)
+{
+    return IsCategory(b->m_tool, L"event");
+}
+
+void SetRange(Block* block, int first, int last)
+{
+    block->m_firstline = first;
+    block->m_lastline = last;
+}
+
+int LineCount(const wxTextFile& file)
+{
+    return (int)file.GetLineCount();
+}
+
+Block* FindIn(const Block* head, const wxString& category, const wxString& key, bool recursive,
+              const Block*& after)
+{
+    for (Block* b = head->m_next; b; b = b->m_next) {
+        if (!after && b->m_tool && b->m_tool->category.IsSameAs(category, false) &&
+            b->m_tool->key.IsSameAs(key, false))
+            return b;
+        if (b == after)
+            after = nullptr;
+        if (recursive && b->m_childroot)
+            if (Block* found = FindIn(b->m_childroot, category, key, recursive, after))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Value checks
+
+bool IsValidVarName(const wxString& name)
+{
+    for (wxUniChar c : name)
+        if (!IsNameChar(c))
+            return false;
+    return true;
+}
+
+namespace
+{
+
+// "low~high" with the tilde after the first character: value within the bounds; otherwise true.
+bool WithinRange(const wxString& value, const wxString& range)
+{
+    const int tilde = range.Find('~');
+    if (tilde <= 0)
+        return true;
+    const long long v = ReadWholeNumber(value);
+    return ReadWholeNumber(range.Left(tilde)) <= v && v <= ReadWholeNumber(range.Mid(tilde + 1));
+}
+
+} // namespace
+
+bool IsValidValue(const wxString& value, int type, const wxString& mask)
+{
+    switch (type) {
+    case PT_NUMBER:
+        return IsNumberText(value) && WithinRange(value, mask);
+    case PT_STORE_NUMBER:
+        if (IsNumberText(value))
+            return WithinRange(value, mask.AfterFirst(','));
+        return IsValidVarName(value);
+    default:
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Store-field table
+
+void ResetStoreFields(const Block* root)
+{
+    varnames.Clear();
+    varflags.Clear();
+    Index().builtFor = (size_t)-1;
+    if (root)
+        root->CollectVariables(&varnames);
+    varflags.Add(0, varnames.GetCount());
+}
+
+int StoreFieldIndex(const wxString& v)
+{
+    if (v.empty())
+        return -1;
+    FieldIndex& index = Index();
+    if (index.builtFor != varnames.GetCount()) {
+        index.byName.clear();
+        for (size_t n = varnames.GetCount(); n > 0; --n)
+            index.byName[Folded(varnames[n - 1])] = (int)(n - 1); // the first entry wins
+        index.builtFor = varnames.GetCount();
+    }
+    const auto found = index.byName.find(Folded(v));
+    if (found == index.byName.end())
+        return -1;
+    // Folding is a cheap first test; the table's own comparison decides.
+    if (varnames[found->second].IsSameAs(v, false))
+        return found->second;
+    return varnames.Index(v, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expansion
+
+bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
+{
+    wxCHECK_MSG(block && block->m_tool, false, "tool != __null");
+    const ToolInfo* tool = block->m_tool;
+    wxString tpl = useConfig ? tool->config : tool->syntax;
+    if (tpl.empty())
+        return false;
+
+    // The children and the closing brace are written by the structure generator.
+    const size_t childMark = tpl.find(L"{/}");
+    if (childMark != wxString::npos)
+        tpl.Truncate(childMark + 1);
+
+    int kind = RK_NONE;
+    if (tpl.length() >= 2 && tpl[0] == '[') {
+        const size_t close = tpl.find(']');
+        if (close != wxString::npos && close >= 2) {
+            if (tpl[1] == '0')
+                kind = RK_NUMBER;
+            else if (tpl[1] == 'a')
+                kind = RK_TEXT;
+            tpl.erase(0, close + 1);
+        }
+    }
+
+    // Every distinct placeholder is worked out once, in the order of its first occurrence, and all
+    // its occurrences take that value. Only the template is scanned: inserted values are never
+    // searched for placeholders. A placeholder that names no parameter is left as written.
+    const std::vector<Token> tokens = ScanPlaceholders(tpl);
+    std::vector<wxString> names;  // distinct placeholder texts
+    std::vector<wxString> values; // their replacement
+    std::vector<bool> isResult;   // replaced by the result field at the end
+    std::vector<size_t> tokenValue(tokens.size());
+    wxString result;
+    for (size_t t = 0; t < tokens.size(); ++t) {
+        const wxString text = tpl.substr(tokens[t].begin, tokens[t].end - tokens[t].begin);
+        size_t k = 0;
+        while (k < names.size() && names[k] != text)
+            ++k;
+        tokenValue[t] = k;
+        if (k < names.size())
+            continue;
+        names.push_back(text);
+        values.push_back(text);
+        isResult.push_back(false);
+
+        const wxString name = text.Mid(1);
+        const int idx = name.empty() ? -1 : tool->ParameterIndex(name);
+        if (idx < 0 || idx >= (int)tool->pmask.GetCount())
+            continue;
+        int type = tool->ParameterType(idx);
+        const wxString v = FormatValue(block->GetParameter((unsigned)idx), &type);
+        if (text.StartsWith(L"$var")) {
+            result = v;
+            isResult.back() = true;
+            continue;
+        }
+        if (kind == RK_NONE)
+            kind = ResultKindOf(v, type);
+        values.back() = v;
+    }
+
+    wxString resultText = L"%var%";
+    if (!result.empty()) {
+        const int k = kind == RK_NONE ? RK_NUMBER : kind;
+        const int field = StoreFieldIndex(result);
+        if (k == RK_NUMBER)
+            AddFlag(field, VARFLAG_NUMBER);
+        else if (k == RK_TEXT)
+            AddFlag(field, VARFLAG_TEXT);
+        resultText = (k == RK_TEXT ? L"a_" : L"n_") + result;
+    }
+
+    wxString line = Indent(indent);
+    size_t at = 0;
+    for (size_t t = 0; t < tokens.size(); ++t) {
+        line.append(tpl, at, tokens[t].begin - at);
+        const size_t k = tokenValue[t];
+        line += isResult[k] ? resultText : values[k];
+        at = tokens[t].end;
+    }
+    line.append(tpl, at, wxString::npos);
+    line.Replace(L"0 == 0 || button == 0", L"true");
+
+    file.AddLine(line);
+    SetRange(block, LineCount(file), LineCount(file));
+    return true;
+}
+
+wxString ConditionalExpression(const Block* block, bool* isFor)
+{
+    if (isFor)
+        *isFor = false;
+    wxCHECK_MSG(block && block->m_tool, wxString(), "tool != __null");
+
+    enum { NUMBER, FIELD, TEXT };
+
+    wxString lhs = ParamValue(block, L"var");
+    const bool call = IsSystemFunction(lhs);
+    if (call)
+        lhs += L"()";
+
+    const long long n = ReadWholeNumber(ParamValue(block, L"oper"));
+    // Values below 0 are no operator; they take the first one, as a value that reads as nothing.
+    const bool counting = n > 5;
+    const wxString op = counting ? L"<=" : opers[n >= 0 ? n : 0];
+    if (counting && isFor)
+        *isFor = true;
+
+    wxString rhs = ParamValue(block, L"value");
+    const int rhsField = StoreFieldIndex(rhs);
+    int kind;
+    if (rhs.IsSameAs(L"true", false) || rhs.IsSameAs(L"false", false) || IsNumberText(rhs))
+        kind = NUMBER;
+    else if (rhsField >= 0 || IsSystemSymbol(rhs))
+        kind = FIELD;
+    else
+        kind = TEXT;
+
+    bool rhsIsName = false; // the right operand of a text comparison is a field, not a literal
+    if (call || counting) {
+        if (rhsField >= 0)
+            rhs = PrefixedField(rhs, rhsField);
+    }
+    if (!call) {
+        if (counting)
+            kind = NUMBER;
+        const int lhsField = StoreFieldIndex(lhs);
+        if (kind == FIELD && rhsField >= 0) {
+            if (lhsField >= 0)
+                AddFlag(rhsField, FlagsOf(lhsField) & (VARFLAG_NUMBER | VARFLAG_TEXT));
+            const int flags = FlagsOf(rhsField);
+            if (flags & VARFLAG_NUMBER) {
+                rhs = L"n_" + rhs;
+                kind = NUMBER;
+            } else if (flags & VARFLAG_TEXT) {
+                rhs = L"a_" + rhs;
+                kind = TEXT;
+                rhsIsName = true;
+            }
+        }
+        if (kind == NUMBER)
+            AddFlag(lhsField, VARFLAG_NUMBER);
+        else if (kind == TEXT)
+            AddFlag(lhsField, VARFLAG_TEXT);
+        lhs = (kind == TEXT ? L"a_" : L"n_") + lhs;
+    }
+
+    wxString condition;
+    if (kind == TEXT) {
+        // "!=" on text is the negated equality test; the other operators keep the equality test.
+        condition = (op == L"!=" ? L"!equal(" : L"equal(") + lhs + L", " +
+                    (rhsIsName ? rhs : TextLiteral(rhs)) + L")";
+    } else {
+        condition = lhs + L" " + op + L" " + rhs;
+    }
+    if (counting && isFor)
+        condition = lhs + L" = 1; " + condition + L"; " + lhs + L" += 1";
+    return condition;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Program structure
+
+Block* FindBlock(const Block* head, const wxString& category, const wxString& key, bool recursive,
+                 const Block* after)
+{
+    if (!head)
+        return nullptr;
+    const Block* pending = after;
+    return FindIn(head, category, key, recursive, pending);
+}
+
+void genBlockList(wxTextFile& file, const Block* head, int indent)
+{
+    if (!head)
+        return;
+    for (Block* b = head->m_next; b; b = b->m_next) {
+        if (!b->m_tool)
+            continue;
+        if (IsCategory(b->m_tool, L"action") || IsCategory(b->m_tool, L"store"))
+            genFromTemplate(file, b, indent, false);
+        else
+            genControl(file, b, indent);
+    }
+}
+
+void genControl(wxTextFile& file, Block* block, int indent)
+{
+    wxCHECK_RET(block && block->m_tool, "tool != __null");
+    const int before = LineCount(file);
+    const wxString ind = Indent(indent);
+    const ToolInfo* tool = block->m_tool;
+    // Only flow blocks have constructs; an event nested by a hand-made file writes nothing.
+    const wxString key = IsCategory(tool, L"flow") ? tool->key : wxString();
+    bool construct = true;
+    if (key.IsSameAs(L"loop", false)) {
+        bool isFor = false;
+        const wxString condition = ConditionalExpression(block, &isFor);
+        file.AddLine(ind + (isFor ? L"for (" : L"while (") + condition + L") {");
+    } else if (key.IsSameAs(L"if", false)) {
+        file.AddLine(ind + L"if (" + ConditionalExpression(block, nullptr) + L") {");
+    } else if (key.IsSameAs(L"else", false)) {
+        file.AddLine(ind + L"else {");
+    } else {
+        construct = false;
+    }
+    if (construct) {
+        if (HasChildren(block))
+            genBlockList(file, block->m_childroot, indent + 1);
+        file.AddLine(ind + L"}");
+    }
+    SetRange(block, before + 1, LineCount(file));
+}
+
+void genBoot(wxTextFile& file, const Block* root, const ToolInfo* tools)
+{
+    if (!root)
+        return;
+    bool hasConfig = false;
+    bool hasBoot = false;
+    for (const Block* b = root->m_next; b; b = b->m_next) {
+        if (!IsEventBlock(b))
+            continue;
+        if (!b->m_tool->config.empty())
+            hasConfig = true;
+        if (b->m_tool->flags & TOOL_BOOT)
+            hasBoot = true;
+    }
+    if (!hasConfig && !hasBoot)
+        return;
+
+    wxString header;
+    wxString bootkey;
+    for (const ToolInfo* t = tools ? tools->next : nullptr; t; t = t->next) {
+        if ((t->flags & TOOL_BOOT) && !t->eventheader.empty()) {
+            header = t->eventheader;
+            bootkey = t->key;
+            break;
+        }
+    }
+    // A target without such a kind gets the bare brace, as an event kind without header does.
+    file.AddLine(header + L" {");
+
+    if (hasBoot) {
+        Block* block =
+            header.empty() ? nullptr : FindBlock(root, L"Event", bootkey, false, nullptr);
+        // A target with several boot kinds may have none of the kind that gave the header: then
+        // the first boot block of the worksheet takes its place.
+        for (Block* b = root->m_next; b && !block; b = b->m_next)
+            if (IsEventBlock(b) && (b->m_tool->flags & TOOL_BOOT))
+                block = b;
+        if (block) {
+            const int before = LineCount(file);
+            if (HasChildren(block))
+                genBlockList(file, block->m_childroot, 1);
+            SetRange(block, before + 1, LineCount(file));
+            if (hasConfig)
+                file.AddLine(wxString());
+            block->m_generated = true;
+        }
+    }
+
+    for (Block* b = root->m_next; b; b = b->m_next)
+        if (IsEventBlock(b) && !b->m_tool->config.empty())
+            genFromTemplate(file, b, 1, true);
+
+    file.AddLine(L"}");
+    file.AddLine(wxString());
+}
+
+void genEventFunc(wxTextFile& file, const ToolInfo* tool, Block* root)
+{
+    wxCHECK_RET(tool, "tool");
+    wxCHECK_RET(root, "blockroot");
+    file.AddLine(tool->eventheader + L" {");
+    for (Block* b = root->m_next; b; b = b->m_next) {
+        if (!b->m_tool || b->m_generated || !b->m_tool->category.IsSameAs(tool->category, false) ||
+            !b->m_tool->key.IsSameAs(tool->key, false))
+            continue;
+        b->m_generated = true;
+        genFromTemplate(file, b, 1, false);
+        const int first = LineCount(file) + 1;
+        if (b->m_tool->syntax.Contains(L"{/}")) {
+            if (HasChildren(b))
+                genBlockList(file, b->m_childroot, 2);
+            file.AddLine(L"    }");
+        } else if (HasChildren(b)) {
+            genBlockList(file, b->m_childroot, 1);
+        }
+        SetRange(b, first, LineCount(file));
+    }
+    file.AddLine(L"}");
+    file.AddLine(wxString());
+}
+
+void genProgram(wxTextFile& file, Block* root, const ToolInfo* tools)
+{
+    if (!root)
+        return;
+    for (Block* b = root->m_next; b; b = b->m_next)
+        b->m_generated = false;
+    genBoot(file, root, tools);
+    for (Block* b = root->m_next; b; b = b->m_next)
+        if (IsEventBlock(b) && !b->m_generated)
+            genEventFunc(file, b->m_tool, root);
+}

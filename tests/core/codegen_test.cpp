@@ -1,0 +1,515 @@
+#include "Blocks.h"
+#include "CodeGen.h"
+#include "CodeGenTarget.h"
+
+#include <gtest/gtest.h>
+#include <wx/textfile.h>
+
+namespace
+{
+
+wxString Lines(const wxTextFile& file)
+{
+    wxString out;
+    for (size_t n = 0; n < file.GetLineCount(); ++n)
+        out += file.GetLine(n) + "\n";
+    return out;
+}
+
+int Flags(const char* name)
+{
+    const int at = StoreFieldIndex(name);
+    return at < 0 ? -1 : varflags[at];
+}
+
+class CodeGen : public ::testing::Test
+{
+protected:
+    void SetUp() override { AddSystemFunction("getkey"); }
+
+    // The store-field table as a save would set it up for the worksheet built so far, with the
+    // given fields' flags preset.
+    void Fields(std::initializer_list<std::pair<const char*, int>> preset = {})
+    {
+        ResetStoreFields(&t.root);
+        for (const auto& p : preset) {
+            if (StoreFieldIndex(p.first) < 0) {
+                varnames.Add(p.first);
+                varflags.Add(0);
+            }
+            varflags[StoreFieldIndex(p.first)] = p.second;
+        }
+    }
+
+    // The line genFromTemplate writes for one block.
+    wxString Expand(Block* b, bool useConfig = false)
+    {
+        wxTextFile file;
+        if (!genFromTemplate(file, b, 0, useConfig))
+            return "<none>";
+        EXPECT_EQ(1u, file.GetLineCount());
+        return file.GetLine(0);
+    }
+
+    CodeGenTarget t;
+};
+
+} // namespace
+
+TEST_F(CodeGen, ResultKindPrefixSetsTheFieldType)
+{
+    ToolInfo* n0 = t.tools.Add("store", "n0", {{"F", "var", "", ""}, {"V", "value", "0~100", ""}},
+                               "[0]$var = $value");
+    ToolInfo* na = t.tools.Add("store", "na", {{"F", "var", "", ""}, {"V", "value", "0~100", ""}},
+                               "[a]$var = $value");
+    Block* b0 = t.Put(nullptr, n0, {"speed", "12"});
+    Block* ba = t.Put(nullptr, na, {"pace", "12"});
+    Fields();
+    EXPECT_EQ("n_speed = 12", Expand(b0));
+    EXPECT_EQ(VARFLAG_NUMBER, Flags("speed"));
+    EXPECT_EQ("a_pace = 12", Expand(ba));
+    EXPECT_EQ(VARFLAG_TEXT, Flags("pace"));
+}
+
+TEST_F(CodeGen, ResultKindFromTheOtherParameters)
+{
+    ToolInfo* k =
+        t.tools.Add("store", "k", {{"F", "var", "", ""}, {"O", "other", "", ""}}, "$var = $other");
+    Block* numeric = t.Put(nullptr, k, {"speed", "x"});
+    Block* text = t.Put(nullptr, k, {"name", "abc"});
+    Block* symbol = t.Put(nullptr, k, {"flag", "TRUE"});
+    Block* bare = t.Put(nullptr, k, {"plain", "y"});
+    Fields({{"x", VARFLAG_NUMBER}, {"y", 0}});
+    EXPECT_EQ("n_speed = n_x", Expand(numeric));
+    EXPECT_EQ(VARFLAG_NUMBER, Flags("speed"));
+    EXPECT_EQ("a_name = \"abc\"", Expand(text));
+    EXPECT_EQ(VARFLAG_TEXT, Flags("name"));
+    // A system symbol gives no type; its field keeps none and is written numeric.
+    EXPECT_EQ("n_flag = TRUE", Expand(symbol));
+    EXPECT_EQ(0, Flags("flag"));
+    // An untyped field on the right is written bare and makes the line text.
+    EXPECT_EQ("a_plain = y", Expand(bare));
+
+    // Store-field parameter on the right: its field's type, or number/text by the value.
+    Block* c1 = t.Put(nullptr, t.copy, {"c1", "x"});
+    Block* c2 = t.Put(nullptr, t.copy, {"c2", "7"});
+    Block* c3 = t.Put(nullptr, t.copy, {"c3", "Timer"});
+    Block* c4 = t.Put(nullptr, t.copy, {"c4", "y"});
+    Fields({{"x", VARFLAG_NUMBER}, {"y", 0}});
+    EXPECT_EQ("n_c1 = x;", Expand(c1));
+    EXPECT_EQ("n_c2 = 7;", Expand(c2));
+    EXPECT_EQ("a_c3 = Timer;", Expand(c3));
+    EXPECT_EQ("n_c4 = y;", Expand(c4)); // no kind from an untyped field: number
+}
+
+TEST_F(CodeGen, ValuesFormattedByType)
+{
+    struct Case {
+        ToolInfo* tool;
+        const char* value;
+        const char* line;
+    } cases[] = {
+        {t.say, "", "say(0);"},
+        {t.say, "+", "say(0);"},
+        {t.say, "007", "say(7);"},
+        {t.say, "-12", "say(-12);"},
+        {t.say, "hello", "say(\"hello\");"},
+        {t.say, "\"quoted\"", "say(\"quoted\");"},
+        {t.say, "\"", "say(\"\\\"\");"},
+        {t.say, "a\\b", "say(\"a\\\\b\");"},
+        {t.say, "he said \"hi\"", "say(\"he said \\\"hi\\\"\");"},
+        {t.say, "true", "say(true);"},
+        {t.say, "GetKey", "say(GetKey);"},
+        {t.say, "num", "say(n_num);"},
+        {t.say, "txt", "say(a_txt);"},
+        {t.say, "both", "say(n_both);"},
+        {t.say, "untyped", "say(untyped);"},
+        {t.say, "$text", "say(\"$text\");"},
+        {t.play, "/home/u/sounds/bell.wav", "play(\"media/bell.wav\");"},
+        {t.play, "bell", "play(\"media/bell\");"},
+        {t.play, "clip", "play(a_clip);"},
+        {t.wait, "", "wait(0);"},
+        {t.wait, "42x", "wait(42);"},
+        {t.wait, "abc", "wait(0);"},
+        {t.led, "1", "led(1);"},
+    };
+    for (const Case& c : cases) {
+        Block* b = t.Put(nullptr, c.tool, {c.value});
+        Fields({{"num", VARFLAG_NUMBER},
+                {"txt", VARFLAG_TEXT},
+                {"both", VARFLAG_NUMBER | VARFLAG_TEXT},
+                {"untyped", 0},
+                {"clip", 0}});
+        EXPECT_EQ(wxString::FromUTF8(c.line), Expand(b)) << c.value;
+    }
+    Block* clip = t.Put(nullptr, t.play, {"clip"});
+    Fields({{"clip", 0}});
+    Expand(clip);
+    EXPECT_EQ(VARFLAG_TEXT, Flags("clip"));
+
+    // Store-field-or-number parameter: numbers as they stand, anything else numeric.
+    Block* a1 = t.Put(nullptr, t.add, {"n", "5"});
+    Block* a2 = t.Put(nullptr, t.add, {"n", "step"});
+    Block* a3 = t.Put(nullptr, t.add, {"n", ""});
+    Fields({{"step", 0}});
+    EXPECT_EQ("n_n += 5;", Expand(a1));
+    EXPECT_EQ("n_n += n_step;", Expand(a2));
+    EXPECT_EQ(VARFLAG_NUMBER, Flags("step"));
+    EXPECT_EQ("n_n += ;", Expand(a3));
+}
+
+TEST_F(CodeGen, PlaceholderScanning)
+{
+    struct Case {
+        const char* syntax;
+        const char* line;
+    } cases[] = {
+        // Inside a text literal of the template "$" is no placeholder; an escaped quote does not
+        // end the literal.
+        {"say(\"$text\", $text);", "say(\"$text\", \"hi\");"},
+        {"say(\"a\\\"$text\", $text);", "say(\"a\\\"$text\", \"hi\");"},
+        {"say(\\\"$text);", "say(\\\"\"hi\");"},
+        // A placeholder used twice takes the same value.
+        {"$text + $text", "\"hi\" + \"hi\""},
+        // Unknown placeholders and a lone "$" stay as written; generation goes on.
+        {"f($nope, $, $text$)", "f($nope, $, \"hi\"$)"},
+        {"x$", "x$"},
+        {"say(\"$text", "say(\"$text"},
+        // Whole tokens only: "$t" is not the start of "$text", "$text2" is another token.
+        {"$t $text $text2", "$t \"hi\" $text2"},
+        {"if (0 == 0 || button == 0) {/} ignored", "if (true) {"},
+        {"if (button == $TEXT) {/}", "if (button == \"hi\") {"},
+        {"[x]$text", "\"hi\""},
+        {"[]$text", "[]\"hi\""},
+    };
+    for (const Case& c : cases) {
+        ToolInfo* k = t.tools.Add("action", "probe", {{"T", "text", "", ""}}, c.syntax);
+        Block* b = t.Put(nullptr, k, {"hi"});
+        Fields();
+        EXPECT_EQ(wxString::FromUTF8(c.line), Expand(b)) << c.syntax;
+    }
+
+    // Values are never scanned again: a value holding a placeholder sign is written unchanged.
+    ToolInfo* two =
+        t.tools.Add("action", "two", {{"A", "a", "", ""}, {"B", "b", "_>0,X>1", ""}}, "$b $a");
+    Block* b = t.Put(nullptr, two, {"x", "$a"});
+    Fields();
+    EXPECT_EQ("$a \"x\"", Expand(b));
+
+    // "$val" is not the start of "$valb".
+    ToolInfo* vals = t.tools.Add(
+        "action", "vals", {{"V", "val", "0~9", ""}, {"W", "valb", "0~9", ""}}, "$val + $valb");
+    Block* v = t.Put(nullptr, vals, {"1", "2"});
+    EXPECT_EQ("1 + 2", Expand(v));
+}
+
+TEST_F(CodeGen, ResultFieldAndLineRange)
+{
+    // Without a value the result marker stays; with the template empty nothing is written.
+    Block* s = t.Put(nullptr, t.set, {"", "1"});
+    Fields();
+    EXPECT_EQ("%var% = 1;", Expand(s));
+
+    Block* empty = t.Put(nullptr, t.elsee);
+    empty->m_firstline = 7;
+    empty->m_lastline = 9;
+    wxTextFile file;
+    EXPECT_FALSE(genFromTemplate(file, empty, 1, false));
+    EXPECT_EQ(0u, file.GetLineCount());
+    EXPECT_EQ(7, empty->m_firstline);
+    EXPECT_EQ(9, empty->m_lastline);
+
+    Block* w = t.Put(nullptr, t.wait, {"3"});
+    file.AddLine("before");
+    EXPECT_TRUE(genFromTemplate(file, w, 2, false));
+    EXPECT_TRUE(genFromTemplate(file, w, -1, false));
+    EXPECT_EQ("before\n        wait(3);\nwait(3);\n", Lines(file));
+    EXPECT_EQ(3, w->m_firstline);
+    EXPECT_EQ(3, w->m_lastline);
+
+    Block* tm = t.Put(nullptr, t.timer, {"30"});
+    EXPECT_EQ("settimer(30);", Expand(tm, true));
+    EXPECT_EQ("<none>", Expand(tm, false));
+}
+
+TEST_F(CodeGen, Conditions)
+{
+    struct Case {
+        const char* var;
+        const char* oper;
+        const char* value;
+        bool withFor;
+        const char* condition;
+        bool isFor;
+    } cases[] = {
+        {"count", "3", "7", false, "n_count <= 7", false},
+        {"count", "6", "7", true, "n_count = 1; n_count <= 7; n_count += 1", true},
+        {"count", "6", "7", false, "n_count <= 7", false},
+        {"count", "9", "max", true, "n_count = 1; n_count <= n_max; n_count += 1", true},
+        {"count", "0", "", false, "n_count == ", false},
+        {"count", "==", "1", false, "n_count == 1", false},
+        {"count", "3abc", "1", false, "n_count <= 1", false},
+        {"count", "-1", "1", false, "n_count == 1", false},
+        {"count", "1", "TRUE", false, "n_count != TRUE", false},
+        {"count", "0", "max", false, "n_count == n_max", false},
+        {"count", "4", "getkey", false, "n_count > getkey", false},
+        {"name", "0", "abc", false, "equal(a_name, \"abc\")", false},
+        {"name", "1", "abc", false, "!equal(a_name, \"abc\")", false},
+        {"name", "2", "abc", false, "equal(a_name, \"abc\")", false},
+        {"name", "5", "abc", false, "equal(a_name, \"abc\")", false},
+        {"name", "0", "a\"b\\c", false, "equal(a_name, \"a\\\"b\\\\c\")", false},
+        {"name", "0", "\"); evil(\"", false, "equal(a_name, \"); evil(\")", false},
+        {"name", "0", "label", false, "equal(a_name, a_label)", false},
+        {"name", "1", "untyped", false, "!equal(a_name, a_untyped)", false},
+        {"other", "0", "untyped", false, "n_other == untyped", false},
+        {"", "0", "1", false, "n_ == 1", false},
+        {"getkey", "1", "0", false, "getkey() != 0", false},
+        {"getkey", "0", "abc", false, "equal(getkey(), \"abc\")", false},
+        {"getkey", "1", "abc", false, "!equal(getkey(), \"abc\")", false},
+        {"getkey", "0", "max", false, "getkey() == n_max", false},
+        {"getkey", "0", "label", false, "getkey() == a_label", false},
+        {"getkey", "0", "untyped", false, "getkey() == untyped", false},
+        {"getkey", "7", "3", true, "getkey() = 1; getkey() <= 3; getkey() += 1", true},
+    };
+    for (const Case& c : cases) {
+        Block* b = t.Put(nullptr, t.loop, {c.var, c.oper, c.value});
+        Fields({{"count", 0},
+                {"name", VARFLAG_TEXT},
+                {"max", VARFLAG_NUMBER},
+                {"label", VARFLAG_TEXT},
+                {"untyped", 0},
+                {"other", 0}});
+        bool isFor = !c.isFor;
+        const wxString got = ConditionalExpression(b, c.withFor ? &isFor : nullptr);
+        EXPECT_EQ(wxString::FromUTF8(c.condition), got) << c.var << " " << c.oper << " " << c.value;
+        if (c.withFor) {
+            EXPECT_EQ(c.isFor, isFor) << c.var << " " << c.oper << " " << c.value;
+        }
+    }
+}
+
+TEST_F(CodeGen, ConditionsTypeTheirFields)
+{
+    Block* num = t.Put(nullptr, t.iff, {"count", "0", "5"});
+    Block* txt = t.Put(nullptr, t.iff, {"name", "0", "abc"});
+    Block* copyType = t.Put(nullptr, t.iff, {"label", "0", "other"});
+    Block* sys = t.Put(nullptr, t.iff, {"getkey", "0", "seen"});
+    Fields({{"label", VARFLAG_TEXT}, {"other", 0}, {"seen", 0}});
+    ConditionalExpression(num, nullptr);
+    ConditionalExpression(txt, nullptr);
+    EXPECT_EQ(VARFLAG_NUMBER, Flags("count"));
+    EXPECT_EQ(VARFLAG_TEXT, Flags("name"));
+    // The right field takes the left field's type.
+    EXPECT_EQ("equal(a_label, a_other)", ConditionalExpression(copyType, nullptr));
+    EXPECT_EQ(VARFLAG_TEXT, Flags("other"));
+    // Next to a function call nothing is typed.
+    EXPECT_EQ("getkey() == seen", ConditionalExpression(sys, nullptr));
+    EXPECT_EQ(0, Flags("seen"));
+}
+
+TEST_F(CodeGen, FindBlockInTreeOrder)
+{
+    Block* e1 = t.Put(nullptr, t.button, {"1"});
+    Block* l = t.Put(e1, t.loop);
+    Block* s1 = t.Put(l, t.say, {"a"});
+    Block* e2 = t.Put(nullptr, t.button, {"2"});
+    Block* s2 = t.Put(e2, t.say, {"b"});
+    Block* s3 = t.Put(nullptr, t.say, {"c"});
+
+    EXPECT_EQ(e1, FindBlock(&t.root, "EVENT", "Button", false, nullptr));
+    EXPECT_EQ(e2, FindBlock(&t.root, "event", "button", false, e1));
+    EXPECT_EQ(nullptr, FindBlock(&t.root, "event", "button", false, e2));
+    EXPECT_EQ(s3, FindBlock(&t.root, "action", "say", false, nullptr));
+    EXPECT_EQ(s1, FindBlock(&t.root, "action", "say", true, nullptr));
+    EXPECT_EQ(s2, FindBlock(&t.root, "action", "say", true, s1));
+    EXPECT_EQ(s1, FindBlock(&t.root, "action", "say", true, l));
+    EXPECT_EQ(s3, FindBlock(&t.root, "action", "say", true, s2));
+    EXPECT_EQ(nullptr, FindBlock(&t.root, "action", "say", true, s3));
+    EXPECT_EQ(nullptr, FindBlock(&t.root, "flow", "else", true, nullptr));
+}
+
+TEST_F(CodeGen, FlowConstructsAndRanges)
+{
+    Block* ev = t.Put(nullptr, t.button, {"1"});
+    Block* w = t.Put(ev, t.loop, {"x", "0", "5"});
+    Block* wa = t.Put(w, t.wait, {"1"});
+    Block* f = t.Put(ev, t.loop, {"i", "6", "3"});
+    Block* i = t.Put(ev, t.iff, {"x", "4", "2"});
+    Block* ia = t.Put(i, t.say, {"big"});
+    Block* e = t.Put(ev, t.elsee);
+    Block* ea = t.Put(e, t.led, {"0"});
+    Block* g = t.Put(ev, t.group);
+    Block* ga = t.Put(g, t.say, {"never"});
+    ga->m_firstline = ga->m_lastline = 99;
+    Fields();
+
+    wxTextFile file;
+    file.AddLine("head");
+    genBlockList(file, ev->ChildRoot(), 1);
+    EXPECT_EQ("head\n"
+              "    while (n_x == 5) {\n"
+              "        wait(1);\n"
+              "    }\n"
+              "    for (n_i = 1; n_i <= 3; n_i += 1) {\n"
+              "    }\n"
+              "    if (n_x > 2) {\n"
+              "        say(\"big\");\n"
+              "    }\n"
+              "    else {\n"
+              "        led(0);\n"
+              "    }\n",
+              Lines(file));
+    const struct {
+        Block* block;
+        int first, last;
+    } ranges[] = {{w, 2, 4},   {wa, 3, 3},   {f, 5, 6},   {i, 7, 9},   {ia, 8, 8},
+                  {e, 10, 12}, {ea, 11, 11}, {g, 13, 12}, {ga, 99, 99}};
+    for (const auto& r : ranges) {
+        EXPECT_EQ(r.first, r.block->m_firstline) << r.block->GetToolKey();
+        EXPECT_EQ(r.last, r.block->m_lastline) << r.block->GetToolKey();
+    }
+}
+
+TEST_F(CodeGen, EventFunctionsMergeBlocksOfOneKind)
+{
+    ToolInfo* plain = t.tools.Add("event", "plain", {{"Key", "key", "0~9", ""}}, "x = $key;", "",
+                                  "function @plain()");
+    Block* p1 = t.Put(nullptr, plain, {"1"});
+    t.Put(p1, t.wait, {"1"});
+    Block* b1 = t.Put(nullptr, t.button, {"1"});
+    t.Put(b1, t.wait, {"2"});
+    t.Put(b1, t.wait, {"3"});
+    Block* loose = t.Put(nullptr, t.wait, {"4"});
+    loose->m_firstline = 5;
+    loose->m_lastline = 6;
+    Block* b2 = t.Put(nullptr, t.button, {"2"});
+    Block* p2 = t.Put(nullptr, plain, {"2"});
+    Fields();
+
+    wxTextFile file;
+    genProgram(file, &t.root, &t.tools.head);
+    EXPECT_EQ("function @plain() {\n"
+              "    x = 1;\n"
+              "    wait(1);\n"
+              "    x = 2;\n"
+              "}\n"
+              "\n"
+              "function @button(button) {\n"
+              "    if (button == 1) {\n"
+              "        wait(2);\n"
+              "        wait(3);\n"
+              "    }\n"
+              "    if (button == 2) {\n"
+              "    }\n"
+              "}\n"
+              "\n",
+              Lines(file));
+    EXPECT_EQ(3, p1->m_firstline);
+    EXPECT_EQ(3, p1->m_lastline);
+    EXPECT_EQ(5, p2->m_firstline); // nothing after its template line: empty range
+    EXPECT_EQ(4, p2->m_lastline);
+    EXPECT_EQ(9, b1->m_firstline);
+    EXPECT_EQ(11, b1->m_lastline);
+    EXPECT_EQ(13, b2->m_firstline);
+    EXPECT_EQ(13, b2->m_lastline);
+    EXPECT_EQ(5, loose->m_firstline);
+    EXPECT_EQ(6, loose->m_lastline);
+}
+
+TEST_F(CodeGen, BootFunction)
+{
+    // Only loose actions: no function at all.
+    t.Put(nullptr, t.say, {"x"});
+    {
+        wxTextFile file;
+        genProgram(file, &t.root, &t.tools.head);
+        EXPECT_EQ(0u, file.GetLineCount());
+    }
+    // A configuration line without a boot block still makes the boot function; the block's event
+    // function then takes over its range.
+    Block* tm = t.Put(nullptr, t.timer, {"5"});
+    {
+        wxTextFile file;
+        genProgram(file, &t.root, &t.tools.head);
+        EXPECT_EQ("function @boot() {\n"
+                  "    settimer(5);\n"
+                  "}\n"
+                  "\n"
+                  "function @timer() {\n"
+                  "}\n"
+                  "\n",
+                  Lines(file));
+        EXPECT_EQ(6, tm->m_firstline);
+        EXPECT_EQ(5, tm->m_lastline);
+    }
+    // A boot block without children and without configuration lines: empty range.
+    t.root.Delete(tm);
+    Block* bt = t.Put(nullptr, t.boot);
+    {
+        wxTextFile file;
+        genProgram(file, &t.root, &t.tools.head);
+        EXPECT_EQ("function @boot() {\n}\n\n", Lines(file));
+        EXPECT_EQ(2, bt->m_firstline);
+        EXPECT_EQ(1, bt->m_lastline);
+        EXPECT_TRUE(bt->m_generated);
+    }
+}
+
+TEST_F(CodeGen, BootBlockOfAnotherBootKind)
+{
+    // Two boot kinds; the header comes from the first in tool-list order ("first"), but the
+    // worksheet only holds a block of the other one: that block is the boot block.
+    ToolFixture tools;
+    ToolInfo* second = tools.Add("event", "second", {}, "", "", "function @second()", TOOL_BOOT);
+    tools.Add("event", "first", {}, "", "", "function @first()", TOOL_BOOT);
+    ToolInfo* wait = tools.Add("action", "wait", {{"T", "t", "0~9", ""}}, "wait($t);");
+    Block root;
+    Block* b = new Block(wxPoint(0, 0), second);
+    root.Append(b, nullptr);
+    Block* w = new Block(wxPoint(0, 0), wait);
+    w->SetParameter(0, "1");
+    b->AppendChild(w);
+    ResetStoreFields(&root);
+
+    wxTextFile file;
+    genProgram(file, &root, &tools.head);
+    EXPECT_EQ("function @first() {\n    wait(1);\n}\n\n", Lines(file));
+    EXPECT_EQ(2, b->m_firstline);
+    EXPECT_EQ(2, b->m_lastline);
+    root.DeleteTree();
+}
+
+TEST_F(CodeGen, BootKindWithoutHeader)
+{
+    // No boot kind gives a header: the function opens with the bare brace, as an event kind
+    // without header does, and the boot block is still written.
+    ToolFixture tools;
+    ToolInfo* boot = tools.Add("event", "boot", {}, "", "", "", TOOL_BOOT);
+    ToolInfo* wait = tools.Add("action", "wait", {{"T", "t", "0~9", ""}}, "wait($t);");
+    Block root;
+    Block* b = new Block(wxPoint(0, 0), boot);
+    root.Append(b, nullptr);
+    Block* w = new Block(wxPoint(0, 0), wait);
+    w->SetParameter(0, "4");
+    b->AppendChild(w);
+    ResetStoreFields(&root);
+
+    wxTextFile file;
+    genProgram(file, &root, &tools.head);
+    EXPECT_EQ(" {\n    wait(4);\n}\n\n", Lines(file));
+    EXPECT_EQ(2, b->m_firstline);
+    EXPECT_EQ(2, b->m_lastline);
+    root.DeleteTree();
+}
+
+TEST_F(CodeGen, ConditionOfAKindWithoutItsParameters)
+{
+    // A target whose loop lacks "var", "oper" and "value": the missing values count as empty.
+    ToolInfo* bare = t.tools.Add("flow", "loop");
+    Block* ev = t.Put(nullptr, t.button, {"1"});
+    Block* l = t.Put(ev, bare);
+    Fields();
+    wxTextFile file;
+    genControl(file, l, 1);
+    EXPECT_EQ("    while (n_ == ) {\n    }\n", Lines(file));
+}

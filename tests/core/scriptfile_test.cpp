@@ -1,0 +1,435 @@
+#include "Blocks.h"
+#include "CodeGen.h"
+#include "CodeGenTarget.h"
+#include "ScriptFile.h"
+#include "Serialize.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+const char* const kNotice = "\n"
+                            "// NOTE: The lines below are required for Tessel Designer.\n"
+                            "// If you edit or remove this comment, you will longer be able\n"
+                            "// to edit this program with Tessel Designer.\n"
+                            "//\n";
+
+std::string ReadBytes(const wxString& path)
+{
+    wxFFile f(path, "rb");
+    std::string data;
+    if (!f.IsOpened())
+        return data;
+    char buf[4096];
+    size_t n;
+    while ((n = f.Read(buf, sizeof buf)) > 0)
+        data.append(buf, n);
+    return data;
+}
+
+void WriteBytes(const wxString& path, const std::string& data)
+{
+    wxFFile f(path, "wb");
+    ASSERT_TRUE(f.IsOpened());
+    f.Write(data.data(), data.size());
+}
+
+// The project text of the worksheet: the records of every top-level block.
+wxString WorksheetText(const Block& root)
+{
+    std::wstring text;
+    for (const Block* b = root.m_next; b; b = b->m_next)
+        SerializeTo(text, b);
+    return wxString(text);
+}
+
+// The data area as the file holds it.
+wxString DataArea(const wxString& target, const wxString& text)
+{
+    wxString out = "//-Begin [" + target + "]\n";
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+        if (!line.empty())
+            out += "//- " + line + "\n";
+    return out + "//-End\n";
+}
+
+class ScriptFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = wxFileName::CreateTempFileName("scriptfile");
+        wxRemoveFile(dir);
+        ASSERT_TRUE(wxMkdir(dir));
+    }
+    void TearDown() override { wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE); }
+
+    wxString Path(const char* name) const { return dir + "/" + name; }
+
+    // Names of the files in the folder, to see that no temporary file stays behind.
+    wxArrayString Files() const
+    {
+        wxArrayString names;
+        wxDir::GetAllFiles(dir, &names, "", wxDIR_FILES | wxDIR_HIDDEN);
+        names.Sort();
+        return names;
+    }
+
+    void ExpectRange(const Block* b, int first, int last, const char* what)
+    {
+        EXPECT_EQ(first, b->m_firstline) << what;
+        EXPECT_EQ(last, b->m_lastline) << what;
+    }
+
+    wxString dir;
+    CodeGenTarget t;
+};
+
+} // namespace
+
+TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
+{
+    Block* A = t.Put(nullptr, t.button, {"1"});
+    Block* a1 = t.Put(A, t.say, {"Hello \"you\""});
+    Block* a2 = t.Put(A, t.iff, {"count", "4", "3"});
+    Block* a21 = t.Put(a2, t.play, {"/snd/bell.wav"});
+    Block* a3 = t.Put(A, t.elsee);
+    Block* a31 = t.Put(a3, t.say, {"no"});
+    Block* a4 = t.Put(A, t.loop, {"i", "6", "10"});
+    Block* a41 = t.Put(a4, t.wait, {"5"});
+    Block* B = t.Put(nullptr, t.boot);
+    Block* b1 = t.Put(B, t.set, {"count", "0"});
+    Block* b2 = t.Put(B, t.settext, {"name", "Bob"});
+    Block* C = t.Put(nullptr, t.timer, {"5"});
+    Block* c1 = t.Put(C, t.add, {"count", "2"});
+    Block* D = t.Put(nullptr, t.button, {"2"});
+    Block* d1 = t.Put(D, t.settext, {"both", "x"});
+    Block* d2 = t.Put(D, t.add, {"both", "3"});
+    // "true" gives z no type: declared numeric by the extra pass.
+    Block* d3 = t.Put(D, t.set, {"z", "true"});
+    Block* d35 = t.Put(D, t.led, {"1"});
+    Block* d4 = t.Put(D, t.group);
+    Block* d41 = t.Put(d4, t.say, {"never"});
+    Block* E = t.Put(nullptr, t.say, {""}); // loose, with an empty last value
+    E->m_firstline = 3;
+    E->m_lastline = 4;
+
+    const wxString path = Path("script.zlk");
+    const wxString text = WorksheetText(t.root) + "-1\t1\n-2\t/a/song.mp3\n";
+    ASSERT_TRUE(SaveScript(path, "demo", &t.root, &t.tools.head, text, "first\n\nsecond"));
+
+    const wxString program = "// script.zlk\n"
+                             "//\n"
+                             "// first\n"
+                             "//\n"
+                             "// second\n"
+                             "\n"
+                             "var n_count\n"
+                             "var n_i\n"
+                             "var a_name{100}\n"
+                             "var n_both\n"
+                             "var a_both{100}\n"
+                             "var n_z\n"
+                             "\n"
+                             "function @boot() {\n"                  // 14
+                             "    n_count = 0;\n"                    // 15
+                             "    a_name = \"Bob\";\n"               // 16
+                             "\n"                                    // 17
+                             "    settimer(5);\n"                    // 18
+                             "}\n"                                   // 19
+                             "\n"                                    // 20
+                             "function @button(button) {\n"          // 21
+                             "    if (button == 1) {\n"              // 22
+                             "        say(\"Hello \\\"you\\\"\");\n" // 23
+                             "        if (n_count > 3) {\n"          // 24
+                             "            play(\"media/bell.wav\");\n"
+                             "        }\n"                // 26
+                             "        else {\n"           // 27
+                             "            say(\"no\");\n" // 28
+                             "        }\n"                // 29
+                             "        for (n_i = 1; n_i <= 10; n_i += 1) {\n"
+                             "            wait(5);\n"    // 31
+                             "        }\n"               // 32
+                             "    }\n"                   // 33
+                             "    if (button == 2) {\n"  // 34
+                             "        a_both = \"x\";\n" // 35
+                             "        n_both += 3;\n"    // 36
+                             "        n_z = true;\n"     // 37
+                             "        led(1);\n"         // 38
+                             "    }\n"                   // 39
+                             "}\n"                       // 40
+                             "\n"                        // 41
+                             "function @timer() {\n"     // 42
+                             "    n_count += 2;\n"       // 43
+                             "}\n"                       // 44
+                             "\n";                       // 45
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(program + kNotice + DataArea("demo", text), wxString::FromUTF8(bytes.c_str()));
+
+    ExpectRange(B, 15, 16, "boot block");
+    ExpectRange(b1, 15, 15, "b1");
+    ExpectRange(b2, 16, 16, "b2");
+    ExpectRange(A, 23, 33, "button 1");
+    ExpectRange(a1, 23, 23, "a1");
+    ExpectRange(a2, 24, 26, "if");
+    ExpectRange(a21, 25, 25, "a21");
+    ExpectRange(a3, 27, 29, "else");
+    ExpectRange(a31, 28, 28, "a31");
+    ExpectRange(a4, 30, 32, "loop");
+    ExpectRange(a41, 31, 31, "a41");
+    ExpectRange(D, 35, 39, "button 2");
+    ExpectRange(d1, 35, 35, "d1");
+    ExpectRange(d2, 36, 36, "d2");
+    ExpectRange(d3, 37, 37, "d3");
+    ExpectRange(d35, 38, 38, "d35");
+    ExpectRange(d4, 39, 38, "group");
+    ExpectRange(d41, 0, 0, "inside group");
+    ExpectRange(C, 43, 43, "timer"); // its configuration line 18 is replaced by the function's
+    ExpectRange(c1, 43, 43, "c1");
+    ExpectRange(E, 3, 4, "loose");
+    EXPECT_EQ(5u, varnames.GetCount()); // count, i, name, both, z
+    EXPECT_EQ(wxNOT_FOUND, varnames.Index("never"));
+
+    // Loading gives the worksheet back behind the target line (the last record's empty value
+    // loses its tab), and the notes.
+    wxString notes;
+    const wxString loaded = LoadScript(path, &notes);
+    wxString expected = "[demo]\n" + text;
+    expected.Replace("\t\n", "\n");
+    EXPECT_EQ(expected, loaded);
+    EXPECT_EQ("first\n\nsecond", notes);
+
+    // Read back into blocks, the records are the same.
+    Block again;
+    size_t pos = loaded.find('\n') + 1;
+    while (pos < loaded.length() && loaded[pos] != '-') {
+        int length = 0;
+        if (Block* b = UnSerializeAt(loaded, pos, &length, &t.tools.head))
+            again.Append(b, nullptr);
+        pos += length;
+    }
+    EXPECT_EQ(WorksheetText(t.root), WorksheetText(again));
+    again.DeleteTree();
+
+    // Saving again over the file gives the same bytes.
+    ASSERT_TRUE(SaveScript(path, "demo", &t.root, &t.tools.head, text, "first\n\nsecond"));
+    EXPECT_EQ(bytes, ReadBytes(path));
+    EXPECT_EQ(1u, Files().GetCount());
+}
+
+TEST_F(ScriptFile, SmallestFiles)
+{
+    // Empty notes and no store fields: two empty lines where the notes and declarations would be.
+    Block* bt = t.Put(nullptr, t.boot);
+    const wxString path = Path("min.zlk");
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, WorksheetText(t.root), ""));
+    EXPECT_EQ("// min.zlk\n//\n\n\nfunction @boot() {\n}\n\n" + wxString(kNotice) +
+                  DataArea("t", WorksheetText(t.root)),
+              wxString::FromUTF8(ReadBytes(path).c_str()));
+    ExpectRange(bt, 6, 5, "boot block");
+
+    // Only loose blocks: no program; an empty worksheet text gives an empty data area.
+    t.root.DeleteTree();
+    t.Put(nullptr, t.say, {"x"});
+    ASSERT_TRUE(SaveScript(path, "", &t.root, &t.tools.head, "", "\n\n"));
+    EXPECT_EQ("// min.zlk\n//\n//\n\n\n" + wxString(kNotice) + "//-Begin []\n//-End\n",
+              wxString::FromUTF8(ReadBytes(path).c_str()));
+    wxString notes = "old";
+    EXPECT_EQ("[]\n", LoadScript(path, &notes));
+    EXPECT_EQ("", notes);
+}
+
+TEST_F(ScriptFile, StoreFieldDeclarations)
+{
+    struct Case {
+        ToolInfo* tool;
+        std::initializer_list<const char*> values;
+        const char* declarations;
+    } cases[] = {
+        {t.add, {"count", "1"}, "var n_count\n"},
+        {t.settext, {"name", "x"}, "var a_name{100}\n"},
+        {t.copy, {"a", "other"}, "var a_a{100}\n"}, // a word on the right: text
+        {t.copy, {"b", "7"}, "var n_b\n"},
+        {t.set, {"flag", "false"}, "var n_flag\n"},    // untyped: numeric after the extra pass
+        {t.iff, {"w", "0", "word"}, "var a_w{100}\n"}, // compared with text
+        {t.iff, {"v", "0", "7"}, "var n_v\n"},         // compared with a number
+        {t.loop, {"12", "6", "3"}, "var n_12\n"},      // a positive number is a field name
+        {t.loop, {"0", "0", "3"}, ""},                 // 0 and below are not
+    };
+    for (const Case& c : cases) {
+        t.root.DeleteTree();
+        Block* ev = t.Put(nullptr, t.button, {"1"});
+        Block* b = t.Put(ev, c.tool);
+        unsigned n = 0;
+        for (const char* v : c.values)
+            b->SetParameter(n++, v);
+        const wxString path = Path("decl.zlk");
+        ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "", ""));
+        const wxString file = wxString::FromUTF8(ReadBytes(path).c_str());
+        const wxString head = "// decl.zlk\n//\n\n";
+        ASSERT_TRUE(file.StartsWith(head)) << file;
+        const wxString rest = file.Mid(head.length());
+        EXPECT_EQ(c.declarations, rest.Left(rest.Find("\nfunction"))) << c.tool->key;
+    }
+}
+
+TEST_F(ScriptFile, TypeLearnedLaterReachesEarlierLines)
+{
+    // The first line uses "x" before anything says it is a number; the saved file writes it with
+    // its final prefix, and the ranges match the file with its declaration.
+    Block* ev = t.Put(nullptr, t.button, {"1"});
+    Block* first = t.Put(ev, t.say, {"x"});
+    Block* typer = t.Put(ev, t.add, {"x", "1"});
+    const wxString path = Path("late.zlk");
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "", ""));
+    const wxString file = wxString::FromUTF8(ReadBytes(path).c_str());
+    EXPECT_TRUE(file.StartsWith("// late.zlk\n//\n\nvar n_x\n\nfunction @button(button) {\n"
+                                "    if (button == 1) {\n        say(n_x);\n        n_x += 1;\n"))
+        << file;
+    ExpectRange(first, 8, 8, "say");
+    ExpectRange(typer, 9, 9, "add");
+}
+
+TEST_F(ScriptFile, NotesLines)
+{
+    struct Case {
+        const char* notes;
+        const char* lines;  // between "//" and the blank line
+        const char* loaded; // what LoadScript gives back
+    } cases[] = {
+        {"first\n\nsecond", "// first\n//\n// second\n", "first\n\nsecond"},
+        {"  padded  \n\tx", "// padded\n// x\n", "padded\nx"},
+        {"\nlater", "//\n// later\n", "later"},
+        {"end\n\n\n", "// end\n", "end"},
+        {"\n\n", "//\n", ""},
+        {"a\rb", "// a\n// b\n", "a\nb"},
+        {"a\r\nb", "// a\n//\n// b\n", "a\n\nb"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const wxString path = Path("notes.zlk");
+        ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "", c.notes));
+        const wxString file = wxString::FromUTF8(ReadBytes(path).c_str());
+        EXPECT_TRUE(file.StartsWith(wxString("// notes.zlk\n//\n") + c.lines + "\n\n")) << c.notes;
+        wxString notes;
+        LoadScript(path, &notes);
+        EXPECT_EQ(c.loaded, notes) << c.notes;
+    }
+
+    // Renamed outside the designer: the data area is found, the notes are not.
+    ASSERT_TRUE(SaveScript(Path("notes.zlk"), "t", &t.root, &t.tools.head, "1\t2 3\t0\n", "n"));
+    ASSERT_TRUE(wxRenameFile(Path("notes.zlk"), Path("other.zlk")));
+    wxString notes = "old";
+    EXPECT_EQ("[t]\n1\t2 3\t0\n", LoadScript(Path("other.zlk"), &notes));
+    EXPECT_EQ("", notes);
+    EXPECT_EQ("[t]\n1\t2 3\t0\n", LoadScript(Path("other.zlk"), nullptr));
+}
+
+TEST_F(ScriptFile, LoadingDataAreas)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* result;
+        const char* notes;
+    } cases[] = {
+        {"no data area", "// a.zlk\n//\n// n\n\nvar x\n", "", "n"},
+        {"stray comment", "//-Begin [k]\n//- r1\n// stray\n//- r2\n//-End\n", "", ""},
+        {"no target", "//-Begin\n//- r1\n//- r2\n//-End\n", "r1\nr2\n", ""},
+        {"odd opening", "//-Begin x\n//- r1\n", "r1\n", ""},
+        {"no end", "//-Begin [k]\n//- r1\n//- r2", "[k]\nr1\nr2\n", ""},
+        {"empty line", "//-Begin [k]\n//- r1\n\n//- r2\n//-End\n//- r3\n", "[k]\nr1\n", ""},
+        {"after end", "//-Begin [k]\n//- r1\n//-End\n//-Begin [j]\n//- r2\n", "[k]\nr1\n", ""},
+        {"trailing blanks", "//-Begin [k]  \n//- a\tb\t \t\n//-End \n", "[k]\na\tb\n", ""},
+        {"crlf", "// a.zlk\r\n//\r\n// n1\r\n// n2\r\n\r\n//-Begin [k]\r\n//- r\r\n//-End\r\n",
+         "[k]\nr\n", "n1\nn2"},
+        {"cr", "// a.zlk\r//\r// n\r\r//-Begin [k]\r//- r\r//-End\r", "[k]\nr\n", "n"},
+        {"utf8 bom",
+         "\xEF\xBB\xBF// a.zlk\n//\n// \xC3\xA9t\xC3\xA9\n\n//-Begin [k\xE2\x82\xAC]\n//- r\n",
+         "[k\xE2\x82\xAC]\nr\n", "\xC3\xA9t\xC3\xA9"},
+        {"latin-1", "// a.zlk\n//\n// \xE9t\xE9\n\n//-Begin [k]\n//- \xE9\n", "[k]\n\xC3\xA9\n",
+         "\xC3\xA9t\xC3\xA9"},
+        {"utf16",
+         std::string("\xFF\xFE/\0/\0-\0B\0e\0g\0i\0n\0 \0[\0k\0]\0\n\0/\0/\0-\0 \0r\0\n\0", 40),
+         "[k]\nr\n", ""},
+        {"name not in first line", "// other.zlk\n//\n// n\n\n//-Begin [k]\n", "[k]\n", ""},
+        {"empty", "", "", ""},
+        {"binary", std::string("\0\xff\x01//-Begin [\0]\n//- \0\n", 21), "", ""},
+    };
+    for (const Case& c : cases) {
+        const wxString path = Path("a.zlk");
+        WriteBytes(path, c.bytes);
+        wxString notes = "old";
+        EXPECT_EQ(wxString::FromUTF8(c.result), LoadScript(path, &notes)) << c.name;
+        EXPECT_EQ(wxString::FromUTF8(c.notes), notes) << c.name;
+    }
+    wxString notes = "old";
+    EXPECT_EQ("", LoadScript(Path("missing.zlk"), &notes));
+    EXPECT_EQ("", notes);
+    EXPECT_EQ("", LoadScript(dir, &notes));
+}
+
+TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
+{
+    // A path where no file can be made: false, nothing written.
+    const wxString plain = Path("plain");
+    WriteBytes(plain, "x");
+    EXPECT_FALSE(SaveScript(plain + "/sub.zlk", "t", &t.root, &t.tools.head, "", ""));
+    EXPECT_FALSE(SaveScript(Path("missing/x.zlk"), "t", &t.root, &t.tools.head, "", ""));
+    EXPECT_FALSE(SaveScript(dir, "t", &t.root, &t.tools.head, "", ""));
+
+    // The final write fails (file size limit): false, the old content and its permissions stay,
+    // and no temporary file is left behind.
+    const wxString path = Path("keep.zlk");
+    WriteBytes(path, "old content\n");
+    ASSERT_EQ(0, chmod(path.fn_str(), 0640));
+    t.Put(nullptr, t.button, {"1"});
+    const wxString text(wxString('x', 4000) + "\n");
+    void (*old)(int) = signal(SIGXFSZ, SIG_IGN);
+    rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    const bool ok = SaveScript(path, "t", &t.root, &t.tools.head, text, "");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ("old content\n", ReadBytes(path));
+    wxArrayString left;
+    left.Add(path);
+    left.Add(plain);
+    EXPECT_EQ(left, Files());
+
+    // Without the limit the same save succeeds and keeps the permissions.
+    EXPECT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.fn_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_EQ("[t]\n" + text, LoadScript(path, nullptr));
+}
+
+TEST_F(ScriptFile, CharactersBeyondUtf8AreReplaced)
+{
+    Block* ev = t.Put(nullptr, t.button, {"1"});
+    wxString odd = "a";
+    odd += wxUniChar(0xD800); // a lone surrogate half
+    odd += wxUniChar(0x1F600);
+    t.Put(ev, t.say, {""})->SetParameter(0, odd);
+    const wxString path = Path("odd.zlk");
+    const wxString text = WorksheetText(t.root);
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+    const wxString file = wxString::FromUTF8(ReadBytes(path).c_str());
+    EXPECT_NE(wxNOT_FOUND, file.Find(wxString::FromUTF8("say(\"a\xEF\xBF\xBD\xF0\x9F\x98\x80\");")))
+        << file;
+}

@@ -1,0 +1,133 @@
+#include "DesignerFixture.h"
+
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/toplevel.h>
+
+#include <sstream>
+#include <vector>
+
+BXApp* DesignerTest::app = nullptr;
+
+const char* const kSmallTarget = "[Settings]\n"
+                                 "Label=Small board\n"
+                                 "[Event]\n"
+                                 "Startup=[at start]Runs first.\n"
+                                 "[Action]\n"
+                                 "Beep=Makes a sound.\n"
+                                 "[Flow]\n"
+                                 "if=[if]Runs when true.\n"
+                                 "[Store]\n"
+                                 "Set=[set]Stores a value.\n";
+
+namespace
+{
+
+void WriteBytes(const wxString& path, const std::string& text)
+{
+    wxFFile f(path, "wb");
+    ASSERT_TRUE(f.IsOpened()) << path;
+    f.Write(text.data(), text.size());
+}
+
+} // namespace
+
+StageTree::StageTree()
+{
+    root = wxFileName::CreateTempFileName("stage");
+    wxRemoveFile(root);
+    wxFileName::Mkdir(root + "/bin", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFileName::Mkdir(root + "/target", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    bin = root + "/bin";
+    target = root + "/target";
+    user = root + "/home/.tessel-designer";
+    wxFileName::Mkdir(root + "/home", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    settings = user + "/Tessel.ini";
+}
+
+StageTree::~StageTree()
+{
+    wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+}
+
+void StageTree::AddTarget(const wxString& name, const std::string& text) const
+{
+    WriteBytes(target + "/" + name + ".zpd", text);
+}
+
+void StageTree::WriteSettings(const std::string& text) const
+{
+    wxFileName::Mkdir(user, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    WriteBytes(settings, text);
+}
+
+std::string StageTree::ReadSettings() const
+{
+    wxFFile f(settings, "rb");
+    std::string out;
+    if (!f.IsOpened())
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = f.Read(buf, sizeof buf)) > 0)
+        out.append(buf, n);
+    return out;
+}
+
+void DesignerTest::SetUpTestSuite()
+{
+    if (app)
+        return;
+    // A second application object for its folders and start-up; the test program's own stays the
+    // running one.
+    wxAppConsole* running = wxApp::GetInstance();
+    app = new BXApp;
+    wxApp::SetInstance(running);
+}
+
+void DesignerTest::TearDown()
+{
+    BXApp::SetPathSeam(wxString(), wxString());
+    // Leave no window behind for the next test (without the close handler: it might ask).
+    std::vector<wxWindow*> left(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    for (wxWindow* w : left)
+        w->Destroy();
+    guitest::WaitFor([] { return wxTopLevelWindows.empty(); });
+}
+
+BXFrame* DesignerTest::Start()
+{
+    BXApp::SetPathSeam(stage.bin + "/tessel-designer", stage.user);
+    EXPECT_TRUE(app->OnInit());
+    BXFrame* frame = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<BXFrame*>(w))
+            frame = f;
+    if (frame)
+        guitest::WaitFor([&] { return frame->IsShownOnScreen(); });
+    return frame;
+}
+
+bool DesignerTest::Close(BXFrame* frame)
+{
+    frame->Close();
+    return guitest::WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+}
+
+std::string IniValue(const std::string& text, const std::string& section, const std::string& key)
+{
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            current = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        if (current == section && line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "<missing>";
+}

@@ -1,0 +1,519 @@
+// The window shell: settings round trip, geometry rules, title, toolbar state, closing.
+#include "DesignerFixture.h"
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/menu.h>
+
+#include <string>
+#include <vector>
+
+using namespace guitest;
+
+namespace
+{
+
+std::string ReadFile(const wxString& path)
+{
+    wxFFile f(path, "rb");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while (f.IsOpened() && (n = f.Read(buf, sizeof buf)) > 0)
+        out.append(buf, n);
+    return out;
+}
+
+void WriteFile(const wxString& path, const std::string& text)
+{
+    wxFFile f(path, "wb");
+    f.Write(text.data(), text.size());
+}
+
+// A script as the designer writes it: notes, and the data area naming the target.
+std::string DesignerScript(const std::string& name, const std::string& notes)
+{
+    return "// " + name + "\n//\n" + (notes.empty() ? "" : "// " + notes + "\n") +
+           "\nmain() {\n}\n\n// NOTE: The lines below are required for Tessel Designer.\n"
+           "//\n//-Begin [small]\n//-End\n";
+}
+
+} // namespace
+
+class ShellTest : public DesignerTest
+{
+protected:
+    void SetUp() override { stage.AddTarget("small", kSmallTarget); }
+    BXFrame* StartWithSettings(const std::string& text)
+    {
+        stage.WriteSettings("[Settings]\nTargetModel=small\n" + text);
+        return Start();
+    }
+    static void MakeChanged(BXFrame* frame) { frame->m_txtNotes->SetValue("edited notes"); }
+};
+
+TEST_F(ShellTest, SettingsAreWrittenOnCloseAndRestoredOnTheNextStart)
+{
+    BXFrame* frame = StartWithSettings("");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
+    frame->Move(120, 80);
+    frame->SetSize(wxSize(900, 640));
+    PumpFor(100);
+    frame->m_splitterFrame->SetSashPosition(310);
+    frame->m_splitterPanel->SetSashPosition(260);
+    frame->MediaPath = "/m/media dir";
+    frame->SavePath = "/s";
+    frame->ExportPath = "/e;x";
+    const wxPoint pos = frame->GetPosition();
+    ASSERT_TRUE(Close(frame));
+
+    const std::string ini = stage.ReadSettings();
+    EXPECT_EQ(IniValue(ini, "Settings", "TargetModel"), "small");
+    EXPECT_EQ(IniValue(ini, "Settings", "frame"),
+              wxString::Format("%d %d 900 640", pos.x, pos.y).ToStdString());
+    EXPECT_EQ(IniValue(ini, "Settings", "splitter"), "310 260");
+    EXPECT_EQ(IniValue(ini, "Recent", "active"), "");
+    EXPECT_EQ(IniValue(ini, "Recent", "media-path"), "/m/media dir");
+    EXPECT_EQ(IniValue(ini, "Recent", "save-path"), "/s");
+    EXPECT_EQ(IniValue(ini, "Recent", "export-path"), "\"/e;x\"");
+    // Written in this order.
+    const char* const order[] = {
+        "frame=", "splitter=", "active=", "media-path=", "save-path=", "export-path="};
+    size_t last = 0;
+    for (const char* key : order) {
+        const size_t at = ini.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        EXPECT_GT(at, last) << key;
+        last = at;
+    }
+
+    frame = Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetPosition(), pos);
+    EXPECT_EQ(frame->GetSize(), wxSize(900, 640));
+    EXPECT_EQ(frame->MediaPath, "/m/media dir");
+    EXPECT_EQ(frame->SavePath, "/s");
+    EXPECT_EQ(frame->ExportPath, "/e;x");
+    EXPECT_EQ(frame->SashFrame, 310);
+    EXPECT_EQ(frame->SashPanel, 260);
+    EXPECT_TRUE(WaitFor([&] {
+        return frame->StartupTicks == 0 && frame->m_splitterFrame->GetSashPosition() == 310 &&
+               frame->m_splitterPanel->GetSashPosition() == 260;
+    }));
+    EXPECT_FALSE(frame->Timer.IsRunning());
+}
+
+TEST_F(ShellTest, GeometryRules)
+{
+    struct Case {
+        const char* frame;
+        bool moved;
+        wxPoint pos;
+        wxSize size;
+    };
+    const Case cases[] = {
+        {"0 0 900 600", false, {}, {900, 600}},
+        {"-20 40 900 600", false, {}, {900, 600}},
+        {"100 100 200 600", true, {100, 100}, {700, 500}},
+        {"100 100 900 150", true, {100, 100}, {700, 500}},
+        {"100 100 301 151", true, {100, 100}, {301, 151}},
+        {"1549 1149 700 500", true, {1549, 1149}, {700, 500}},
+        {"1550 100 700 500", false, {}, {700, 500}},
+        {"  +130x 150y 640 480 extra", true, {130, 150}, {640, 480}},
+        {"abc", false, {}, {700, 500}},
+        {"", false, {}, {700, 500}},
+        {"99999999999999 5 -99999999999999 7", false, {}, {700, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        BXFrame* frame = StartWithSettings(std::string("frame=") + c.frame + "\n");
+        ASSERT_NE(frame, nullptr);
+        const wxSize display = wxGetDisplaySize();
+        const wxPoint centred((display.x - 700) / 2, (display.y - 500) / 2);
+        const wxPoint pos = frame->GetPosition();
+        const wxPoint expected = c.moved ? c.pos : centred;
+        EXPECT_NEAR(pos.x, expected.x, 2);
+        EXPECT_NEAR(pos.y, expected.y, 2);
+        EXPECT_EQ(frame->GetSize(), c.size);
+        frame->Destroy();
+        WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+    }
+}
+
+TEST_F(ShellTest, HugeWindowSizeIsHeldToTheScreen)
+{
+    BXFrame* frame = StartWithSettings("frame=10 10 2147483647 99999999999\n");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetSize(), wxGetDisplaySize());
+    EXPECT_TRUE(Close(frame));
+}
+
+TEST_F(ShellTest, SashRules)
+{
+    struct Case {
+        const char* splitter;
+        long sashFrame; // -1: half the window's width
+        long sashPanel; // -1: half the window's height
+        bool frameRestored;
+        bool panelRestored;
+    };
+    const Case cases[] = {
+        {"40 400", 40, 400, false, true}, {"", -1, -1, true, true},
+        {"0 0", -1, -1, true, true},      {"50 51", 50, 51, false, true},
+        {"220 x", 220, -1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.splitter);
+        BXFrame* frame = StartWithSettings(std::string("splitter=") + c.splitter + "\n");
+        ASSERT_NE(frame, nullptr);
+        const long halfW = frame->GetSize().x / 2, halfH = frame->GetSize().y / 2;
+        EXPECT_EQ(frame->SashFrame, c.sashFrame < 0 ? halfW : c.sashFrame);
+        EXPECT_EQ(frame->SashPanel, c.sashPanel < 0 ? halfH : c.sashPanel);
+        ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
+        PumpFor(50);
+        // Not restored: the sash stays where the layout centred it.
+        const int centreFrame = frame->m_splitterFrame->GetClientSize().x / 2;
+        const int centrePanel = frame->m_splitterPanel->GetClientSize().y / 2;
+        EXPECT_NEAR(frame->m_splitterFrame->GetSashPosition(),
+                    c.frameRestored ? frame->SashFrame : centreFrame, c.frameRestored ? 0 : 4);
+        EXPECT_NEAR(frame->m_splitterPanel->GetSashPosition(),
+                    c.panelRestored ? frame->SashPanel : centrePanel, c.panelRestored ? 0 : 4);
+        frame->Destroy();
+        WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+    }
+}
+
+TEST_F(ShellTest, TitleShowsTargetAndScriptName)
+{
+    BXFrame* frame = StartWithSettings("");
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        const char* target;
+        const char* script;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"T", "/x/demo.zlk", "Tessel [T] - demo"},       {"T", "/x/demo", "Tessel [T] - "},
+        {"T", "", "Tessel [T] - (new script)"},          {"", "", "Tessel [] - (new script)"},
+        {"T", "/x/my.demo.zlk", "Tessel [T] - my.demo"}, {"T", "/x.y/demo.", "Tessel [T] - demo"},
+        {"T", "demo.zlk", "Tessel [T] - demo"},          {"a%sb", "/x/d.zlk", "Tessel [a%sb] - d"},
+    };
+    for (const Case& c : cases) {
+        frame->TargetName = c.target;
+        frame->ActiveScript = c.script;
+        frame->AdjustTitle();
+        EXPECT_EQ(frame->GetTitle(), c.title);
+    }
+}
+
+TEST_F(ShellTest, ToolbarStateFollowsUndoPositionAndChanges)
+{
+    BXFrame* frame = StartWithSettings("");
+    ASSERT_NE(frame, nullptr);
+    auto enabled = [&] {
+        return std::vector<bool>{frame->m_toolBar->GetToolEnabled(wxID_SAVE),
+                                 frame->m_toolBar->GetToolEnabled(wxID_UNDO),
+                                 frame->m_toolBar->GetToolEnabled(wxID_REDO)};
+    };
+    // Fresh window: one snapshot, nothing changed.
+    EXPECT_TRUE(WaitFor([&] { return enabled() == std::vector<bool>{false, false, false}; }));
+    EXPECT_EQ(frame->ToolbarState, 0);
+    EXPECT_EQ(frame->undolist.GetCount(), 1u);
+    EXPECT_EQ(frame->undo_index, 1);
+    EXPECT_EQ(frame->SavedIndex, 1);
+    EXPECT_FALSE(frame->Modified);
+
+    struct Case {
+        int undoIndex, savedIndex, entries;
+        bool modified;
+        std::vector<bool> expected;
+    };
+    const Case cases[] = {
+        {1, 1, 1, true, {true, false, false}},  {2, 1, 2, false, {true, true, false}},
+        {2, 2, 3, false, {false, true, true}},  {0, 1, 3, false, {true, false, true}},
+        {3, 3, 3, false, {false, true, false}}, {1, 1, 1, false, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        frame->undolist.Clear();
+        for (int i = 0; i < c.entries; i++)
+            frame->undolist.Add(wxString::Format("%d", i));
+        frame->undo_index = c.undoIndex;
+        frame->SavedIndex = c.savedIndex;
+        frame->Modified = c.modified;
+        wxUpdateUIEvent e(wxID_SAVE);
+        frame->ProcessWindowEvent(e);
+        EXPECT_EQ(enabled(), c.expected) << c.undoIndex << " " << c.savedIndex << " " << c.entries;
+    }
+
+    // Editing the notes enables Save.
+    MakeChanged(frame);
+    EXPECT_TRUE(frame->Modified);
+    EXPECT_TRUE(WaitFor([&] { return frame->m_toolBar->GetToolEnabled(wxID_SAVE); }));
+    frame->Modified = false;
+}
+
+TEST_F(ShellTest, ClosingAnUnchangedWorksheetAsksNothing)
+{
+    BXFrame* frame = StartWithSettings("");
+    ASSERT_NE(frame, nullptr);
+    ModalAnswers none;
+    ChooserAnswers noFiles;
+    EXPECT_TRUE(Close(frame));
+    EXPECT_TRUE(none.Seen().empty());
+    EXPECT_EQ(noFiles.Asked(), 0);
+    EXPECT_NE(IniValue(stage.ReadSettings(), "Settings", "frame"), "<missing>");
+}
+
+TEST_F(ShellTest, CancelOnTheSaveQuestionKeepsEverything)
+{
+    BXFrame* frame = StartWithSettings("");
+    ASSERT_NE(frame, nullptr);
+    MakeChanged(frame);
+    const std::string before = stage.ReadSettings();
+    ToolInfo* tools = frame->ToolList.next;
+    {
+        ModalAnswers answers;
+        answers.Then(wxID_CANCEL);
+        frame->Close();
+        PumpFor(100);
+        ASSERT_EQ(answers.Seen().size(), 1u);
+        EXPECT_EQ(answers.Seen()[0].title, "Unsaved changes");
+        EXPECT_EQ(answers.Seen()[0].message, "Do you wish to save changes?");
+    }
+    EXPECT_NE(wxTopLevelWindows.Find(frame), nullptr);
+    EXPECT_EQ(frame->ToolList.next, tools);
+    EXPECT_EQ(frame->m_txtNotes->GetValue(), "edited notes");
+    EXPECT_EQ(stage.ReadSettings(), before);
+}
+
+TEST_F(ShellTest, NoOnTheSaveQuestionClosesWithoutSaving)
+{
+    BXFrame* frame = StartWithSettings("");
+    ASSERT_NE(frame, nullptr);
+    MakeChanged(frame);
+    ModalAnswers answers;
+    answers.Then(wxID_NO);
+    ChooserAnswers noFiles;
+    EXPECT_TRUE(Close(frame));
+    EXPECT_EQ(noFiles.Asked(), 0);
+    EXPECT_EQ(IniValue(stage.ReadSettings(), "Recent", "active"), "");
+}
+
+TEST_F(ShellTest, YesOnANewScriptAsksForAPathAndSavesThere)
+{
+    BXFrame* frame = StartWithSettings("");
+    ASSERT_NE(frame, nullptr);
+    MakeChanged(frame);
+    ModalAnswers answers;
+    answers.Then(wxID_YES);
+    ChooserAnswers files;
+    files.Then(stage.root + "/demo");
+    EXPECT_TRUE(Close(frame));
+    EXPECT_EQ(files.Asked(), 1);
+    EXPECT_EQ(files.LastMessage(), "Save Script");
+    const wxString saved = stage.root + "/demo.zlk";
+    ASSERT_TRUE(wxFileExists(saved));
+    EXPECT_NE(ReadFile(saved).find("// edited notes"), std::string::npos);
+    const std::string ini = stage.ReadSettings();
+    EXPECT_EQ(IniValue(ini, "Recent", "active"), saved.ToStdString());
+    EXPECT_EQ(IniValue(ini, "Recent", "save-path"), stage.root.ToStdString());
+}
+
+TEST_F(ShellTest, YesThenCancelledPathKeepsTheWindowOpen)
+{
+    BXFrame* frame = StartWithSettings("");
+    ASSERT_NE(frame, nullptr);
+    MakeChanged(frame);
+    {
+        ModalAnswers answers;
+        answers.Then(wxID_YES);
+        ChooserAnswers files;
+        files.Then(wxString());
+        frame->Close();
+        PumpFor(100);
+        EXPECT_EQ(files.Asked(), 1);
+    }
+    EXPECT_NE(wxTopLevelWindows.Find(frame), nullptr);
+    EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "frame"), "<missing>");
+}
+
+TEST_F(ShellTest, FailedSaveAfterYesShowsTheErrorAndKeepsTheWindow)
+{
+    const wxString blocker = stage.root + "/blocker";
+    WriteFile(blocker, "a file, not a folder");
+    BXFrame* frame = StartWithSettings("");
+    ASSERT_NE(frame, nullptr);
+    MakeChanged(frame);
+    frame->ActiveScript = blocker + "/demo.zlk";
+    ToolInfo* tools = frame->ToolList.next;
+    {
+        ModalAnswers answers;
+        answers.Then(wxID_YES).Then(wxID_OK);
+        frame->Close();
+        PumpFor(100);
+        ASSERT_EQ(answers.Seen().size(), 2u);
+        EXPECT_EQ(answers.Seen()[1].title, "Tessel Designer");
+        EXPECT_NE(answers.Seen()[1].message.Find(blocker + "/demo.zlk"), wxNOT_FOUND);
+        EXPECT_NE(answers.Seen()[1].message.Find("Not a directory"), wxNOT_FOUND);
+    }
+    EXPECT_NE(wxTopLevelWindows.Find(frame), nullptr);
+    EXPECT_EQ(frame->ToolList.next, tools);
+    EXPECT_EQ(frame->m_txtNotes->GetValue(), "edited notes");
+    EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "frame"), "<missing>");
+
+    // With a path that works, the same window saves and closes.
+    frame->ActiveScript = stage.root + "/good.zlk";
+    ModalAnswers answers;
+    answers.Then(wxID_YES);
+    EXPECT_TRUE(Close(frame));
+    EXPECT_TRUE(wxFileExists(stage.root + "/good.zlk"));
+}
+
+TEST_F(ShellTest, RememberedDesignerScriptIsReopened)
+{
+    const wxString path = stage.root + "/demo.zlk";
+    WriteFile(path, DesignerScript("demo.zlk", "my notes"));
+    BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->ActiveScript, path);
+    EXPECT_EQ(frame->GetTitle(), "Tessel [small] - demo");
+    EXPECT_EQ(frame->m_txtNotes->GetValue(), "my notes");
+    EXPECT_EQ(frame->undolist.GetCount(), 1u);
+    EXPECT_EQ(frame->undolist[0], "[small]\n");
+    EXPECT_FALSE(frame->Modified);
+    EXPECT_EQ(frame->undo_index, 1);
+    EXPECT_EQ(frame->SavedIndex, 1);
+    EXPECT_TRUE(Close(frame));
+    EXPECT_EQ(IniValue(stage.ReadSettings(), "Recent", "active"), path.ToStdString());
+}
+
+TEST_F(ShellTest, RememberedScriptWithoutNotesGetsTheDefaultNotes)
+{
+    const wxString path = stage.root + "/bare.zlk";
+    WriteFile(path, DesignerScript("bare.zlk", ""));
+    BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer [7116M]");
+    EXPECT_FALSE(frame->Modified);
+}
+
+TEST_F(ShellTest, MissingRememberedScriptStartsEmptyWithItsName)
+{
+    const wxString path = stage.root + "/gone.zlk";
+    BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->ActiveScript, path);
+    EXPECT_EQ(frame->GetTitle(), "Tessel [small] - gone");
+    EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer.");
+    EXPECT_EQ(frame->undolist[0], "");
+}
+
+TEST_F(ShellTest, RememberedFileThatIsNoDesignerScriptIsNeverOverwritten)
+{
+    const wxString path = stage.root + "/notes.txt";
+    const std::string foreign = "This is someone's text file.\nIt must survive.\n";
+    WriteFile(path, foreign);
+    BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->ActiveScript, "");
+    EXPECT_EQ(frame->GetTitle(), "Tessel [small] - (new script)");
+
+    // The next save asks for a new path instead of writing over the file.
+    MakeChanged(frame);
+    ModalAnswers answers;
+    answers.Then(wxID_YES);
+    ChooserAnswers files;
+    files.Then(stage.root + "/fresh.zlk");
+    EXPECT_TRUE(Close(frame));
+    EXPECT_EQ(files.Asked(), 1);
+    EXPECT_EQ(ReadFile(path), foreign);
+    EXPECT_TRUE(wxFileExists(stage.root + "/fresh.zlk"));
+}
+
+TEST_F(ShellTest, DamagedSettingsFileStillGivesAWorkingWindow)
+{
+    const std::string cases[] = {
+        "[Settings]\nTargetModel=small\nframe=\xff\xfe\nsplitter=-5 "
+        "-7\n[Recent]\nactive=\xc3\x28\n",
+        "[Settings]\nTargetModel=small\n[Recent]\nactive=" + std::string(4000, '/') + "\n",
+        "\0\0garbage\n[[[\nTargetModel=small\n",
+        "[Settings]\nTargetModel=../../nowhere\n",
+    };
+    for (const std::string& text : cases) {
+        stage.WriteSettings(text);
+        BXFrame* frame = Start();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->IsShown());
+        frame->Destroy();
+        WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+    }
+}
+
+namespace
+{
+
+// The main window with its command handlers recording instead of acting.
+class RecordingFrame : public BXFrame
+{
+public:
+    RecordingFrame() : BXFrame(nullptr) {}
+    std::vector<std::string> calls;
+    void OnOpen(wxCommandEvent&) override { calls.push_back("Open"); }
+    void OnSave(wxCommandEvent&) override { calls.push_back("Save"); }
+    void OnExport(wxCommandEvent&) override { calls.push_back("Export"); }
+    void OnUndo(wxCommandEvent&) override { calls.push_back("Undo"); }
+    void OnRedo(wxCommandEvent&) override { calls.push_back("Redo"); }
+    void OnHelp(wxCommandEvent&) override { calls.push_back("Help"); }
+    void OnSaveAs(wxCommandEvent&) override { calls.push_back("SaveAs"); }
+};
+
+} // namespace
+
+TEST_F(ShellTest, KeysReachTheirCommandsAlsoWhileTheToolsAreDisabled)
+{
+    stage.WriteSettings("[Settings]\nTargetModel=small\n");
+    BXApp::SetPathSeam(stage.bin + "/tessel-designer", stage.user);
+    app->InitFolders();
+    theApp = app;
+    auto* frame = new RecordingFrame;
+    frame->Show();
+    ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
+    frame->Raise();
+    frame->m_panelWorksheet->SetFocus();
+    PumpFor(100);
+    // Save, Undo and Redo are disabled on a fresh window; their keys still work.
+    ASSERT_FALSE(frame->m_toolBar->GetToolEnabled(wxID_UNDO));
+    struct Key {
+        int code;
+        int modifiers;
+        const char* command;
+    };
+    const Key keys[] = {
+        {WXK_F1, wxMOD_NONE, "Help"}, {WXK_F7, wxMOD_NONE, "Export"}, {'O', wxMOD_CONTROL, "Open"},
+        {'S', wxMOD_CONTROL, "Save"}, {'Y', wxMOD_CONTROL, "Redo"},   {'Z', wxMOD_CONTROL, "Undo"},
+    };
+    for (const Key& k : keys) {
+        frame->calls.clear();
+        PressKey(k.code, k.modifiers);
+        EXPECT_TRUE(WaitFor([&] { return !frame->calls.empty(); }, 2000)) << k.command;
+        EXPECT_EQ(frame->calls, std::vector<std::string>{k.command});
+    }
+    // The Save menu's second entry reaches Save as.
+    frame->calls.clear();
+    wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+    frame->ProcessWindowEvent(saveAs);
+    EXPECT_EQ(frame->calls, std::vector<std::string>{"SaveAs"});
+    ASSERT_NE(frame->SaveMenu->FindItem(wxID_SAVEAS), nullptr);
+    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVE)->GetItemLabel(), "Save\tCtrl+S");
+    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVEAS)->GetItemLabel(), "Save as...");
+    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVE)->GetHelp(), "Save the current script.");
+    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVEAS)->GetHelp(),
+              "Save the current script under a new name.");
+    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_HELP)->GetItemLabel(), "Help\tF1");
+    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_HELP)->GetHelp(), "Open help.");
+    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_ABOUT)->GetItemLabel(), "About...");
+    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_ABOUT)->GetHelp(), "Show copyright information.");
+    EXPECT_EQ(frame->SaveMenu->GetMenuItemCount(), 2u);
+    EXPECT_EQ(frame->HelpMenu->GetMenuItemCount(), 2u);
+}

@@ -1,0 +1,37 @@
+# Runs tlc on every source in tlc_errors/: each must fail with the message its first line names
+# ("% expect: REGEX"). Then `tlc --check` must refuse a damaged document and accept a good one.
+#   cmake -DTLC=<tlc> -DDIR=<tests/help> -DWORK=<scratch folder> -P TlcErrors.cmake
+file(GLOB sources ${DIR}/tlc_errors/*.tls)
+file(MAKE_DIRECTORY ${WORK})
+foreach(src IN LISTS sources)
+  file(STRINGS ${src} first LIMIT_COUNT 1)
+  string(REGEX REPLACE "^% expect: " "" expected "${first}")
+  get_filename_component(name ${src} NAME_WE)
+  execute_process(COMMAND ${TLC} -o ${WORK}/${name}.tl ${src} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${name}: tlc accepted it")
+  endif()
+  if(NOT err MATCHES "${expected}")
+    message(FATAL_ERROR "${name}: expected \"${expected}\", tlc said:\n${err}")
+  endif()
+  if(EXISTS ${WORK}/${name}.tl)
+    message(FATAL_ERROR "${name}: tlc wrote a document although it failed")
+  endif()
+endforeach()
+
+# A good document passes the check; the same with a byte cut off does not.
+execute_process(COMMAND ${TLC} -o ${WORK}/good.tl ${DIR}/fixture.tls RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the fixture does not compile:\n${err}")
+endif()
+execute_process(COMMAND ${TLC} --check ${WORK}/good.tl RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "ok, [0-9]+ bytes, 4 topics, 2 variables, 2 pictures")
+  message(FATAL_ERROR "tlc --check refused the fixture: ${out}")
+endif()
+# The same document with its last byte cut off.
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy ${WORK}/good.tl ${WORK}/cut.tl)
+execute_process(COMMAND truncate -s -1 ${WORK}/cut.tl)
+execute_process(COMMAND ${TLC} --check ${WORK}/cut.tl RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "cut.tl: topic 3 \\(id -1\\), paragraph 3 lies outside the document")
+  message(FATAL_ERROR "tlc --check did not refuse a cut document:\n${err}")
+endif()
