@@ -101,8 +101,7 @@ std::wstring ResultKey(BXFrame& frame, const Block* block, const wxSize& picture
 
 // Draws the parameter items of a block onto a copy of its body picture. False when no graphics
 // context could be made (the picture is left without items).
-bool PaintItems(BXFrame& frame, const Block* block, const std::vector<ParamItem>& items,
-                wxBitmap& picture)
+bool PaintItems(BXFrame& frame, const std::vector<ParamItem>& items, wxBitmap& picture)
 {
     wxMemoryDC dc;
     dc.SelectObject(picture); // unshares: the body picture may be shown by other blocks
@@ -125,7 +124,6 @@ bool PaintItems(BXFrame& frame, const Block* block, const std::vector<ParamItem>
         gc->SetFont(black);
         gc->DrawText(item.text, item.boxX + 4 + item.offset, 6);
     }
-    (void)block;
     gc.reset();
     dc.SelectObject(wxNullBitmap);
     return true;
@@ -185,7 +183,7 @@ void BXFrame::UpdateBitmapParams(Block* block)
     }
     if (!PictureCache.Find(key, &picture)) {
         picture = ComposeBlockBody(*this, block, w, h);
-        if (!items.empty() && !PaintItems(*this, block, items, picture)) {
+        if (!items.empty() && !PaintItems(*this, items, picture)) {
             block->SetBitmap(&picture); // no graphics context: no items, and nothing kept
             return;
         }

@@ -80,6 +80,8 @@ int BXFrame::BlockParamIndex(Block* block, const wxPoint& point, wxRect* rect)
         return -1;
     if (point.y < 4 || point.y > 17 || block->m_tool->plabel.IsEmpty())
         return -1;
+    if (!PictureCache.CanMeasure(FontSmall))
+        return -1;
     for (const ParamItem& item : ParamItems(*this, block)) {
         const int x0 = item.boxX;
         if (x0 <= point.x && point.x < x0 + RoundWidth(item.t) + 8) {

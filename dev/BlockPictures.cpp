@@ -224,17 +224,23 @@ uintptr_t BlockPictureCache::SourceKey(const wxBitmap& bitmap)
     return (uintptr_t)bitmap.GetRefData();
 }
 
-double BlockPictureCache::TextWidth(const wxFont& font, const wxString& text)
+bool BlockPictureCache::CanMeasure(const wxFont& font)
 {
-    if (text.empty())
-        return 0;
     if (!m_measure || !(font == m_widthFont)) {
         m_widths.clear();
         m_widthFont = font;
-        m_measure.reset(wxGraphicsRenderer::GetDefaultRenderer()->CreateMeasuringContext());
+        wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetDefaultRenderer();
+        m_measure.reset(renderer ? renderer->CreateMeasuringContext() : nullptr);
         if (m_measure)
             m_measure->SetFont(font, *wxBLACK);
     }
+    return m_measure != nullptr;
+}
+
+double BlockPictureCache::TextWidth(const wxFont& font, const wxString& text)
+{
+    if (text.empty() || !CanMeasure(font))
+        return 0;
     auto it = m_widths.find(text);
     if (it != m_widths.end())
         return it->second;

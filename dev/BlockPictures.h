@@ -82,6 +82,8 @@ public:
 
     // Width of a text in the given font, measured once per font and text.
     double TextWidth(const wxFont& font, const wxString& text);
+    // Whether texts can be measured at all (a graphics context exists).
+    bool CanMeasure(const wxFont& font);
 
     // Keys name everything that decides a picture's pixels.
     bool Find(const std::wstring& key, wxBitmap* picture) const;
