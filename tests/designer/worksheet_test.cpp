@@ -808,6 +808,52 @@ TEST_F(Worksheet, DamagedWorksheetShowsWhatCouldBeRead)
     }
 }
 
+TEST_F(Worksheet, MangledProjectTextsAreReadWithoutFailing)
+{
+    AddParam(action, "Text", "");
+    AddParam(loop, "var", "");
+    AddParam(loop, "times", "0~100");
+    wxString base = "[T]\n";
+    for (int s = 0; s < 4; ++s) {
+        base += wxString::Format("%d\t%d %d\t2\n", event->id, 30 + 250 * s, 20);
+        base += wxString::Format("%d\t0 0\t1\t\"n%d\"\t5\n%d\t0 0\t0\t\"hi\"\n", loop->id, s,
+                                 action->id);
+        base += wxString::Format("%d\t0 0\t0\t\"x\"\n", action->id);
+    }
+    base += "-1\t1\n-2\t/m/a.wav\n";
+    const wxString alphabet = "\t\n -0123456789\"[]x";
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 300; ++round) {
+        wxString text = base;
+        for (int edits = 1 + next() % 6; edits > 0; --edits) {
+            const size_t at = next() % (text.length() + 1);
+            switch (next() % 3) {
+            case 0:
+                text.insert(at, 1, alphabet[next() % alphabet.length()]);
+                break;
+            case 1:
+                text.erase(at, 1 + next() % 12);
+                break;
+            default:
+                text.insert(at, wxString::Format("%u", next() * 99991u));
+            }
+        }
+        frame->UnSerializeAll(text, round % 2 == 0);
+        frame->LayoutWorksheet();
+        frame->CalcWorksheetOutline();
+        for (Block* b = frame->BlockRoot.m_next; b; b = b->m_next)
+            ASSERT_NE(b->m_bitmap, nullptr) << text;
+        // What was read is written back and reads the same again.
+        const wxString again = frame->SerializeAll(true);
+        frame->UnSerializeAll(again, true);
+        ASSERT_EQ(frame->SerializeAll(true), again) << text;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Focus and the undo list
 
