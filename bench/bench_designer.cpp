@@ -4,6 +4,8 @@
 #include "BXApp.h"
 #include "BXFrame.h"
 
+#include "GuiBench.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -17,16 +19,6 @@
 
 namespace
 {
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override
-    {
-        wxInitAllImageHandlers();
-        return true;
-    }
-};
 
 wxString g_root;
 BXApp* g_designer = nullptr;
@@ -102,24 +94,6 @@ BENCHMARK(BM_ConstructMainWindow300Kinds)->Unit(benchmark::kMillisecond)->MinTim
 
 int main(int argc, char** argv)
 {
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv))
-        return 2;
-    wxSetAssertHandler(nullptr);
-    wxLog::SetLogLevel(wxLOG_Info);
-    if (!wxTheApp->CallOnInit())
-        return 2;
-    int rc = 0;
-    {
-        wxGUIEventLoop loop;
-        wxEventLoopActivator activate(&loop);
-        MakeStage();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        wxFileName::Rmdir(g_root, wxPATH_RMDIR_RECURSIVE);
-    }
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return rc;
+    return RunGuiBenchmarks(argc, argv, MakeStage,
+                            [] { wxFileName::Rmdir(g_root, wxPATH_RMDIR_RECURSIVE); });
 }

@@ -3,6 +3,7 @@
 // (run under xvfb-run).
 #include "BXFrame.h"
 #include "BXImages.h"
+#include "GuiBench.h"
 #include "NumberText.h"
 
 #include <benchmark/benchmark.h>
@@ -216,26 +217,23 @@ BENCHMARK(BM_DrawVisibleToMemory)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv))
-        return 2;
-    wxTheApp->CallOnInit();
-    wxInitAllImageHandlers();
-    {
-        wxLogNull quiet; // no target, no settings
-        frame = new BXFrame(nullptr);
-    }
-    frame->SetSize(1200, 900);
-    frame->Show();
-    for (int i = 0; i < 20; ++i)
-        wxTheApp->Yield();
-    worksheet = BuildWorksheet(10000);
-    benchmark::RunSpecifiedBenchmarks();
-    frame->BlockRoot.DeleteTree();
-    frame->ToolDeleteAll();
-    frame->Destroy();
-    wxTheApp->Yield();
-    wxEntryCleanup();
-    return 0;
+    return RunGuiBenchmarks(
+        argc, argv,
+        [] {
+            {
+                wxLogNull quiet; // no target, no settings
+                frame = new BXFrame(nullptr);
+            }
+            frame->SetSize(1200, 900);
+            frame->Show();
+            for (int i = 0; i < 20; ++i)
+                wxTheApp->Yield();
+            worksheet = BuildWorksheet(10000);
+        },
+        [] {
+            frame->BlockRoot.DeleteTree();
+            frame->ToolDeleteAll();
+            frame->Destroy();
+            wxTheApp->Yield();
+        });
 }

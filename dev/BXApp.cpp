@@ -1,6 +1,7 @@
 #include "BXApp.h"
 
 #include "BXFrame.h"
+#include "tlapi.h"
 
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -65,6 +66,19 @@ void BXApp::SetHelpContext(int flag)
 {
     wxCHECK_RET(flag >= 0 && flag < 32, "help context out of range");
     HelpContext |= wxUint64(1) << flag;
+    if (tl_IsOpen())
+        tl_SetContextMask((unsigned long)HelpContext);
+}
+
+bool BXApp::ShowHelp(wxWindow* parent, unsigned long topic)
+{
+    if (!tl_Open(parent, -1, "Tessel Help", wxDefaultPosition, wxSize(500, 600),
+                 wxDEFAULT_FRAME_STYLE, Tessel_help))
+        return false;
+    tl_SetContextMask((unsigned long)HelpContext);
+    if (topic != (unsigned long)-1)
+        tl_SetTopic(topic);
+    return true;
 }
 
 void BXApp::ClearHelpContext()

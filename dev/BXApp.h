@@ -14,6 +14,8 @@ public:
 
     void SetHelpContext(int flag);
     void ClearHelpContext();
+    // Opens the help window beside parent (or shows the open one); topic -1 keeps its page.
+    bool ShowHelp(wxWindow* parent, unsigned long topic);
 
     // Derives the folders and creates the per-user folder when missing. OnInit calls it first.
     void InitFolders();
@@ -35,5 +37,9 @@ public:
 };
 
 extern BXApp* theApp;
+
+// The designer's help document, compiled from dev/help/Tessel_help.tls at build time.
+extern const unsigned char Tessel_help[];
+extern const unsigned int Tessel_help_size;
 
 wxDECLARE_APP(BXApp);

@@ -249,6 +249,12 @@ void BXFrame::OnHelpMenu(wxAuiToolBarEvent& event)
     PopupMenu(HelpMenu, r.GetLeft(), r.GetTop() + r.GetHeight() - 1);
 }
 
+void BXFrame::OnHelp(wxCommandEvent& WXUNUSED(event))
+{
+    SetStatusText(wxEmptyString);
+    theApp->ShowHelp(this, 0);
+}
+
 void BXFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
     SetStatusText(wxEmptyString);

@@ -82,8 +82,3 @@ int BXFrame::CheckAllBlocks()
     return 0;
 }
 
-// --- Help ---
-void BXFrame::OnHelp(wxCommandEvent& event)
-{
-    event.Skip();
-}

@@ -1,0 +1,46 @@
+#include "GuiBench.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace {
+
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+
+} // namespace
+
+int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& setUp,
+                     const std::function<void()>& tearDown)
+{
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
+    if (!wxTheApp->CallOnInit())
+        return 2;
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        setUp();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        tearDown();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

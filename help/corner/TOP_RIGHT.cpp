@@ -1,0 +1,3 @@
+// This program opens its help window at the top-right corner of the parent window.
+#include "tlapi.h"
+const int tl_OpenCorner = TL_CORNER_TOPRIGHT;
