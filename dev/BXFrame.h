@@ -4,6 +4,7 @@
 // palette drag and the window timer; further rooms for drawing, mouse, undo, grid, checks, export).
 #pragma once
 
+#include "BlockPictures.h"
 #include "Blocks.h"
 #include "ParamBounds.h"
 #include "bx_gui.h"
@@ -73,6 +74,7 @@ public:
     wxString MediaPath;
     wxString SavePath;
     wxString ExportPath;
+    BlockPictureCache PictureCache; // composed block pictures and measured texts, for reuse
 
     // --- Handlers of the layout, all overridden ---
     void OnCloseApp(wxCloseEvent& event) override;

@@ -5,37 +5,6 @@
 // when it is empty.
 #include "BXFrame.h"
 
-// --- Worksheet painting ---
-void BXFrame::OnPaint(wxPaintEvent& event)
-{
-    event.Skip();
-}
-
-// --- Focus, undo and redo ---
-bool BXFrame::SetBlockFocus(Block* WXUNUSED(block), bool WXUNUSED(snapshot))
-{
-    return false;
-}
-
-void BXFrame::UndoStep() {}
-
-void BXFrame::OnUndo(wxCommandEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnRedo(wxCommandEvent& event)
-{
-    event.Skip();
-}
-
-wxString BXFrame::SerializeAll(bool WXUNUSED(playlist))
-{
-    return wxString();
-}
-
-void BXFrame::UnSerializeAll(const wxString& WXUNUSED(text), bool WXUNUSED(playlist)) {}
-
 // --- Palette drag and drop ---
 void BXFrame::OnToolMouseEvent(wxMouseEvent& event)
 {
@@ -102,3 +71,14 @@ void BXFrame::OnPropertyChanged(wxPropertyGridEvent& event)
 {
     event.Skip();
 }
+
+void BXFrame::RefreshParameters() {}
+
+void BXFrame::SaveParameters(bool WXUNUSED(validate), bool WXUNUSED(leaving)) {}
+
+// --- Parameter checks ---
+int BXFrame::CheckAllBlocks()
+{
+    return 0;
+}
+
