@@ -11,6 +11,16 @@
 
 namespace {
 
+// Names compared on every paint and generation pass: built once, so that no call makes a string
+// from a literal first.
+const wxString NameVar = "var", NameEvent = "event", NameAction = "action", NameFlow = "flow",
+               NameStore = "store", NameElse = "else", NameIf = "if";
+
+bool SameName(const wxString& text, const wxString& name)
+{
+    return text.length() == name.length() && text.IsSameAs(name, false);
+}
+
 wxArrayString& SystemFuncs()
 {
     static wxArrayString names; // filled from the target's "SysFunc" setting, never cleared
@@ -59,7 +69,7 @@ wxString CleanKey(const wxString& text)
     return text;
 }
 
-bool IsVarKey(const wxString& key) { return CleanKey(key).Left(3).IsSameAs("var", false); }
+bool IsVarKey(const wxString& key) { return SameName(CleanKey(key).Left(3), NameVar); }
 
 int MaskParameterType(const wxString& m, const wxString& k)
 {
@@ -147,9 +157,9 @@ wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* n
     }
 }
 
-bool ToolInfo::IsEvent() const { return category.IsSameAs("event", false); }
-bool ToolInfo::IsFlow() const { return category.IsSameAs("flow", false); }
-bool ToolInfo::IsElse() const { return IsFlow() && key.IsSameAs("else", false); }
+bool ToolInfo::IsEvent() const { return SameName(category, NameEvent); }
+bool ToolInfo::IsFlow() const { return SameName(category, NameFlow); }
+bool ToolInfo::IsElse() const { return IsFlow() && SameName(key, NameElse); }
 
 void AddSystemFunction(const wxString& name) { SystemFuncs().Add(name); }
 
@@ -325,16 +335,16 @@ void Block::CollectFiles(wxArrayString* files) const
     }
 }
 
-bool Block::IsCategory(const char* category) const
+bool Block::IsCategory(const wxString& category) const
 {
     wxCHECK_MSG(m_tool != nullptr, false, "m_tool != __null");
-    return m_tool->category.IsSameAs(category, false);
+    return SameName(m_tool->category, category);
 }
 
-bool Block::IsEvent() const { return IsCategory("event"); }
-bool Block::IsAction() const { return IsCategory("action"); }
-bool Block::IsFlow() const { return IsCategory("flow"); }
-bool Block::IsStore() const { return IsCategory("store"); }
+bool Block::IsEvent() const { return IsCategory(NameEvent); }
+bool Block::IsAction() const { return IsCategory(NameAction); }
+bool Block::IsFlow() const { return IsCategory(NameFlow); }
+bool Block::IsStore() const { return IsCategory(NameStore); }
 
 bool Block::IsSameTool(const ToolInfo* tool) const
 {
@@ -343,7 +353,7 @@ bool Block::IsSameTool(const ToolInfo* tool) const
            m_tool->key.IsSameAs(tool->key, false);
 }
 
-bool Block::IsFlowIf() const { return IsFlow() && m_tool->key.IsSameAs("if", false); }
+bool Block::IsFlowIf() const { return IsFlow() && SameName(m_tool->key, NameIf); }
 
 bool Block::IsIfElse() const
 {

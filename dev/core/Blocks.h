@@ -151,6 +151,6 @@ public:
     void SetShowError(bool show) { m_showerror = show; }
 
 private:
-    bool IsCategory(const char* category) const;
+    bool IsCategory(const wxString& category) const;
     bool IsFlowIf() const;
 };
