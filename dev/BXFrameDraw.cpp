@@ -4,6 +4,7 @@
 #include "BXImages.h"
 #include "BlockParamItems.h"
 #include "BlockPictures.h"
+#include "NumberText.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -21,7 +22,7 @@ namespace
 const wxBitmap* BodyPicture(const Block* block)
 {
     const ToolInfo* tool = block->m_tool;
-    const int parity = blockpic::IsFlowKind(tool) ? block->NestLevel() : block->BlockSequence();
+    const int parity = (tool && tool->IsFlow()) ? block->NestLevel() : block->BlockSequence();
     if (parity % 2 != 0 || !tool->image2)
         return tool->image;
     return tool->image2;
@@ -30,11 +31,11 @@ const wxBitmap* BodyPicture(const Block* block)
 // The foot a block of height h carries, and where it goes.
 const wxBitmap* FootPicture(const BXFrame& frame, const Block* block, int h, int* footY)
 {
-    if (blockpic::IsEventKind(block->m_tool)) {
+    if (block->m_tool && block->m_tool->IsEvent()) {
         *footY = h;
         return h >= 27 ? frame.EventTail : nullptr;
     }
-    if (blockpic::IsFlowKind(block->m_tool) && !blockpic::IsIfElseBlock(block)) {
+    if (block->m_tool && block->m_tool->IsFlow() && !block->IsIfElse()) {
         *footY = h - 12;
         return block->NestLevel() % 2 != 0 ? frame.FlowTail : frame.FlowTail2;
     }
@@ -53,15 +54,15 @@ std::wstring BodyKey(BXFrame& frame, const Block* block, int w, int h)
     const wxBitmap* foot = FootPicture(frame, block, h, &footY);
     std::wstring key;
     key.reserve(96);
-    blockpic::AppendNumber(key, (long long)frame.PictureCache.SourceKey(Or(BodyPicture(block))));
+    AppendWholeNumber(key, (long long)frame.PictureCache.SourceKey(Or(BodyPicture(block))));
     key += L'|';
-    blockpic::AppendNumber(key, (long long)frame.PictureCache.SourceKey(Or(foot)));
+    AppendWholeNumber(key, (long long)frame.PictureCache.SourceKey(Or(foot)));
     key += L'|';
-    blockpic::AppendNumber(key, footY);
+    AppendWholeNumber(key, footY);
     key += L'|';
-    blockpic::AppendNumber(key, w);
+    AppendWholeNumber(key, w);
     key += L'|';
-    blockpic::AppendNumber(key, h);
+    AppendWholeNumber(key, h);
     return key;
 }
 
@@ -89,9 +90,9 @@ std::wstring ResultKey(BXFrame& frame, const Block* block, const wxSize& picture
     std::wstring key = L"R";
     key += BodyKey(frame, block, picture.x, picture.y - 6);
     key += L'|';
-    blockpic::AppendNumber(key, (long long)(uintptr_t)block->m_tool);
+    AppendWholeNumber(key, (long long)(uintptr_t)block->m_tool);
     key += L'|';
-    blockpic::AppendNumber(key, block->m_tool->id);
+    AppendWholeNumber(key, block->m_tool->id);
     for (const wxString& value : block->m_params) {
         key += L'\x1e';
         key.append(value.wc_str(), value.length());
@@ -161,7 +162,7 @@ void BXFrame::UpdateBitmapParams(Block* block)
     // The picture grows with its items but never shrinks while it exists.
     if (!block->m_bitmap || !(tool->width + L + 19 < block->m_bitmap->GetWidth())) {
         const int h = block->m_bitmap              ? block->m_bitmap->GetHeight() - 6
-                      : blockpic::IsFlowKind(tool) ? 44
+                      : (tool && tool->IsFlow()) ? 44
                                                    : 26;
         ResizeBitmap(block, wxSize(std::max(160, tool->width + L + 20), h));
     }
@@ -173,7 +174,7 @@ void BXFrame::UpdateBitmapParams(Block* block)
     // Items go on a freshly composed body, so that no trace of longer earlier values remains.
     std::wstring key = BodyKey(*this, block, w, h);
     key += L'|';
-    blockpic::AppendNumber(key, tool->width);
+    AppendWholeNumber(key, tool->width);
     for (const ParamItem& item : items) {
         key += item.hasCaption ? L'\x1f' : L'\x1d';
         if (item.hasCaption)

@@ -28,8 +28,8 @@ void BXFrame::CalcBlockSize(Block* block, wxSize& size, bool nested)
         }
     if (nested && children)
         width += 8;
-    if (blockpic::IsFlowKind(block->m_tool)) {
-        if (!blockpic::IsIfElseBlock(block))
+    if ((block->m_tool && block->m_tool->IsFlow())) {
+        if (!block->IsIfElse())
             height += 12;
         if (!children)
             height += 6;

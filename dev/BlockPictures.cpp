@@ -142,61 +142,6 @@ wxImage ComposeFocus(const wxImage& outline, int w, bool stretch)
     return pic;
 }
 
-namespace
-{
-
-bool SameNoCase(const wxString& text, const wchar_t* word)
-{
-    const wchar_t* s = text.wc_str();
-    const size_t n = text.length();
-    size_t i = 0;
-    for (; i < n && word[i]; ++i) {
-        wchar_t c = s[i];
-        if (c >= 'A' && c <= 'Z')
-            c = wchar_t(c - 'A' + 'a');
-        if (c != word[i])
-            return false;
-    }
-    return i == n && !word[i];
-}
-
-} // namespace
-
-bool IsEventKind(const ToolInfo* tool)
-{
-    return tool && SameNoCase(tool->category, L"event");
-}
-
-bool IsFlowKind(const ToolInfo* tool)
-{
-    return tool && SameNoCase(tool->category, L"flow");
-}
-
-bool IsElseKind(const ToolInfo* tool)
-{
-    return IsFlowKind(tool) && SameNoCase(tool->key, L"else");
-}
-
-bool IsIfElseBlock(const Block* block)
-{
-    return block && IsFlowKind(block->m_tool) && SameNoCase(block->m_tool->key, L"if") &&
-           block->m_next && IsElseKind(block->m_next->m_tool);
-}
-
-void AppendNumber(std::wstring& key, long long value)
-{
-    wchar_t digits[24];
-    int n = 0;
-    unsigned long long u = value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-    do {
-        digits[n++] = wchar_t('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (value < 0)
-        digits[n++] = '-';
-    while (n)
-        key.push_back(digits[--n]);
-}
 
 } // namespace blockpic
 

@@ -50,16 +50,6 @@ constexpr int MaxPictureSide = 32000;
 // what the graphics library can address, so a damaged file cannot push drawing out of range.
 constexpr int MaxCoord = 1000000;
 
-// Kind tests as the block tree has them (category and key ignoring case), without building
-// texts: a rebuild asks them for every block.
-bool IsEventKind(const ToolInfo* tool);
-bool IsFlowKind(const ToolInfo* tool);
-bool IsElseKind(const ToolInfo* tool);
-// A flow "if" directly followed by an "else".
-bool IsIfElseBlock(const Block* block);
-
-// Appends a decimal number to a cache key.
-void AppendNumber(std::wstring& key, long long value);
 
 } // namespace blockpic
 

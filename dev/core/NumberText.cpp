@@ -38,3 +38,18 @@ bool ReadsWhollyAsNumber(const wxString& text, long long* value)
         *value = v;
     return true;
 }
+
+void AppendWholeNumber(std::wstring& out, long long value)
+{
+    wchar_t digits[24];
+    int n = 0;
+    unsigned long long u = value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
+    do {
+        digits[n++] = wchar_t('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (value < 0)
+        digits[n++] = '-';
+    while (n)
+        out.push_back(digits[--n]);
+}

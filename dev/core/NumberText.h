@@ -3,6 +3,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 // The number test: an optional leading "+" or "-", then only decimal digits. The empty text,
 // a lone "+" and a lone "-" pass.
 bool IsNumberText(const wxString& text);
@@ -15,3 +17,6 @@ long long ReadWholeNumber(const wxString& text);
 // True when the whole text reads as a decimal whole number (optional leading blanks and sign, at
 // least one digit, nothing after the digits); the number goes to *value when given.
 bool ReadsWhollyAsNumber(const wxString& text, long long* value = nullptr);
+
+// Appends the decimal digits of value (with "-" when negative) to out, without a format call.
+void AppendWholeNumber(std::wstring& out, long long value);

@@ -11,21 +11,6 @@
 
 namespace {
 
-void AppendInt(std::wstring& out, long long v)
-{
-    wchar_t digits[24];
-    int n = 0;
-    unsigned long long u = v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
-    do {
-        digits[n++] = wchar_t('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (v < 0)
-        digits[n++] = '-';
-    while (n)
-        out.push_back(digits[--n]);
-}
-
 int ClampToInt(long long v)
 {
     if (v > INT_MAX)
@@ -152,13 +137,13 @@ void Write(std::wstring& out, const Block* block)
     const ToolInfo* tool = block->m_tool;
     wxCHECK_RET(tool != nullptr, "tool != __null");
 
-    AppendInt(out, block->GetId());
+    AppendWholeNumber(out, block->GetId());
     out += L'\t';
-    AppendInt(out, block->m_pos.x);
+    AppendWholeNumber(out, block->m_pos.x);
     out += L' ';
-    AppendInt(out, block->m_pos.y);
+    AppendWholeNumber(out, block->m_pos.y);
     out += L'\t';
-    AppendInt(out, block->ChildCount());
+    AppendWholeNumber(out, block->ChildCount());
     const size_t count = tool->plabel.GetCount();
     for (size_t n = 0; n < count; ++n) {
         out += L'\t';
