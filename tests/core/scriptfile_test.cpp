@@ -1,6 +1,7 @@
 #include "Blocks.h"
 #include "CodeGen.h"
 #include "CodeGenTarget.h"
+#include "FileBytes.h"
 #include "ScriptFile.h"
 #include "Serialize.h"
 
@@ -23,19 +24,6 @@ const char* const kNotice = "\n"
                             "// If you edit or remove this comment, you will longer be able\n"
                             "// to edit this program with Tessel Designer.\n"
                             "//\n";
-
-std::string ReadBytes(const wxString& path)
-{
-    wxFFile f(path, "rb");
-    std::string data;
-    if (!f.IsOpened())
-        return data;
-    char buf[4096];
-    size_t n;
-    while ((n = f.Read(buf, sizeof buf)) > 0)
-        data.append(buf, n);
-    return data;
-}
 
 void WriteBytes(const wxString& path, const std::string& data)
 {
@@ -173,7 +161,7 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
                              "    n_count += 2;\n"       // 43
                              "}\n"                       // 44
                              "\n";                       // 45
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(program + kNotice + DataArea("demo", text), wxString::FromUTF8(bytes.c_str()));
 
     ExpectRange(B, 15, 16, "boot block");
@@ -223,7 +211,7 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
 
     // Saving again over the file gives the same bytes.
     ASSERT_TRUE(SaveScript(path, "demo", &t.root, &t.tools.head, text, "first\n\nsecond"));
-    EXPECT_EQ(bytes, ReadBytes(path));
+    EXPECT_EQ(bytes, ReadFileBytes(path));
     EXPECT_EQ(1u, Files().GetCount());
 }
 
@@ -235,7 +223,7 @@ TEST_F(ScriptFile, SmallestFiles)
     ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, WorksheetText(t.root), ""));
     EXPECT_EQ("// min.zlk\n//\n\n\nfunction @boot() {\n}\n\n" + wxString(kNotice) +
                   DataArea("t", WorksheetText(t.root)),
-              wxString::FromUTF8(ReadBytes(path).c_str()));
+              wxString::FromUTF8(ReadFileBytes(path).c_str()));
     ExpectRange(bt, 6, 5, "boot block");
 
     // Only loose blocks: no program; an empty worksheet text gives an empty data area.
@@ -243,7 +231,7 @@ TEST_F(ScriptFile, SmallestFiles)
     t.Put(nullptr, t.say, {"x"});
     ASSERT_TRUE(SaveScript(path, "", &t.root, &t.tools.head, "", "\n\n"));
     EXPECT_EQ("// min.zlk\n//\n//\n\n\n" + wxString(kNotice) + "//-Begin []\n//-End\n",
-              wxString::FromUTF8(ReadBytes(path).c_str()));
+              wxString::FromUTF8(ReadFileBytes(path).c_str()));
     wxString notes = "old";
     EXPECT_EQ("[]\n", LoadScript(path, &notes));
     EXPECT_EQ("", notes);
@@ -275,7 +263,7 @@ TEST_F(ScriptFile, StoreFieldDeclarations)
             b->SetParameter(n++, v);
         const wxString path = Path("decl.zlk");
         ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "", ""));
-        const wxString file = wxString::FromUTF8(ReadBytes(path).c_str());
+        const wxString file = wxString::FromUTF8(ReadFileBytes(path).c_str());
         const wxString head = "// decl.zlk\n//\n\n";
         ASSERT_TRUE(file.StartsWith(head)) << file;
         const wxString rest = file.Mid(head.length());
@@ -292,7 +280,7 @@ TEST_F(ScriptFile, TypeLearnedLaterReachesEarlierLines)
     Block* typer = t.Put(ev, t.add, {"x", "1"});
     const wxString path = Path("late.zlk");
     ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "", ""));
-    const wxString file = wxString::FromUTF8(ReadBytes(path).c_str());
+    const wxString file = wxString::FromUTF8(ReadFileBytes(path).c_str());
     EXPECT_TRUE(file.StartsWith("// late.zlk\n//\n\nvar n_x\n\nfunction @button(button) {\n"
                                 "    if (button == 1) {\n        say(n_x);\n        n_x += 1;\n"))
         << file;
@@ -319,7 +307,7 @@ TEST_F(ScriptFile, NotesLines)
     for (const Case& c : cases) {
         const wxString path = Path("notes.zlk");
         ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "", c.notes));
-        const wxString file = wxString::FromUTF8(ReadBytes(path).c_str());
+        const wxString file = wxString::FromUTF8(ReadFileBytes(path).c_str());
         EXPECT_TRUE(file.StartsWith(wxString("// notes.zlk\n//\n") + c.lines + "\n\n")) << c.notes;
         wxString notes;
         LoadScript(path, &notes);
@@ -405,7 +393,7 @@ TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, old);
     EXPECT_FALSE(ok);
-    EXPECT_EQ("old content\n", ReadBytes(path));
+    EXPECT_EQ("old content\n", ReadFileBytes(path));
     wxArrayString left;
     left.Add(path);
     left.Add(plain);
@@ -429,7 +417,7 @@ TEST_F(ScriptFile, CharactersBeyondUtf8AreReplaced)
     const wxString path = Path("odd.zlk");
     const wxString text = WorksheetText(t.root);
     ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
-    const wxString file = wxString::FromUTF8(ReadBytes(path).c_str());
+    const wxString file = wxString::FromUTF8(ReadFileBytes(path).c_str());
     EXPECT_NE(wxNOT_FOUND, file.Find(wxString::FromUTF8("say(\"a\xEF\xBF\xBD\xF0\x9F\x98\x80\");")))
         << file;
 }

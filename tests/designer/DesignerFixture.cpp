@@ -1,5 +1,7 @@
 #include "DesignerFixture.h"
 
+#include "FileBytes.h"
+
 #include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -64,18 +66,7 @@ void StageTree::WriteSettings(const std::string& text) const
     WriteBytes(settings, text);
 }
 
-std::string StageTree::ReadSettings() const
-{
-    wxFFile f(settings, "rb");
-    std::string out;
-    if (!f.IsOpened())
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = f.Read(buf, sizeof buf)) > 0)
-        out.append(buf, n);
-    return out;
-}
+std::string StageTree::ReadSettings() const { return ReadFileBytes(settings); }
 
 void DesignerTest::SetUpTestSuite()
 {

@@ -1,5 +1,6 @@
 // The window shell: settings round trip, geometry rules, title, toolbar state, closing.
 #include "DesignerFixture.h"
+#include "FileBytes.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -12,17 +13,6 @@ using namespace guitest;
 
 namespace
 {
-
-std::string ReadFile(const wxString& path)
-{
-    wxFFile f(path, "rb");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (f.IsOpened() && (n = f.Read(buf, sizeof buf)) > 0)
-        out.append(buf, n);
-    return out;
-}
 
 void WriteFile(const wxString& path, const std::string& text)
 {
@@ -314,7 +304,7 @@ TEST_F(ShellTest, YesOnANewScriptAsksForAPathAndSavesThere)
     EXPECT_EQ(files.LastMessage(), "Save Script");
     const wxString saved = stage.root + "/demo.zlk";
     ASSERT_TRUE(wxFileExists(saved));
-    EXPECT_NE(ReadFile(saved).find("// edited notes"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(saved).find("// edited notes"), std::string::npos);
     const std::string ini = stage.ReadSettings();
     EXPECT_EQ(IniValue(ini, "Recent", "active"), saved.ToStdString());
     EXPECT_EQ(IniValue(ini, "Recent", "save-path"), stage.root.ToStdString());
@@ -427,7 +417,7 @@ TEST_F(ShellTest, RememberedFileThatIsNoDesignerScriptIsNeverOverwritten)
     files.Then(stage.root + "/fresh.zlk");
     EXPECT_TRUE(Close(frame));
     EXPECT_EQ(files.Asked(), 1);
-    EXPECT_EQ(ReadFile(path), foreign);
+    EXPECT_EQ(ReadFileBytes(path), foreign);
     EXPECT_TRUE(wxFileExists(stage.root + "/fresh.zlk"));
 }
 
