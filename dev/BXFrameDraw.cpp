@@ -163,9 +163,9 @@ void BXFrame::UpdateBitmapParams(Block* block)
 
     // The picture grows with its items but never shrinks while it exists.
     if (!block->m_bitmap || !(tool->width + L + 19 < block->m_bitmap->GetWidth())) {
-        const int h = block->m_bitmap              ? block->m_bitmap->GetHeight() - 6
+        const int h = block->m_bitmap            ? block->m_bitmap->GetHeight() - 6
                       : (tool && tool->IsFlow()) ? 44
-                                                   : 26;
+                                                 : 26;
         ResizeBitmap(block, wxSize(std::max(160, tool->width + L + 20), h));
     }
     if (!block->m_bitmap)

@@ -179,7 +179,6 @@ wxImage ComposeFocus(const wxImage& outline, int w, bool stretch)
     return pic;
 }
 
-
 } // namespace blockpic
 
 BlockPictureCache::BlockPictureCache() = default;

@@ -54,7 +54,6 @@ constexpr int MaxPictureSide = 32000;
 // what the graphics library can address, so a damaged file cannot push drawing out of range.
 constexpr int MaxCoord = 1000000;
 
-
 } // namespace blockpic
 
 // Finished pictures by everything that decides their pixels, the decoded images of kind

@@ -388,10 +388,10 @@ TEST(HelpWindow, ScrollRangeFollowsEverySizeChange)
     // The settled scroll state for the view's present height.
     auto settled = [&] {
         const int ch = v->GetClientSize().y;
-        return v->pageHeight > ch ? v->scrollRange == v->pageHeight && v->scrollPage == ch &&
-                                        help->scrollBar->IsShown()
-                                  : v->scrollRange == 0 && v->scrollPage == 0 &&
-                                        !help->scrollBar->IsShown();
+        return v->pageHeight > ch
+                   ? v->scrollRange == v->pageHeight && v->scrollPage == ch &&
+                         help->scrollBar->IsShown()
+                   : v->scrollRange == 0 && v->scrollPage == 0 && !help->scrollBar->IsShown();
     };
     ASSERT_TRUE(WaitFor(settled));
 
