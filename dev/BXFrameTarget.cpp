@@ -62,6 +62,20 @@ public:
     }
 };
 
+// The toolkit cannot draw a scroll bar shorter than its arrows and slider and complains on the
+// terminal when a window gives it less; a palette page squeezed that far (a small window, a sash
+// near the edge) shows no bar in that direction and still scrolls by the wheel.
+void KeepScrollBarsDrawable(wxScrolledWindow* page)
+{
+    constexpr int smallest = 80;
+    page->Bind(wxEVT_SIZE, [page](wxSizeEvent& event) {
+        const wxSize size = event.GetSize();
+        page->ShowScrollbars(size.x < smallest ? wxSHOW_SB_NEVER : wxSHOW_SB_DEFAULT,
+                             size.y < smallest ? wxSHOW_SB_NEVER : wxSHOW_SB_DEFAULT);
+        event.Skip();
+    });
+}
+
 // Draws text in white onto a bitmap; with `width`, also measures it in that font (0 when the
 // bitmap cannot be drawn on).
 void DrawCaption(wxBitmap* bitmap, const wxString& text, const wxFont& font, double x, double y,
@@ -141,6 +155,7 @@ void BXFrame::ReadTargetFile()
         {"Store", "store", m_panelStore},
     };
     for (const Category& c : categories) {
+        KeepScrollBarsDrawable(c.page);
         c.page->Freeze();
         for (int i = 0;; i++) {
             const wxString key = target.getkey(c.section, i);
