@@ -92,11 +92,12 @@ void MakeBlackTransparent(wxImage& image)
         alpha[i] = (rgb[0] | rgb[1] | rgb[2]) ? 255 : 0;
 }
 
+namespace
+{
+
 // Puts the pixels in which the captioned picture differs from the bare one (the caption) onto
 // pic at their own places, as a whole copy of the captioned picture onto black would put them.
 // Only the header band carries the caption.
-namespace
-{
 void LayCaption(wxImage& pic, const wxImage& body, const wxImage& bare)
 {
     const int w = std::min(body.GetWidth(), pic.GetWidth());
