@@ -11,7 +11,9 @@
 #include <wx/textfile.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -114,14 +116,47 @@ bool WriteAll(int fd, const std::string& data)
     return true;
 }
 
+// The file a save replaces: a symbolic link is followed to the file it names, so that the link
+// stays and that file gets the new content.
+bool ResolveTarget(const std::string& path, std::string* target)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        *target = path;
+        return true;
+    }
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return false;
+    *target = resolved;
+    return true;
+}
+
+// Makes the rename in the folder of path durable.
+void SyncFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // Writes data to a new file beside `path` and renames it over `path` in one step, so that the
 // script file holds either its old or its new content, never a part. The new file keeps the
 // permissions of the old one.
 bool ReplaceFile(const wxString& path, const std::string& data)
 {
-    const std::string target(path.fn_str());
-    if (target.empty())
+    const std::string name(path.fn_str());
+    std::string target;
+    if (name.empty() || !ResolveTarget(name, &target)) {
+        wxLogSysError("Cannot write the file '%s'", path);
         return false;
+    }
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(&temp[0]);
     if (fd < 0) {
@@ -141,6 +176,8 @@ bool ReplaceFile(const wxString& path, const std::string& data)
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (ok)
+        SyncFolder(target);
     if (!ok) {
         wxLogSysError("Cannot write the file '%s'", path);
         ::unlink(temp.c_str());

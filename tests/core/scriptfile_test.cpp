@@ -407,6 +407,34 @@ TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
     EXPECT_EQ("[t]\n" + text, LoadScript(path, nullptr));
 }
 
+TEST_F(ScriptFile, SaveWritesThroughALink)
+{
+    // The script is a link into another folder: the link stays, the file it names gets the new
+    // content and keeps its permissions, and no temporary file is left in either folder.
+    ASSERT_TRUE(wxFileName::Mkdir(Path("store")));
+    const wxString real = Path("store/real.zlk");
+    WriteBytes(real, "old content\n");
+    ASSERT_EQ(0, chmod(real.fn_str(), 0600));
+    const wxString link = Path("link.zlk");
+    ASSERT_EQ(0, symlink("store/real.zlk", link.fn_str()));
+    t.Put(nullptr, t.button, {"1"});
+    ASSERT_TRUE(SaveScript(link, "t", &t.root, &t.tools.head, "1\t0 0\t0\n", "notes"));
+
+    struct stat st;
+    ASSERT_EQ(0, lstat(link.fn_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(0, stat(real.fn_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    wxString notes;
+    EXPECT_EQ("[t]\n1\t0 0\t0\n", LoadScript(real, nullptr));
+    EXPECT_EQ("[t]\n1\t0 0\t0\n", LoadScript(link, &notes));
+    EXPECT_EQ("notes", notes);
+    EXPECT_EQ(wxArrayString(1, &link), Files());
+    wxArrayString stored;
+    wxDir::GetAllFiles(Path("store"), &stored, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(1u, stored.GetCount());
+}
+
 TEST_F(ScriptFile, CharactersBeyondUtf8AreReplaced)
 {
     Block* ev = t.Put(nullptr, t.button, {"1"});
