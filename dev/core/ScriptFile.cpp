@@ -10,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/textfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -256,7 +257,10 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
             lf = text.length();
         if (lf > start) {
             data += "//- ";
+            const size_t at = data.size();
             AppendUtf8(data, text, start, lf);
+            // A carriage return would end the line when the file is read again.
+            std::replace(data.begin() + at, data.end(), '\r', ' ');
             data += '\n';
         }
         start = lf + 1;
