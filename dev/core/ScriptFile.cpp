@@ -62,6 +62,8 @@ void DiscardLines(wxTextFile& file)
 
 void AddDeclarations(wxTextFile& file)
 {
+    const wxArrayString& varnames = StoreFieldNames();
+    const wxArrayInt& varflags = StoreFieldFlags();
     for (size_t n = 0; n < varnames.GetCount(); ++n) {
         if (varflags[n] & VARFLAG_NUMBER)
             file.AddLine("var n_" + varnames[n]);
@@ -203,6 +205,7 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
     }
 
     ResetStoreFields(root);
+    const wxArrayInt& varflags = StoreFieldFlags();
     const wxString name = wxFileName(path).GetFullName();
     for (;;) {
         const wxArrayInt before = varflags;
@@ -230,7 +233,7 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
         if (!added)
             for (size_t n = 0; n < varflags.GetCount(); ++n)
                 if (!(varflags[n] & (VARFLAG_NUMBER | VARFLAG_TEXT)))
-                    varflags[n] |= VARFLAG_NUMBER;
+                    AddStoreFieldFlags((int)n, VARFLAG_NUMBER);
     }
 
     std::string data;

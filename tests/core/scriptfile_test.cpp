@@ -187,8 +187,8 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
     ExpectRange(C, 43, 43, "timer"); // its configuration line 18 is replaced by the function's
     ExpectRange(c1, 43, 43, "c1");
     ExpectRange(E, 3, 4, "loose");
-    EXPECT_EQ(5u, varnames.GetCount()); // count, i, name, both, z
-    EXPECT_EQ(wxNOT_FOUND, varnames.Index("never"));
+    EXPECT_EQ(5u, StoreFieldNames().GetCount()); // count, i, name, both, z
+    EXPECT_EQ(wxNOT_FOUND, StoreFieldNames().Index("never"));
 
     // Loading gives the worksheet back behind the target line (the last record's empty value
     // loses its tab), and the notes.
