@@ -713,6 +713,54 @@ TEST_F(Worksheet, SubtreeBlitAndWarningHitTest)
             << "at (" << r.point.x << ", " << r.point.y << ")";
 }
 
+TEST_F(Worksheet, ThousandLevelsAreFormattedPaintedHitAndSnapshot)
+{
+    // The deepest tree the worksheet text carries: an event, nested loops, an action at the bottom.
+    const int levels = 1000;
+    ASSERT_LE(levels, MaxBlockNesting);
+    Block* top = Top(event, 100, 50);
+    Block* deepest = top;
+    for (int level = 2; level < levels; ++level)
+        deepest = Child(deepest, loop);
+    deepest = Child(deepest, action);
+
+    // Geometry: every nested block sits below its parent's header; the sizes add up level by
+    // level (no pictures: 160 wide, 26 high, loops 12 more for their foot).
+    frame->FormatBlock(top, false);
+    EXPECT_EQ(wxPoint(8, 26), deepest->m_pos);
+    wxSize size;
+    frame->CalcBlockSize(top, size, true);
+    EXPECT_EQ(wxSize(160 + 8 * (levels - 1), 26 + 38 * (levels - 2) + 26), size);
+    EXPECT_EQ(wxSize(160, 32), top->GetOutline());
+    const wxPoint bottom = frame->BlockAbsPos(deepest);
+    EXPECT_EQ(wxPoint(100 + 8 * (levels - 1), 50 + 26 * (levels - 1)), bottom);
+
+    // Painting and the blit of the subtree reach the third level and go all the way down.
+    wxBitmap image(200, 150);
+    for (int pass = 0; pass < 2; ++pass) {
+        {
+            wxMemoryDC dc(image);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            if (pass == 0)
+                frame->DrawBlock(dc, top, wxPoint(-100, -50));
+            else
+                frame->BlockBlit(dc, wxPoint(0, 0), top);
+        }
+        const int tag = PixelAt(image, 16 + 40, 52 + 10).Blue();
+        EXPECT_TRUE(tag == T_FLOW || tag == T_FLOW2) << "pass " << pass << ": tag " << tag;
+    }
+    EXPECT_EQ(deepest, frame->FindBlockWarning(&frame->BlockRoot, bottom, wxPoint(0, 0)));
+
+    // The undo snapshot holds every level and gives the same tree back.
+    const wxString text = frame->SerializeAll(false);
+    int length = 0;
+    std::unique_ptr<Block> back(UnSerializeAt(text, 0, &length, &frame->ToolList));
+    ASSERT_TRUE(back);
+    EXPECT_EQ((int)text.length(), length);
+    EXPECT_EQ(text, Serialize(back.get()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Project text
 
