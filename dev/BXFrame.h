@@ -163,8 +163,8 @@ public:
     Block* FindBlockLine(const Block* head, int line);
 
 private:
-    struct StoreFieldsOnce;
-    int CheckBlockParameters(Block* head, StoreFieldsOnce& fields);
+    struct CheckRound;
+    int CheckBlockParameters(Block* head, CheckRound& round);
 
     void ChooseTarget(cfgKit& settings);
     void ReadTargetFile();

@@ -3,11 +3,14 @@
 // stop an action and show no dialog; they return how many problems they found.
 #include "BXFrame.h"
 #include "CodeGen.h"
+#include "FileExistsCache.h"
 #include "NumberText.h"
 
-#include <wx/filefn.h>
-
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -22,27 +25,50 @@ const char* const kNotNumberOrName = "Not a valid number, and not a valid name f
 
 } // namespace
 
-// The store fields of the worksheet, collected at most once per check: a file value that names
-// no file but could be a field is compared with them.
-struct BXFrame::StoreFieldsOnce {
-    explicit StoreFieldsOnce(const Block* worksheet) : root(worksheet) {}
+// What one check learns once and uses for every block: the parameter types of each kind and the
+// store fields of the worksheet (collected only when a file value could name one).
+struct BXFrame::CheckRound {
+    explicit CheckRound(const Block* worksheet) : root(worksheet) { Files().NewRound(); }
 
-    const Block* root;
-    bool collected = false;
-    std::unordered_set<std::wstring> names;
+    // Parameter types of the kind; type + 8 marks a store-field parameter whose key begins with
+    // "var", which must hold a valid name.
+    const std::vector<int>& Types(const ToolInfo* tool)
+    {
+        std::vector<int>& types = kinds[tool];
+        if (types.empty() && tool->ParameterCount() > 0) {
+            for (int i = 0; i < tool->ParameterCount(); ++i) {
+                const int type = tool->ParameterType(i);
+                const bool var =
+                    type == PT_STORE && i < (int)tool->pkey.GetCount() && IsVarKey(tool->pkey[i]);
+                types.push_back(var ? type + 8 : type);
+            }
+        }
+        return types;
+    }
 
-    bool Has(const wxString& value)
+    bool HasStoreField(const wxString& value)
     {
         if (!collected) {
-            wxArrayString list;
             root->CollectVariables(&list);
             for (const wxString& n : list)
-                names.insert(n.ToStdWstring());
+                fields.insert(std::wstring_view(n.wx_str(), n.length()));
             collected = true;
         }
         // The exact spelling counts: the compiler tells fields apart by case.
-        return names.count(value.ToStdWstring()) != 0;
+        return fields.count(std::wstring_view(value.wx_str(), value.length())) != 0;
     }
+
+    static FileExistsCache& Files()
+    {
+        static FileExistsCache cache;
+        return cache;
+    }
+
+    const Block* root;
+    bool collected = false;
+    wxArrayString list;                           // the store fields, owning the texts of:
+    std::unordered_set<std::wstring_view> fields; // the same, to look up
+    std::unordered_map<const ToolInfo*, std::vector<int>> kinds;
 };
 
 int BXFrame::CheckAllBlocks()
@@ -62,20 +88,20 @@ int BXFrame::CheckAllBlocks()
             ++count;
         }
     }
-    StoreFieldsOnce fields(&BlockRoot);
+    CheckRound round(&BlockRoot);
     for (Block* b = BlockRoot.m_next; b; b = b->m_next)
         if (b->m_childroot && b->m_childroot->m_next)
-            count += CheckBlockParameters(b->m_childroot, fields);
+            count += CheckBlockParameters(b->m_childroot, round);
     return count;
 }
 
 int BXFrame::CheckBlockParameters(Block* head)
 {
-    StoreFieldsOnce fields(&BlockRoot);
-    return CheckBlockParameters(head, fields);
+    CheckRound round(&BlockRoot);
+    return CheckBlockParameters(head, round);
 }
 
-int BXFrame::CheckBlockParameters(Block* head, StoreFieldsOnce& fields)
+int BXFrame::CheckBlockParameters(Block* head, CheckRound& round)
 {
     int count = 0;
     if (!head)
@@ -83,10 +109,12 @@ int BXFrame::CheckBlockParameters(Block* head, StoreFieldsOnce& fields)
     for (Block* b = head->m_next; b; b = b->m_next) {
         const ToolInfo* tool = b->m_tool;
         wxCHECK_MSG(tool != nullptr, count, "tool != __null");
-        const size_t n = std::min(b->m_params.GetCount(), (size_t)tool->ParameterCount());
+        const std::vector<int>& types = round.Types(tool);
+        const size_t n = std::min(b->m_params.GetCount(), types.size());
         for (size_t i = 0; i < n; ++i) {
             const wxString& value = b->m_params[i];
-            const int type = tool->ParameterType((int)i);
+            const bool varKey = types[i] >= 8;
+            const int type = varKey ? types[i] - 8 : types[i];
             if (value.empty()) {
                 if (type != PT_TEXT) {
                     b->SetErrorString(kEmpty);
@@ -96,10 +124,10 @@ int BXFrame::CheckBlockParameters(Block* head, StoreFieldsOnce& fields)
             }
             switch (type) {
             case PT_FILE:
-                if (wxFileExists(value))
+                if (CheckRound::Files().Exists(value))
                     break;
                 if (IsValidVarName(value)) {
-                    if (!fields.Has(value)) {
+                    if (!round.HasStoreField(value)) {
                         b->SetErrorString(kFieldNeverSet);
                         ++count;
                     }
@@ -109,7 +137,7 @@ int BXFrame::CheckBlockParameters(Block* head, StoreFieldsOnce& fields)
                 }
                 break;
             case PT_STORE:
-                if (IsVarKey(tool->pkey[i]) && !IsValidVarName(value)) {
+                if (varKey && !IsValidVarName(value)) {
                     b->SetErrorString(kBadFieldName);
                     ++count;
                 }
@@ -125,7 +153,7 @@ int BXFrame::CheckBlockParameters(Block* head, StoreFieldsOnce& fields)
             }
         }
         if (b->m_childroot && b->m_childroot->m_next)
-            count += CheckBlockParameters(b->m_childroot, fields);
+            count += CheckBlockParameters(b->m_childroot, round);
     }
     return count;
 }

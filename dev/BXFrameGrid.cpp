@@ -108,6 +108,9 @@ void BXFrame::RefreshParameters()
         return;
     // A refused value shows in the row's colour only; the toolkit shows no message of its own.
     m_propertyGrid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY);
+    // Pending text was committed when the focus changed (CommitGridEdit); whatever the editor
+    // still holds belongs to the block that had the rows and must not reach the new one.
+    m_propertyGrid->ClearSelection(false);
     m_propertyGrid->Clear();
     if (!FocusBlock || !FocusBlock->m_tool)
         return;
