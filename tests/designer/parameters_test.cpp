@@ -299,7 +299,7 @@ TEST_F(Parameters, RowsFollowTheParameterType)
     ToolInfo* set = Kind("store", "set", {{"Into", "var", ""}});
     Top(set, {"beta"});
     Top(set, {"Alpha"});
-    Top(set, {"gamma"});
+    Top(set, {"Zed"}); // sorted with case: before "beta"
     const RowCase cases[] = {
         {{"Name", "name", ""}, "hello", "wxStringProperty", "hello", "", ""},
         {{"Sound", "*sound", "*.mp3 *.wav"}, "/m/a.wav", "wxFileProperty", "/m/a.wav", "", ""},
@@ -323,20 +323,15 @@ TEST_F(Parameters, RowsFollowTheParameterType)
          "Timer_A",
          "wxEditEnumProperty",
          "Timer_A",
-         "Timer A=1|Lamp=3|Alpha=50|beta=51|gamma=52",
+         "Timer A=1|Lamp=3|Alpha=50|Zed=51|beta=52",
          ""},
         {{"Level", "level", "_Off>0,1~9"},
          "4",
          "wxEditEnumProperty",
          "4",
-         "Alpha=50|beta=51|gamma=52",
+         "Alpha=50|Zed=51|beta=52",
          ""},
-        {{"Var", "!var", ""},
-         "beta",
-         "wxEditEnumProperty",
-         "beta",
-         "Alpha=50|beta=51|gamma=52",
-         ""},
+        {{"Var", "!var", ""}, "beta", "wxEditEnumProperty", "beta", "Alpha=50|Zed=51|beta=52", ""},
     };
     int n = 0;
     for (const RowCase& c : cases) {
