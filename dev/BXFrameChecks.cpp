@@ -30,17 +30,21 @@ const char* const kNotNumberOrName = "Not a valid number, and not a valid name f
 struct BXFrame::CheckRound {
     explicit CheckRound(const Block* worksheet) : root(worksheet) { Files().NewRound(); }
 
-    // Parameter types of the kind; type + 8 marks a store-field parameter whose key begins with
-    // "var", which must hold a valid name.
-    const std::vector<int>& Types(const ToolInfo* tool)
+    struct ParamKind {
+        int type;
+        bool varKey; // a store-field parameter whose key begins with "var": a valid name only
+    };
+
+    // The parameter types of a kind, worked out once per check.
+    const std::vector<ParamKind>& Types(const ToolInfo* tool)
     {
-        std::vector<int>& types = kinds[tool];
+        std::vector<ParamKind>& types = kinds[tool];
         if (types.empty() && tool->ParameterCount() > 0) {
             for (int i = 0; i < tool->ParameterCount(); ++i) {
                 const int type = tool->ParameterType(i);
                 const bool var =
                     type == PT_STORE && i < (int)tool->pkey.GetCount() && IsVarKey(tool->pkey[i]);
-                types.push_back(var ? type + 8 : type);
+                types.push_back(ParamKind{type, var});
             }
         }
         return types;
@@ -68,7 +72,7 @@ struct BXFrame::CheckRound {
     bool collected = false;
     wxArrayString list;                           // the store fields, owning the texts of:
     std::unordered_set<std::wstring_view> fields; // the same, to look up
-    std::unordered_map<const ToolInfo*, std::vector<int>> kinds;
+    std::unordered_map<const ToolInfo*, std::vector<ParamKind>> kinds;
 };
 
 int BXFrame::CheckAllBlocks()
@@ -109,12 +113,12 @@ int BXFrame::CheckBlockParameters(Block* head, CheckRound& round)
     for (Block* b = head->m_next; b; b = b->m_next) {
         const ToolInfo* tool = b->m_tool;
         wxCHECK_MSG(tool != nullptr, count, "tool != __null");
-        const std::vector<int>& types = round.Types(tool);
+        const auto& types = round.Types(tool);
         const size_t n = std::min(b->m_params.GetCount(), types.size());
         for (size_t i = 0; i < n; ++i) {
             const wxString& value = b->m_params[i];
-            const bool varKey = types[i] >= 8;
-            const int type = varKey ? types[i] - 8 : types[i];
+            const bool varKey = types[i].varKey;
+            const int type = types[i].type;
             if (value.empty()) {
                 if (type != PT_TEXT) {
                     b->SetErrorString(kEmpty);

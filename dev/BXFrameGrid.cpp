@@ -116,8 +116,8 @@ void BXFrame::RefreshParameters()
         return;
     const ToolInfo* tool = FocusBlock->m_tool;
 
-    wxArrayString
-        fields; // the worksheet's store fields, sorted; collected for the first row needing them
+    // The worksheet's store fields, sorted; collected for the first row that lists them.
+    wxArrayString fields;
     bool collected = false;
 
     for (int i = 0; i < tool->ParameterCount(); ++i) {
