@@ -445,6 +445,10 @@ TEST_F(Parameters, TypedInvalidValuesAreColouredNeverStoredAndNoDialogOpens)
     ToolInfo* act = Kind("action", "act", {{"Times", "times", "1~9"}, {"Name", "name", ""}});
     Block* b = Top(act, {"5", "n"});
     frame->SetBlockFocus(b, false);
+    // The splitter moves left to just past the labels.
+    const int splitter = frame->m_propertyGrid->GetSplitterPosition();
+    EXPECT_GE(splitter, frame->m_propertyGrid->GetTextExtent("Times").x);
+    EXPECT_LT(splitter, frame->m_propertyGrid->GetClientSize().x / 2);
 
     TypeIntoRow("times", "42", true);
     EXPECT_EQ(b->m_params[0], "5");
