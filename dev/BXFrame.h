@@ -150,6 +150,8 @@ public:
 
     // --- Property grid and parameter defaults ---
     void RefreshParameters();
+    // Commits text typed into a grid row and not yet confirmed, as if it had been confirmed.
+    void CommitGridEdit();
     void SaveParameters(bool validate, bool leaving);
     void SetDefaultParameters(Block* block);
 
@@ -161,6 +163,9 @@ public:
     Block* FindBlockLine(const Block* head, int line);
 
 private:
+    struct CheckRound;
+    int CheckBlockParameters(Block* head, CheckRound& round);
+
     void ChooseTarget(cfgKit& settings);
     void ReadTargetFile();
     void RestoreGeometry(cfgKit& settings);
