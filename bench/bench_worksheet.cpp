@@ -91,8 +91,7 @@ Block* BuildTop(const Kinds& k, int count)
 wxString SerializeAllTops(const Block* root)
 {
     std::wstring text;
-    for (const Block* b = root->m_next; b; b = b->m_next)
-        SerializeTo(text, b);
+    SerializeListTo(text, root->m_next);
     return wxString(text);
 }
 

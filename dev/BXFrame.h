@@ -7,6 +7,7 @@
 #include "BlockPictures.h"
 #include "Blocks.h"
 #include "ParamBounds.h"
+#include "UndoSnapshots.h"
 #include "bx_gui.h"
 
 #include <wx/arrstr.h>
@@ -60,7 +61,7 @@ public:
     wxFont FontSmall;         // palette keys, parameter captions
     wxFont FontLarge;         // block captions, kind widths
     int ToolbarState;         // last applied enabled state: Save bit 0, Undo bit 1, Redo bit 2
-    wxArrayString undolist;   // worksheet snapshots, oldest first
+    UndoSnapshots undolist;   // worksheet snapshots, oldest first
     int undo_index;           // snapshots up to the current one
     int SavedIndex;           // undo_index at the last save, open or New
     bool Modified;            // changed in a way undo_index does not show

@@ -63,19 +63,19 @@ bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
         return false;
 
     if (snapshot) {
-        const wxString text = SerializeAll(false);
+        std::string text = UndoSnapshots::Encode(SerializeAll(false));
         undo_index = std::clamp(undo_index, 0, (int)undolist.GetCount());
         if ((size_t)undo_index < undolist.GetCount()) {
             // A new step after Undo drops the steps that could have been redone.
             undolist.RemoveAt(undo_index, undolist.GetCount() - undo_index);
             Modified = true;
         }
-        if (!(undo_index > 0 && text == undolist[undo_index - 1])) {
+        if (!(undo_index > 0 && text == undolist.Encoded(undo_index - 1))) {
             while (undolist.GetCount() > MaxUndoEntries) {
                 undolist.RemoveAt(0);
                 --SavedIndex;
             }
-            undolist.Add(text);
+            undolist.AddEncoded(std::move(text));
             undo_index = (int)undolist.GetCount();
         }
     }
@@ -147,9 +147,7 @@ void BXFrame::OnRedo(wxCommandEvent& WXUNUSED(event))
 wxString BXFrame::SerializeAll(bool playlist)
 {
     std::wstring text;
-    for (const Block* b = BlockRoot.m_next; b; b = b->m_next)
-        if (b->m_tool)
-            SerializeTo(text, b);
+    SerializeListTo(text, BlockRoot.m_next);
     if (playlist && !PlaylistFiles.IsEmpty()) {
         text += PlaylistOption ? L"-1\t1\n" : L"-1\t0\n";
         for (const wxString& path : PlaylistFiles) {

@@ -892,10 +892,25 @@ const char* tl_strfind(const char* pattern, const char* text, int* length, bool 
     return text + start;
 }
 
+namespace
+{
+
+// The last node appended to the list at a head, so that a search appending hit after hit does
+// not walk the list from its head each time. Nodes are freed only by tl_search_clearall, which
+// forgets the node of its list.
+thread_local TL_SEARCHRESULT** lastHead = nullptr;
+thread_local TL_SEARCHRESULT* lastNode = nullptr;
+
+} // namespace
+
 void tl_search_clearall(TL_SEARCHRESULT** head)
 {
     if (!head)
         return;
+    if (head == lastHead) {
+        lastHead = nullptr;
+        lastNode = nullptr;
+    }
     while (TL_SEARCHRESULT* n = *head) {
         *head = n->next;
         free(n);
@@ -907,6 +922,8 @@ bool tl_search_append(TL_SEARCHRESULT** head, int topic, int paragraph, int pos,
     if (!head)
         return false;
     TL_SEARCHRESULT** tail = head;
+    if (head == lastHead && *head && lastNode)
+        tail = &lastNode->next;
     while (*tail)
         tail = &(*tail)->next;
     TL_SEARCHRESULT* n = (TL_SEARCHRESULT*)calloc(1, sizeof(TL_SEARCHRESULT));
@@ -917,6 +934,8 @@ bool tl_search_append(TL_SEARCHRESULT** head, int topic, int paragraph, int pos,
     n->pos = pos;
     n->length = length;
     *tail = n;
+    lastHead = head;
+    lastNode = n;
     return true;
 }
 

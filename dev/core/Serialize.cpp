@@ -216,6 +216,31 @@ void Write(std::wstring& out, const Block* block)
     }
 }
 
+// At least the length of the subtree's text: numbers take at most 11 characters, a value its own
+// length, two quotes and a tab. Reserving this once keeps writing a long worksheet linear: a text
+// grown step by step is copied and its fresh memory touched again at every step.
+size_t LengthBound(const Block* block)
+{
+    size_t n = 0;
+    std::vector<const Block*> next{block};
+    while (!next.empty()) {
+        const Block* b = next.back();
+        if (!b) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = b == block ? nullptr : b->m_next;
+        n += 40;
+        for (const wxString& v : b->m_params)
+            n += v.length() + 3;
+        if (b->m_tool)
+            n += 3 * b->m_tool->plabel.GetCount();
+        if (b->m_childroot)
+            next.push_back(b->m_childroot->m_next);
+    }
+    return n;
+}
+
 } // namespace
 
 void SerializeTo(std::wstring& out, const Block* block)
@@ -223,9 +248,22 @@ void SerializeTo(std::wstring& out, const Block* block)
     Write(out, block);
 }
 
+void SerializeListTo(std::wstring& out, const Block* first)
+{
+    size_t bound = out.length();
+    for (const Block* b = first; b; b = b->m_next)
+        if (b->m_tool)
+            bound += LengthBound(b);
+    out.reserve(bound);
+    for (const Block* b = first; b; b = b->m_next)
+        if (b->m_tool)
+            Write(out, b);
+}
+
 wxString Serialize(const Block* block)
 {
     std::wstring out;
+    out.reserve(LengthBound(block));
     Write(out, block);
     return wxString(out);
 }

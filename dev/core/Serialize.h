@@ -30,3 +30,7 @@ Block* UnSerializeAt(const wxString& text, size_t start, int* length, const Tool
 // Appends the text of the subtree to out: callers that write many subtrees into one text use this
 // and convert once at the end.
 void SerializeTo(std::wstring& out, const Block* block);
+
+// Appends the text of a list of top-level blocks (first and its followers; head nodes and
+// blocks without kind are skipped), reserving the room once.
+void SerializeListTo(std::wstring& out, const Block* first);

@@ -60,6 +60,41 @@ TEST(HelpSearchList, AppendsInOrder)
     EXPECT_EQ(nullptr, hits);
 }
 
+// Appends remember the list's last node: lists used in turn, a list emptied and refilled, and a
+// list whose head was reset by hand all keep every hit in order.
+TEST(HelpSearchList, AppendsInOrderAcrossListsAndClears)
+{
+    auto paragraphs = [](TL_SEARCHRESULT* n) {
+        std::vector<int> p;
+        for (; n; n = n->next)
+            p.push_back(n->paragraph);
+        return p;
+    };
+    TL_SEARCHRESULT* a = nullptr;
+    TL_SEARCHRESULT* b = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(tl_search_append(&a, 1, i, 0, 1));
+        ASSERT_TRUE(tl_search_append(&b, 1, 10 + i, 0, 1));
+    }
+    EXPECT_EQ(paragraphs(a), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(paragraphs(b), (std::vector<int>{10, 11, 12}));
+
+    tl_search_clearall(&a);
+    ASSERT_TRUE(tl_search_append(&a, 1, 7, 0, 1));
+    ASSERT_TRUE(tl_search_append(&a, 1, 8, 0, 1));
+    EXPECT_EQ(paragraphs(a), (std::vector<int>{7, 8}));
+
+    TL_SEARCHRESULT* kept = a; // the list moves to another owner; a starts afresh
+    a = nullptr;
+    ASSERT_TRUE(tl_search_append(&a, 1, 9, 0, 1));
+    ASSERT_TRUE(tl_search_append(&kept, 1, 20, 0, 1));
+    EXPECT_EQ(paragraphs(a), (std::vector<int>{9}));
+    EXPECT_EQ(paragraphs(kept), (std::vector<int>{7, 8, 20}));
+    tl_search_clearall(&a);
+    tl_search_clearall(&b);
+    tl_search_clearall(&kept);
+}
+
 namespace
 {
 
