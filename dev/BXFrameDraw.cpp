@@ -47,67 +47,29 @@ const wxBitmap& Or(const wxBitmap* bitmap)
     return bitmap ? *bitmap : wxNullBitmap;
 }
 
-// Cache key of the unpainted body of a block at size (w, h).
-std::wstring BodyKey(BXFrame& frame, const Block* block, int w, int h)
+// What a block of size (w, h) looks like without its parameter items.
+BlockLook BodyLook(const BXFrame& frame, const Block* block, int w, int h)
 {
-    int footY = 0;
-    const wxBitmap* foot = FootPicture(frame, block, h, &footY);
-    std::wstring key;
-    key.reserve(96);
-    AppendWholeNumber(key, (long long)frame.PictureCache.SourceKey(Or(BodyPicture(block))));
-    key += L'|';
-    AppendWholeNumber(key, (long long)frame.PictureCache.SourceKey(Or(foot)));
-    key += L'|';
-    AppendWholeNumber(key, footY);
-    key += L'|';
-    AppendWholeNumber(key, w);
-    key += L'|';
-    AppendWholeNumber(key, h);
-    return key;
+    BlockLook look;
+    look.body = BodyPicture(block);
+    look.foot = FootPicture(frame, block, h, &look.footY);
+    look.w = w;
+    look.h = h;
+    return look;
 }
 
-// The body of a block at size (w, h): steps of a resize without giving it to the block.
-wxBitmap ComposeBlockBody(BXFrame& frame, const Block* block, int w, int h)
+void SetPicture(BXFrame& frame, Block* block, BlockLook look)
 {
-    const std::wstring key = BodyKey(frame, block, w, h);
-    wxBitmap picture;
-    if (frame.PictureCache.Find(key, &picture))
-        return picture;
-    int footY = 0;
-    const wxBitmap* foot = FootPicture(frame, block, h, &footY);
-    const wxBitmap& kindPicture = Or(BodyPicture(block));
-    const wxImage& body = frame.PictureCache.SourceImage(kindPicture);
-    const wxImage& bare = frame.PictureCache.BareBody(kindPicture);
-    const wxImage* footImage = foot ? &frame.PictureCache.SourceImage(*foot) : nullptr;
-    picture = wxBitmap(blockpic::ComposeBody(body, bare, footImage, footY, w, h));
-    frame.PictureCache.Store(key, picture);
-    return picture;
+    delete block->m_bitmap;
+    block->m_bitmap = new BlockPicture(frame, std::move(look));
 }
 
-// Cache key of what UpdateBitmapParams makes of a block whose picture has the given size (or
-// none: height -7). The outcome depends only on that size, the kind and the raw values, so a
-// worksheet rebuilt by Undo finds its pictures without measuring a text again.
-std::wstring ResultKey(BXFrame& frame, const Block* block, const wxSize& picture)
-{
-    std::wstring key = L"R";
-    key += BodyKey(frame, block, picture.x, picture.y - 6);
-    key += L'|';
-    AppendWholeNumber(key, (long long)(uintptr_t)block->m_tool);
-    key += L'|';
-    AppendWholeNumber(key, block->m_tool->id);
-    for (const wxString& value : block->m_params) {
-        key += L'\x1e';
-        key.append(value.wc_str(), value.length());
-    }
-    return key;
-}
-
-// Draws the parameter items of a block onto a copy of its body picture. False when no graphics
-// context could be made (the picture is left without items).
+// Draws the parameter items of a block onto its header. False when no graphics context could be
+// made (the picture is left without items).
 bool PaintItems(BXFrame& frame, const std::vector<ParamItem>& items, wxBitmap& picture)
 {
     wxMemoryDC dc;
-    dc.SelectObject(picture); // unshares: the body picture may be shown by other blocks
+    dc.SelectObject(picture);
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     if (!gc) {
         dc.SelectObject(wxNullBitmap);
@@ -132,7 +94,69 @@ bool PaintItems(BXFrame& frame, const std::vector<ParamItem>& items, wxBitmap& p
     return true;
 }
 
+// The pixels of a part of a block picture. Items are painted when the part holds the header.
+wxBitmap ComposePart(BXFrame& frame, const BlockLook& look, const wxRect& part)
+{
+    const wxBitmap& kindPicture = Or(look.body);
+    const wxImage& body = frame.PictureCache.SourceImage(kindPicture);
+    const wxImage& bare = frame.PictureCache.BareBody(kindPicture);
+    const wxImage* foot = look.foot ? &frame.PictureCache.SourceImage(*look.foot) : nullptr;
+    wxBitmap picture(blockpic::ComposeBodyPart(body, bare, foot, look.footY, look.w, look.h, part));
+    if (part.y == 0 && !look.items.empty())
+        PaintItems(frame, look.items, picture);
+    return picture;
+}
+
+// Cache key of a band of rows [y0, y1) of a picture: everything that decides its pixels.
+std::wstring BandKey(BXFrame& frame, const BlockLook& look, int y0, int y1)
+{
+    std::wstring key;
+    key.reserve(96);
+    AppendWholeNumber(key, (long long)frame.PictureCache.SourceKey(Or(look.body)));
+    key += L'|';
+    AppendWholeNumber(key, (long long)frame.PictureCache.SourceKey(Or(look.foot)));
+    for (int v : {look.footY, look.w, look.h, y0, y1}) {
+        key += L'|';
+        AppendWholeNumber(key, v);
+    }
+    if (y0 == 0)
+        for (const ParamItem& item : look.items) {
+            key += item.hasCaption ? L'\x1f' : L'\x1d';
+            if (item.hasCaption)
+                key.append(item.caption->wc_str(), item.caption->length());
+            for (int v : {item.captionX, item.boxX, item.offset, RoundWidth(item.t * 64)}) {
+                key += L'|';
+                AppendWholeNumber(key, v);
+            }
+            key += L'\x1e';
+            key.append(item.text.wc_str(), item.text.length());
+        }
+    return key;
+}
+
+// A band of rows of a picture, composed once and kept while it is used.
+wxBitmap Band(BXFrame& frame, const BlockLook& look, int width, int y0, int y1)
+{
+    const std::wstring key = BandKey(frame, look, y0, y1);
+    wxBitmap picture;
+    if (!frame.PictureCache.Find(key, &picture)) {
+        picture = ComposePart(frame, look, wxRect(0, y0, width, y1 - y0));
+        frame.PictureCache.Store(key, picture);
+    }
+    return picture;
+}
+
 } // namespace
+
+BlockPicture::BlockPicture(BXFrame& frame, BlockLook look)
+    : m_frame(frame), m_look(std::move(look)), m_size(blockpic::BodySize(m_look.w, m_look.h))
+{
+}
+
+wxImage BlockPicture::ConvertToImage() const
+{
+    return ComposePart(m_frame, m_look, wxRect(m_size)).ConvertToImage();
+}
 
 bool BXFrame::ResizeBitmap(Block* block, const wxSize& size)
 {
@@ -140,8 +164,7 @@ bool BXFrame::ResizeBitmap(Block* block, const wxSize& size)
     const wxBitmap* current = block->m_bitmap;
     if (current && current->GetWidth() == size.x && current->GetHeight() - 6 == size.y)
         return false;
-    const wxBitmap picture = ComposeBlockBody(*this, block, size.x, size.y);
-    block->SetBitmap(&picture);
+    SetPicture(*this, block, BodyLook(*this, block, size.x, size.y));
     return true;
 }
 
@@ -150,15 +173,7 @@ void BXFrame::UpdateBitmapParams(Block* block)
     wxCHECK_RET(block && block->m_tool, "block != __null && block->m_tool != __null");
     const ToolInfo* tool = block->m_tool;
 
-    const std::wstring result =
-        ResultKey(*this, block, block->m_bitmap ? block->m_bitmap->GetSize() : wxSize(-1, -7));
-    wxBitmap picture;
-    if (PictureCache.Find(result, &picture)) {
-        block->SetBitmap(&picture);
-        return;
-    }
-
-    const std::vector<ParamItem> items = ParamItems(*this, block);
+    std::vector<ParamItem> items = ParamItems(*this, block);
     const int L = ParamItemsWidth(items, tool->width);
 
     // The picture grows with its items but never shrinks while it exists.
@@ -170,30 +185,11 @@ void BXFrame::UpdateBitmapParams(Block* block)
     }
     if (!block->m_bitmap)
         return;
-    const int w = block->m_bitmap->GetWidth();
-    const int h = block->m_bitmap->GetHeight() - 6;
-
     // Items go on a freshly composed body, so that no trace of longer earlier values remains.
-    std::wstring key = BodyKey(*this, block, w, h);
-    key += L'|';
-    AppendWholeNumber(key, tool->width);
-    for (const ParamItem& item : items) {
-        key += item.hasCaption ? L'\x1f' : L'\x1d';
-        if (item.hasCaption)
-            key.append(item.caption->wc_str(), item.caption->length());
-        key += L'\x1e';
-        key.append(item.text.wc_str(), item.text.length());
-    }
-    if (!PictureCache.Find(key, &picture)) {
-        picture = ComposeBlockBody(*this, block, w, h);
-        if (!items.empty() && !PaintItems(*this, items, picture)) {
-            block->SetBitmap(&picture); // no graphics context: no items, and nothing kept
-            return;
-        }
-        PictureCache.Store(key, picture);
-    }
-    PictureCache.Store(result, picture);
-    block->SetBitmap(&picture);
+    BlockLook look =
+        BodyLook(*this, block, block->m_bitmap->GetWidth(), block->m_bitmap->GetHeight() - 6);
+    look.items = std::move(items);
+    SetPicture(*this, block, std::move(look));
 }
 
 void BXFrame::UpdateBitmapTree(Block* block)
@@ -204,12 +200,6 @@ void BXFrame::UpdateBitmapTree(Block* block)
             UpdateBitmapTree(child);
     wxSize size;
     CalcBlockSize(block, size, false);
-    // What the two steps below would make, when it was made before.
-    wxBitmap picture;
-    if (PictureCache.Find(ResultKey(*this, block, wxSize(size.x, size.y + 6)), &picture)) {
-        block->SetBitmap(&picture);
-        return;
-    }
     ResizeBitmap(block, size);
     UpdateBitmapParams(block);
 }
@@ -248,6 +238,40 @@ const wxBitmap* ShownPicture(const Block* block)
     return block->m_bitmap ? block->m_bitmap : BodyPicture(block);
 }
 
+// Draws the rows of a block's picture that reach into `visible` (worksheet coordinates): the
+// header and foot bands from the cache, the bar between them composed for the rows shown.
+void DrawPicture(BXFrame& frame, wxDC& dc, const Block* block, const wxPoint& pos,
+                 const wxRect& visible)
+{
+    const auto* picture = dynamic_cast<const BlockPicture*>(block->m_bitmap);
+    if (!picture) {
+        const wxBitmap* shown = ShownPicture(block);
+        if (shown && shown->IsOk())
+            dc.DrawBitmap(*shown, pos, true);
+        return;
+    }
+    const BlockLook& look = picture->Look();
+    const wxSize size = picture->GetSize();
+    const int top = std::max(0, visible.y - pos.y);
+    const int bottom = std::min(size.y, visible.GetBottom() + 1 - pos.y);
+    if (top >= bottom)
+        return;
+    const wxImage* foot = look.foot ? &frame.PictureCache.SourceImage(*look.foot) : nullptr;
+    const blockpic::BodyBands bands = blockpic::SplitBody(
+        frame.PictureCache.SourceImage(Or(look.body)), foot, look.footY, look.w, look.h);
+    if (top < bands.headerEnd)
+        dc.DrawBitmap(Band(frame, look, size.x, 0, bands.headerEnd), pos, true);
+    if (bottom > bands.footStart)
+        dc.DrawBitmap(Band(frame, look, size.x, bands.footStart, size.y),
+                      pos + wxPoint(0, bands.footStart), true);
+    const int barTop = std::max(top, bands.headerEnd);
+    const int barBottom = std::min(bottom, bands.footStart);
+    if (barTop < barBottom && visible.x < pos.x + 8) {
+        const wxRect bar(0, barTop, std::min(8, size.x), barBottom - barTop);
+        dc.DrawBitmap(ComposePart(frame, look, bar), pos + bar.GetPosition(), true);
+    }
+}
+
 // Paints a list with its subtrees, skipping what lies outside `visible` (worksheet coordinates).
 // A block's picture covers the rows of all its nested blocks, and these sit to its right, so a
 // subtree whose parent's rows miss the visible area, or that starts right of it, is skipped whole.
@@ -261,7 +285,7 @@ void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, con
         if (picture && picture->IsOk()) {
             const wxRect r(pos, picture->GetSize());
             if (r.Intersects(visible)) {
-                dc.DrawBitmap(*picture, pos, true);
+                DrawPicture(frame, dc, block, pos, visible);
                 if (block == frame.FocusBlock && frame.BlockFocusMark)
                     dc.DrawBitmap(*frame.BlockFocusMark, pos, true);
                 if (!block->m_error.empty() && frame.ErrorMark)
@@ -281,6 +305,12 @@ void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, con
     }
 }
 
+// Everything a memory picture of the given size may show.
+wxRect WholeArea(const wxPoint& point, const wxSize& size)
+{
+    return wxRect(point, wxSize(std::max(size.x, 1), std::max(size.y, 1)));
+}
+
 } // namespace
 
 void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
@@ -295,9 +325,21 @@ void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
         if (visible.IsEmpty())
             visible = wxRect(m_panelWorksheet->GetClientSize());
         visible.SetPosition(m_panelWorksheet->CalcUnscrolledPosition(visible.GetPosition()));
-        DrawList(*this, dc, BlockRoot.m_next, wxPoint(0, 0), visible);
-        if (InsertMarkPos != wxPoint(-1, -1) && DragInsertMark)
-            dc.DrawBitmap(*DragInsertMark, InsertMarkPos.x, InsertMarkPos.y + 24, true);
+        // The pictures go onto one opaque buffer, which the window shows in one step: the
+        // display takes one picture per paint instead of one per block part.
+        wxBitmap buffer(visible.GetSize(), 24);
+        {
+            wxMemoryDC mdc(buffer);
+            mdc.SetBackground(wxBrush(m_panelWorksheet->GetBackgroundColour()));
+            mdc.Clear();
+            mdc.SetDeviceOrigin(-visible.x, -visible.y);
+            DrawList(*this, mdc, BlockRoot.m_next, wxPoint(0, 0), visible);
+            if (InsertMarkPos != wxPoint(-1, -1) && DragInsertMark)
+                mdc.DrawBitmap(*DragInsertMark, InsertMarkPos.x, InsertMarkPos.y + 24, true);
+        }
+        dc.DrawBitmap(buffer, visible.GetPosition(), false);
+        // Bands of blocks scrolled out of sight go once the cache outgrows its budget.
+        PictureCache.Trim();
     }
     if (DragImage)
         DragImage->Show();
@@ -314,6 +356,7 @@ void BXFrame::DrawBlock(wxDC& dc, Block* block, const wxPoint& origin)
             wxRect(dc.DeviceToLogical(0, 0), wxSize(std::max(size.x, 1), std::max(size.y, 1)));
     }
     DrawList(*this, dc, block, origin, visible);
+    PictureCache.Trim();
 }
 
 wxPoint BXFrame::BlockAbsPos(const Block* block) const
@@ -329,7 +372,7 @@ void BXFrame::BlockBlit(wxMemoryDC& dc, const wxPoint& point, Block* block)
     wxCHECK_RET(block && block->m_tool, "block != __null && block->m_tool != __null");
     const wxBitmap* picture = ShownPicture(block);
     if (picture && picture->IsOk())
-        dc.DrawBitmap(*picture, point, true);
+        DrawPicture(*this, dc, block, point, WholeArea(point, picture->GetSize()));
     if (block->m_childroot)
         for (Block* child = block->m_childroot->m_next; child; child = child->m_next)
             BlockBlit(dc, point + child->m_pos, child);

@@ -96,12 +96,12 @@ namespace
 {
 
 // Puts the pixels in which the captioned picture differs from the bare one (the caption) onto
-// pic at their own places, as a whole copy of the captioned picture onto black would put them.
-// Only the header band carries the caption.
-void LayCaption(wxImage& pic, const wxImage& body, const wxImage& bare)
+// pic at their own places less (x0, y0), as a whole copy of the captioned picture onto black would
+// put them. Only the header band carries the caption.
+void LayCaption(wxImage& pic, const wxImage& body, const wxImage& bare, int x0, int y0)
 {
-    const int w = std::min(body.GetWidth(), pic.GetWidth());
-    const int h = std::min({body.GetHeight(), pic.GetHeight(), 26});
+    const int w = std::min(body.GetWidth(), pic.GetWidth() + x0);
+    const int h = std::min({body.GetHeight(), pic.GetHeight() + y0, 26});
     const int bw = body.GetWidth();
     const int pw = pic.GetWidth();
     const unsigned char* brgb = body.GetData();
@@ -109,14 +109,14 @@ void LayCaption(wxImage& pic, const wxImage& body, const wxImage& bare)
     const unsigned char* balpha = body.HasAlpha() ? body.GetAlpha() : nullptr;
     const unsigned char* barealpha = bare.HasAlpha() ? bare.GetAlpha() : nullptr;
     unsigned char* prgb = pic.GetData();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    for (int y = std::max(0, y0); y < h; ++y)
+        for (int x = std::max(0, x0); x < w; ++x) {
             const size_t i = (size_t)y * bw + x;
             const unsigned a = balpha ? balpha[i] : 255;
             const unsigned bareA = barealpha ? barealpha[i] : 255;
             if (a == bareA && memcmp(brgb + i * 3, bareRgb + i * 3, 3) == 0)
                 continue;
-            unsigned char* d = prgb + ((size_t)y * pw + x) * 3;
+            unsigned char* d = prgb + ((size_t)(y - y0) * pw + (x - x0)) * 3;
             for (int c = 0; c < 3; ++c)
                 d[c] = (unsigned char)((brgb[i * 3 + c] * a + 127) / 255);
         }
@@ -130,39 +130,69 @@ wxImage BlackImage(int width, int height)
     return wxImage(std::max(1, width), std::max(1, height), true);
 }
 
-wxImage ComposeBody(const wxImage& body, const wxImage& bare, const wxImage* foot, int footY, int w,
-                    int h)
+wxSize BodySize(int w, int h)
 {
-    const int width = std::clamp(w, 1, MaxPictureSide);
-    const int height = std::clamp(h + 6, 1, MaxPictureSide);
+    return wxSize(std::clamp(w, 1, MaxPictureSide), std::clamp(h + 6, 1, MaxPictureSide));
+}
+
+BodyBands SplitBody(const wxImage& body, const wxImage* foot, int footY, int w, int h)
+{
+    const wxSize size = BodySize(w, h);
+    BodyBands b;
+    // The header band holds the whole kind picture and the stretched header rows.
+    b.headerEnd = std::min(size.y, std::max(32, body.IsOk() ? body.GetHeight() : 0));
+    // Below it only the left bar's strips, down to the foot or the last strip.
+    int end = std::min(h, size.y + 5);
+    if (foot && foot->IsOk())
+        end = std::min(end, footY);
+    b.footStart = std::clamp(end, b.headerEnd, size.y);
+    return b;
+}
+
+wxImage ComposeBodyPart(const wxImage& body, const wxImage& bare, const wxImage* foot, int footY,
+                        int w, int h, const wxRect& part)
+{
+    const wxSize size = BodySize(w, h);
+    const wxRect window = part.Intersect(wxRect(size));
+    const int x0 = window.x, y0 = window.y;
     const bool captionApart = body.IsOk() && bare.IsOk() && bare.GetSize() == body.GetSize() &&
                               !body.HasMask() && !bare.HasMask();
     const wxImage& shape = captionApart ? bare : body;
-    wxImage pic = BlackImage(width, height);
+    wxImage pic = BlackImage(window.width, window.height);
     if (shape.IsOk()) {
-        Paste(pic, shape, 0, 0, shape.GetWidth(), shape.GetHeight(), 0, 0);
+        Paste(pic, shape, 0, 0, shape.GetWidth(), shape.GetHeight(), -x0, -y0);
         // The left bar goes on in steps of 5 rows up to the block's bottom; strips below the
-        // picture's end would be clipped anyway.
-        for (int y = std::min(h, height + 5);;) {
-            y -= 5;
-            if (y <= 26)
-                break;
-            Paste(pic, shape, 0, 26, 8, 5, 0, y);
-        }
+        // picture's end, or outside the part, would be clipped anyway.
+        const int first = std::min(h, size.y + 5) - 5;
+        const int bottom = y0 + window.height;
+        int y = first;
+        if (first >= bottom)
+            y = first - (first - bottom + 4) / 5 * 5; // the first strip that reaches the part
+        for (; y > 26 && y + 5 > y0; y -= 5)
+            Paste(pic, shape, 0, 26, 8, 5, -x0, y - y0);
     }
     if (foot && foot->IsOk())
-        Paste(pic, *foot, 0, 0, foot->GetWidth(), foot->GetHeight(), 0, footY);
-    if (shape.IsOk() && width > 160) {
+        Paste(pic, *foot, 0, 0, foot->GetWidth(), foot->GetHeight(), -x0, footY - y0);
+    if (shape.IsOk() && size.x > 160 && y0 < 32) {
         // The header's plain fill (columns 115-133) is repeated; the last 45 columns carry the
         // right border.
-        Paste(pic, shape, 115, 0, 45, 32, width - 45, 0);
-        for (int x = 115; x < width - 45; x += 19)
-            Paste(pic, shape, 115, 0, 19, 32, x, 0);
+        Paste(pic, shape, 115, 0, 45, 32, size.x - 45 - x0, -y0);
+        for (int x = std::max(115, x0 - (x0 - 115) % 19 - 19); x < size.x - 45; x += 19) {
+            if (x >= x0 + window.width)
+                break;
+            Paste(pic, shape, 115, 0, 19, 32, x - x0, -y0);
+        }
     }
-    if (captionApart)
-        LayCaption(pic, body, bare);
+    if (captionApart && y0 < 26)
+        LayCaption(pic, body, bare, x0, y0);
     MakeBlackTransparent(pic);
     return pic;
+}
+
+wxImage ComposeBody(const wxImage& body, const wxImage& bare, const wxImage* foot, int footY, int w,
+                    int h)
+{
+    return ComposeBodyPart(body, bare, foot, footY, w, h, wxRect(BodySize(w, h)));
 }
 
 wxImage ComposeFocus(const wxImage& outline, int w, bool stretch)

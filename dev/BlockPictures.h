@@ -6,6 +6,7 @@
 #include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/image.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <cstdint>
@@ -14,6 +15,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "BlockParamItems.h"
+
+class BXFrame;
 class Block;
 class ToolInfo;
 class wxGraphicsContext;
@@ -41,6 +45,24 @@ wxImage BlackImage(int width, int height);
 // columns is not repeated along the block. The result has black as transparent (alpha 0).
 wxImage ComposeBody(const wxImage& body, const wxImage& bare, const wxImage* foot, int footY, int w,
                     int h);
+
+// The size of the body picture of a block of width w and height h: w x (h + 6), cut at
+// MaxPictureSide.
+wxSize BodySize(int w, int h);
+
+// A body picture falls into three bands of rows: the header band [0, headerEnd) with the whole kind
+// picture and the stretched header, the bar band [headerEnd, footStart) holding nothing but the
+// left bar's strips in columns 0-7, and the foot band [footStart, height).
+struct BodyBands {
+    int headerEnd;
+    int footStart;
+};
+BodyBands SplitBody(const wxImage& body, const wxImage* foot, int footY, int w, int h);
+
+// The pixels of `part` (picture coordinates) of what ComposeBody makes: only that part is built,
+// so a tall block is drawn band by band and its bar only where it shows.
+wxImage ComposeBodyPart(const wxImage& body, const wxImage& bare, const wxImage* foot, int footY,
+                        int w, int h, const wxRect& part);
 
 // The focus outline stretched to width w (32 rows); `stretch` repeats its middle part, which is
 // done only for a block that has a picture.
@@ -111,4 +133,36 @@ private:
     bool m_stored = false; // pictures were stored since the last trim
     wxFont m_widthFont;
     std::unique_ptr<wxGraphicsContext> m_measure;
+};
+
+// What decides a block picture's pixels, recorded when the picture is sized or its values
+// change: the kind picture and foot chosen then, the size, and the parameter items laid out.
+struct BlockLook {
+    const wxBitmap* body = nullptr; // kind picture with caption
+    const wxBitmap* foot = nullptr;
+    int footY = 0;
+    int w = 0; // block width and height; the picture is BodySize(w, h)
+    int h = 0;
+    std::vector<ParamItem> items; // painted on the header
+};
+
+// A block's picture as the worksheet keeps it: its size and its look, no pixels. The pixels are
+// composed where the picture is painted (see the drawing room), part by part and only the parts
+// that show; ConvertToImage composes the whole picture for those who ask for it.
+class BlockPicture : public wxBitmap
+{
+public:
+    BlockPicture(BXFrame& frame, BlockLook look);
+
+    int GetWidth() const override { return m_size.x; }
+    int GetHeight() const override { return m_size.y; }
+    bool IsOk() const override { return true; }
+    wxImage ConvertToImage() const override;
+
+    const BlockLook& Look() const { return m_look; }
+
+private:
+    BXFrame& m_frame;
+    BlockLook m_look;
+    wxSize m_size;
 };
