@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -1369,6 +1370,175 @@ TEST(BlockCaptions, LongCaptionIsDrawnOnceAndTheStretchIsPlainFill)
         EXPECT_EQ(wrong, 0) << "pixels of the header that are neither caption nor plain fill";
     }
     frame->BlockRoot.DeleteTree();
+    frame->Destroy();
+    Pump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block pictures drawn part by part
+
+namespace
+{
+
+// An image whose every pixel differs from its neighbours, with black (transparent) holes and
+// some partly transparent pixels, so that a pixel from a wrong place or a wrong step shows.
+wxImage Patterned(int w, int h, int seed, bool alpha)
+{
+    wxImage image(w, h);
+    if (alpha)
+        image.InitAlpha();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = (x * 7 + y * 13 + seed * 31) & 0xFF;
+            const bool hole = (x + 2 * y + seed) % 11 == 0;
+            image.SetRGB(x, y, hole ? 0 : (unsigned char)(v | 1), (unsigned char)(x + seed),
+                         (unsigned char)y);
+            if (alpha)
+                image.SetAlpha(x, y, (x + y) % 17 == 0 ? 128 : 255);
+        }
+    return image;
+}
+
+} // namespace
+
+// Every part of a body picture, and the three bands in particular, has exactly the pixels of the
+// same place in the whole picture: short, wide and tall blocks, feet above and below the end,
+// and a block taller than the largest picture.
+TEST(BlockPictureParts, EveryPartIsTheSamePlaceOfTheWholePicture)
+{
+    const wxImage body = Patterned(160, 50, 1, true);
+    wxImage bare = body.Copy();
+    for (int y = 5; y < 20; ++y)
+        for (int x = 30; x < 150; ++x)
+            bare.SetRGB(x, y, 9, 9, 9); // the caption lies where the two differ
+    const wxImage foot = Patterned(160, 18, 2, true);
+    struct Case {
+        int w, h;
+        bool withFoot;
+        int footY;
+    } cases[] = {
+        {160, 26, false, 0},   {161, 26, false, 0},   {400, 44, true, 32},
+        {333, 3000, true, 2988}, {240, 3000, true, 3000}, {170, 40000, true, 39988},
+        {200, 31, false, 0},   {500, 1003, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wxString::Format("%d x %d", c.w, c.h).ToStdString());
+        const wxImage* f = c.withFoot ? &foot : nullptr;
+        const wxImage whole = blockpic::ComposeBody(body, bare, f, c.footY, c.w, c.h);
+        const wxSize size = blockpic::BodySize(c.w, c.h);
+        ASSERT_EQ(whole.GetSize(), size);
+        const blockpic::BodyBands bands = blockpic::SplitBody(body, f, c.footY, c.w, c.h);
+        ASSERT_LE(0, bands.headerEnd);
+        ASSERT_LE(bands.headerEnd, bands.footStart);
+        ASSERT_LE(bands.footStart, size.y);
+
+        std::vector<wxRect> parts = {wxRect(0, 0, size.x, bands.headerEnd),
+                                     wxRect(0, bands.footStart, size.x, size.y - bands.footStart),
+                                     wxRect(0, bands.headerEnd, 8, bands.footStart - bands.headerEnd)};
+        for (int k = 0; k < 6; ++k) {
+            const int y = (size.y * k) / 7, x = (size.x * k) / 9;
+            parts.push_back(wxRect(x, y, std::min(size.x - x, 37 + k), std::min(size.y - y, 23 + 5 * k)));
+        }
+        for (const wxRect& part : parts) {
+            if (part.IsEmpty())
+                continue;
+            SCOPED_TRACE(wxString::Format("part %d %d %d %d", part.x, part.y, part.width,
+                                          part.height)
+                             .ToStdString());
+            const wxImage got = blockpic::ComposeBodyPart(body, bare, f, c.footY, c.w, c.h, part);
+            EXPECT_EQ(FirstDifference(got, whole.GetSubImage(part)), "");
+        }
+
+        // The bar band holds nothing outside the left bar's columns.
+        int outside = 0;
+        for (int y = bands.headerEnd; y < bands.footStart; ++y)
+            for (int x = 8; x < size.x; ++x)
+                outside += whole.GetAlpha(x, y) != 0;
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+// A tall script first shown after scrolling into the middle of its blocks: the window shows
+// every block's whole picture at its place, pixel for pixel, though the pictures are drawn band
+// by band and only where they show.
+TEST(BlockPictureParts, ScriptFirstPaintedAfterScrollingShowsTheWholePictures)
+{
+    BXFrame* frame = FrameWithDemoKinds();
+    const int buttonId = KindIdentifier("event", "Button");
+    const int loopId = KindIdentifier("flow", "loop");
+    const int playId = KindIdentifier("action", "Play");
+    const int waitId = KindIdentifier("action", "Wait");
+    ASSERT_NE(frame->ToolList.Find(loopId), nullptr);
+    ASSERT_NE(frame->ToolList.Find(playId), nullptr);
+    wxString project = wxString::Format("%d\t30 20\t3\t1\n", buttonId);
+    for (int l = 0; l < 3; ++l) {
+        project += wxString::Format("%d\t0 0\t25\t\"count%d\"\t%d\n", loopId, l, l + 1);
+        for (int a = 0; a < 25; ++a)
+            project += a % 2 ? wxString::Format("%d\t0 0\t0\t%d\n", waitId, 100 + a)
+                             : wxString::Format("%d\t0 0\t0\t\"/media/s%d.wav\"\t%d\n", playId,
+                                                a, a);
+    }
+    frame->UnSerializeAll(project, false);
+    frame->LayoutWorksheet();
+    frame->CalcWorksheetOutline();
+    Block* button = frame->BlockRoot.m_next;
+    ASSERT_NE(button, nullptr);
+    ASSERT_GT(button->m_bitmap->GetHeight(), 2000);
+
+    // Scrolled before the window is first shown: nothing was painted at the top.
+    frame->SetSize(800, 600);
+    wxScrolledWindow* sheet = frame->m_panelWorksheet;
+    int ux = 0, uy = 0;
+    sheet->GetScrollPixelsPerUnit(&ux, &uy);
+    sheet->Scroll(0, 1234 / uy);
+    frame->Show();
+    ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
+    PumpFor(300);
+    const wxPoint view = sheet->CalcUnscrolledPosition(wxPoint(0, 0));
+    ASSERT_GT(view.y, 1000);
+
+    // What the window must show: each block's whole picture laid on white in painting order.
+    const wxSize client = sheet->GetClientSize();
+    wxImage want(client.x, client.y);
+    want.SetRGB(wxRect(client), 255, 255, 255);
+    std::function<void(Block*)> lay = [&](Block* list) {
+        for (Block* b = list; b; b = b->m_next) {
+            ASSERT_TRUE(b->m_error.empty());
+            const wxImage pic = b->m_bitmap->ConvertToImage();
+            const wxPoint at = frame->BlockAbsPos(b) - view;
+            for (int y = std::max(0, -at.y); y < pic.GetHeight() && at.y + y < client.y; ++y)
+                for (int x = std::max(0, -at.x); x < pic.GetWidth() && at.x + x < client.x; ++x) {
+                    const unsigned a = pic.HasAlpha() ? pic.GetAlpha(x, y) : 255;
+                    const int dx = at.x + x, dy = at.y + y;
+                    auto mix = [a](unsigned s, unsigned d) {
+                        return (unsigned char)((s * a + d * (255 - a) + 127) / 255);
+                    };
+                    want.SetRGB(dx, dy, mix(pic.GetRed(x, y), want.GetRed(dx, dy)),
+                                mix(pic.GetGreen(x, y), want.GetGreen(dx, dy)),
+                                mix(pic.GetBlue(x, y), want.GetBlue(dx, dy)));
+                }
+            if (b->m_childroot)
+                lay(b->m_childroot->m_next);
+        }
+    };
+    lay(frame->BlockRoot.m_next);
+
+    auto differences = [&] {
+        const wxImage got = GrabWindow(sheet).ConvertToImage();
+        int n = 0;
+        for (int y = 0; y < client.y; ++y)
+            for (int x = 0; x < client.x; ++x)
+                n += std::abs(got.GetRed(x, y) - want.GetRed(x, y)) > 1 ||
+                     std::abs(got.GetGreen(x, y) - want.GetGreen(x, y)) > 1 ||
+                     std::abs(got.GetBlue(x, y) - want.GetBlue(x, y)) > 1;
+        return n;
+    };
+    int last = -1;
+    EXPECT_TRUE(WaitFor([&] { return (last = differences()) == 0; }, 3000))
+        << last << " pixels differ";
+
+    frame->BlockRoot.DeleteTree();
+    frame->ToolDeleteAll();
     frame->Destroy();
     Pump();
 }
