@@ -102,8 +102,8 @@ wxBitmap ComposePart(BXFrame& frame, const BlockLook& look, const wxRect& part)
     const wxImage& bare = frame.PictureCache.BareBody(kindPicture);
     const wxImage* foot = look.foot ? &frame.PictureCache.SourceImage(*look.foot) : nullptr;
     wxBitmap picture(blockpic::ComposeBodyPart(body, bare, foot, look.footY, look.w, look.h, part));
-    if (part.y == 0 && !look.items.empty())
-        PaintItems(frame, look.items, picture);
+    if (part.y == 0 && look.items && !look.items->items.empty())
+        PaintItems(frame, look.items->items, picture);
     return picture;
 }
 
@@ -119,8 +119,8 @@ std::wstring BandKey(BXFrame& frame, const BlockLook& look, int y0, int y1)
         key += L'|';
         AppendWholeNumber(key, v);
     }
-    if (y0 == 0)
-        for (const ParamItem& item : look.items) {
+    if (y0 == 0 && look.items)
+        for (const ParamItem& item : look.items->items) {
             key += item.hasCaption ? L'\x1f' : L'\x1d';
             if (item.hasCaption)
                 key.append(item.caption->wc_str(), item.caption->length());
@@ -173,8 +173,25 @@ void BXFrame::UpdateBitmapParams(Block* block)
     wxCHECK_RET(block && block->m_tool, "block != __null && block->m_tool != __null");
     const ToolInfo* tool = block->m_tool;
 
-    std::vector<ParamItem> items = ParamItems(*this, block);
-    const int L = ParamItemsWidth(items, tool->width);
+    // The layout depends only on the kind and the values (and the font, whose change empties
+    // the cache).
+    std::wstring key;
+    AppendWholeNumber(key, (long long)(uintptr_t)tool);
+    key += L'|';
+    AppendWholeNumber(key, tool->width);
+    for (const wxString& value : block->m_params) {
+        key += L'\x1e';
+        key.append(value.wc_str(), value.length());
+    }
+    std::shared_ptr<const ParamLayout> items = PictureCache.FindLayout(key);
+    if (!items) {
+        auto layout = std::make_shared<ParamLayout>();
+        layout->items = ParamItems(*this, block);
+        layout->width = ParamItemsWidth(layout->items, tool->width);
+        items = layout;
+        PictureCache.StoreLayout(key, items);
+    }
+    const int L = items->width;
 
     // The picture grows with its items but never shrinks while it exists.
     if (!block->m_bitmap || !(tool->width + L + 19 < block->m_bitmap->GetWidth())) {

@@ -235,4 +235,6 @@ void BXFrame::ToolDeleteAll()
         delete tool;
     }
     ToolList.next = nullptr;
+    // Cached pictures and item layouts name kinds by address; new kinds may get the same.
+    PictureCache.Clear();
 }

@@ -257,6 +257,7 @@ bool BlockPictureCache::CanMeasure(const wxFont& font)
 {
     if (!m_measure || !(font == m_widthFont)) {
         m_widths.clear();
+        m_layouts.clear();
         m_widthFont = font;
         wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetDefaultRenderer();
         m_measure.reset(renderer ? renderer->CreateMeasuringContext() : nullptr);
@@ -297,8 +298,23 @@ void BlockPictureCache::Store(const std::wstring& key, const wxBitmap& picture)
     m_stored = true;
 }
 
+std::shared_ptr<const ParamLayout> BlockPictureCache::FindLayout(const std::wstring& key) const
+{
+    auto it = m_layouts.find(key);
+    return it == m_layouts.end() ? nullptr : it->second;
+}
+
+void BlockPictureCache::StoreLayout(const std::wstring& key,
+                                    const std::shared_ptr<const ParamLayout>& layout)
+{
+    m_layouts[key] = layout;
+}
+
 void BlockPictureCache::Trim(size_t budgetBytes)
 {
+    if (m_layouts.size() > 20000)
+        for (auto it = m_layouts.begin(); it != m_layouts.end();)
+            it = it->second.use_count() == 1 ? m_layouts.erase(it) : std::next(it);
     if (!m_stored)
         return;
     m_stored = false;
@@ -319,6 +335,7 @@ void BlockPictureCache::Trim(size_t budgetBytes)
 void BlockPictureCache::Clear()
 {
     m_pictures.clear();
+    m_layouts.clear();
     m_sources.clear();
     m_widths.clear();
 }

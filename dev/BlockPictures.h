@@ -78,6 +78,12 @@ constexpr int MaxCoord = 1000000;
 
 } // namespace blockpic
 
+// The parameter items of a block and their width, shared by blocks of one kind and values.
+struct ParamLayout {
+    std::vector<ParamItem> items;
+    int width = 0; // ParamItemsWidth
+};
+
 // Finished pictures by everything that decides their pixels, the decoded images of kind
 // pictures, and text widths in the parameter font. A picture in use by blocks is shared with
 // them (the toolkit's shared bitmaps), so the cache costs memory only for pictures no block
@@ -115,6 +121,12 @@ public:
 
     size_t PictureCount() const { return m_pictures.size(); }
 
+    // Item layouts by kind and values, so that rebuilding a worksheet (undo, redo) lays out and
+    // measures no value twice. A layout stays while blocks use it; Trim drops the others once
+    // there are many.
+    std::shared_ptr<const ParamLayout> FindLayout(const std::wstring& key) const;
+    void StoreLayout(const std::wstring& key, const std::shared_ptr<const ParamLayout>& layout);
+
 private:
     struct Source {
         wxBitmap bitmap; // held so that its data, whose address is the key, stays alive
@@ -123,6 +135,7 @@ private:
     };
     std::unordered_map<const void*, Source> m_sources;
     std::unordered_map<std::wstring, wxBitmap> m_pictures;
+    std::unordered_map<std::wstring, std::shared_ptr<const ParamLayout>> m_layouts;
     struct TextHash {
         size_t operator()(const wxString& s) const
         {
@@ -143,7 +156,7 @@ struct BlockLook {
     int footY = 0;
     int w = 0; // block width and height; the picture is BodySize(w, h)
     int h = 0;
-    std::vector<ParamItem> items; // painted on the header
+    std::shared_ptr<const ParamLayout> items; // painted on the header; null: none
 };
 
 // A block's picture as the worksheet keeps it: its size and its look, no pixels. The pixels are
