@@ -5,35 +5,6 @@
 // when it is empty.
 #include "BXFrame.h"
 
-// --- Palette drag and drop ---
-void BXFrame::OnToolMouseEvent(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::SetTip(const wxString& WXUNUSED(text), bool WXUNUSED(pending), int WXUNUSED(width)) {}
-
-// --- Worksheet mouse handling ---
-void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnPanelScrollDragStart(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnPanelScrollDragEnd(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
 // --- File commands ---
 void BXFrame::OnNew(wxCommandEvent& event)
 {
@@ -74,11 +45,18 @@ void BXFrame::OnPropertyChanged(wxPropertyGridEvent& event)
 
 void BXFrame::RefreshParameters() {}
 
+void BXFrame::SetDefaultParameters(Block* WXUNUSED(block)) {}
+
 void BXFrame::SaveParameters(bool WXUNUSED(validate), bool WXUNUSED(leaving)) {}
+
+// --- In-place parameter editors ---
+void BXFrame::OpenParameterEditor(Block* WXUNUSED(block), int WXUNUSED(index),
+                                  const wxRect& WXUNUSED(field))
+{
+}
 
 // --- Parameter checks ---
 int BXFrame::CheckAllBlocks()
 {
     return 0;
 }
-
