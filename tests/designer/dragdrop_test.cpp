@@ -66,7 +66,7 @@ protected:
     }
 
     // A worksheet rebuilt from text, as Undo or Open leave it.
-    void Load(const wxString& text)
+    void Load(const std::string& text)
     {
         frame->UnSerializeAll(text, false);
         frame->LayoutWorksheet();
@@ -85,7 +85,7 @@ protected:
         return r + "\n";
     }
 
-    wxString Text() const { return frame->SerializeAll(false); }
+    std::string Text() const { return frame->SerializeAll(false).ToStdString(); }
 
     // The palette entry of a kind, its page selected.
     wxWindow* Entry(const char* category, const char* key)
@@ -194,4 +194,190 @@ TEST_F(DragDrop, ThePaletteDragImageIsVisibleWhileDragging)
     MoveTo(sheet, wxPoint(-200, 200), 3);
     Release();
     EXPECT_TRUE(Idle());
+}
+
+namespace
+{
+
+// The structure of a worksheet text: kind, position and child count of every record, values left
+// out (a dropped block receives its kind's defaults).
+wxString Shape(const wxString& text)
+{
+    wxString out;
+    for (const wxString& line : wxSplit(text, '\n', '\0')) {
+        if (line.empty())
+            continue;
+        const wxArrayString f = wxSplit(line, '\t', '\0');
+        out += f.size() >= 3 ? f[0] + "\t" + f[1] + "\t" + f[2] + "\n" : line + "\n";
+    }
+    return out;
+}
+
+wxString S(int id, int x, int y, int children)
+{
+    return wxString::Format("%d\t%d %d\t%d\n", id, x, y, children);
+}
+
+const int kButton = Id("event", "Button");
+const int kTimer = Id("event", "Timer");
+const int kSay = Id("action", "Say");
+const int kIf = Id("flow", "if");
+const int kElse = Id("flow", "else");
+const int kSet = Id("store", "Set");
+
+const char* const kMustAttach = "This block must attached to another block.";
+const char* const kElseAttach = "An \"else\" block must attached to an \"if\" block.";
+const char* const kElseOnce = "An \"else\" block must attached to an \"if\" block.\nThere can only "
+                              "be one \"else\" per \"if\".";
+const char* const kEventOnTop = "Event blocks may not be dropped on top of another block.";
+const char* const kSingle = "Only a single event of this type may be added to a script.";
+
+} // namespace
+
+// The script most cases start from: a "when pressed" event at (400, 48) holding an empty "if"
+// and a "print", and a timer event lower down. Absolute drop areas while dragging: event header
+// y 48-81, "if" header y 74-107, "if" foot y 106-125, "print" header y 118-151 (x from 400/408).
+class DropRules : public DragDrop
+{
+protected:
+    std::string Base() const
+    {
+        return (Rec(kButton, 400, 48, 2) + Rec(kIf, 8, 26, 0) + Rec(kSay, 8, 70, 0) +
+                Rec(kTimer, 32, 400, 0))
+            .ToStdString();
+    }
+    wxString BaseShape() const
+    {
+        return S(kButton, 400, 48, 2) + S(kIf, 8, 26, 0) + S(kSay, 8, 70, 0) +
+               S(kTimer, 32, 400, 0);
+    }
+};
+
+TEST_F(DropRules, EveryDropFromThePaletteLandsOrIsRefusedWithItsTip)
+{
+    const wxString timer = S(kTimer, 32, 400, 0);
+    struct Case {
+        const char* what;
+        const char* category;
+        const char* key;
+        wxPoint topLeft; // of the drag image on the worksheet; its hot point is (x + 79, y)
+        wxString shape;  // the resulting worksheet; empty: refused, the worksheet unchanged
+        const char* tip; // the tip of a refused drop, null: none
+        int tipWidth;
+    } cases[] = {
+        {"action on the header of a flow becomes its first child", "action", "Say",
+         wxPoint(401, 80),
+         S(kButton, 400, 48, 2) + S(kIf, 8, 26, 1) + S(kSay, 8, 26, 0) + S(kSay, 8, 90, 0) + timer,
+         nullptr, 0},
+        {"action on the foot of a flow follows it", "action", "Say", wxPoint(401, 115),
+         S(kButton, 400, 48, 3) + S(kIf, 8, 26, 0) + S(kSay, 8, 70, 0) + S(kSay, 8, 96, 0) + timer,
+         nullptr, 0},
+        {"store on the header of an action follows it", "store", "Set", wxPoint(401, 140),
+         S(kButton, 400, 48, 3) + S(kIf, 8, 26, 0) + S(kSay, 8, 70, 0) + S(kSet, 8, 96, 0) + timer,
+         nullptr, 0},
+        {"overlapping a nested header without its hot point reaches the event below", "action",
+         "Say", wxPoint(401, 55),
+         S(kButton, 400, 48, 3) + S(kSay, 8, 26, 0) + S(kIf, 8, 52, 0) + S(kSay, 8, 96, 0) + timer,
+         nullptr, 0},
+        {"action on free space", "action", "Say", wxPoint(100, 250), "", kMustAttach, 200},
+        {"else on free space", "flow", "else", wxPoint(100, 250), "", kElseAttach, 200},
+        {"else on the foot of an if without else", "flow", "else", wxPoint(401, 115),
+         S(kButton, 400, 48, 3) + S(kIf, 8, 26, 0) + S(kElse, 8, 58, 0) + S(kSay, 8, 102, 0) +
+             timer,
+         nullptr, 0},
+        {"else on the header of an action", "flow", "else", wxPoint(401, 140), "", kElseOnce, 300},
+        {"else on the header of an if", "flow", "else", wxPoint(401, 80), "", kElseOnce, 300},
+        {"event on free space snaps to 16", "event", "Button", wxPoint(37, 90),
+         BaseShape() + S(kButton, 32, 96, 0), nullptr, 0},
+        {"event over a nested block", "event", "Button", wxPoint(500, 130), "", kEventOnTop, 200},
+        {"second single event", "event", "Timer", wxPoint(100, 250), "", kSingle, 200},
+        {"event partly left of the worksheet", "event", "Button", wxPoint(-10, 250), "", nullptr,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(Base());
+        ASSERT_EQ(Text(), Base());
+        frame->SetStatusText("before");
+        DropFromPalette(c.category, c.key, c.topLeft);
+        EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
+        EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "");
+        if (c.shape.empty()) {
+            EXPECT_NE(frame->DragImage, nullptr) << "a refused block flies back";
+            EXPECT_EQ(frame->PendingTip, c.tip ? c.tip : "");
+            if (c.tip) {
+                EXPECT_EQ(frame->PendingTipWidth, c.tipWidth);
+            }
+            ASSERT_TRUE(Idle());
+            EXPECT_EQ(Text(), Base());
+            EXPECT_EQ(frame->TipWindow != nullptr, c.tip != nullptr) << "the tip after the flight";
+            EXPECT_EQ(frame->PendingTip, "");
+        } else {
+            EXPECT_EQ(frame->DragImage, nullptr);
+            EXPECT_EQ(Shape(Text()).ToStdString(), c.shape.ToStdString());
+            ASSERT_NE(frame->FocusBlock, nullptr) << "the dropped block has the focus";
+            EXPECT_EQ(frame->FocusBlock->GetId(), Id(c.category, c.key));
+            EXPECT_EQ(frame->TipWindow, nullptr);
+        }
+        if (frame->TipWindow)
+            frame->TipWindow->Close();
+        PumpFor(30);
+    }
+}
+
+TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
+{
+    Load(Base());
+    struct Case {
+        const char* what;
+        const char* category;
+        const char* key;
+        wxPoint topLeft;
+        wxPoint mark;
+    } cases[] = {
+        {"event header: indented", "action", "Say", wxPoint(321, 50), wxPoint(408, 48)},
+        {"flow foot: at its bottom edge", "action", "Say", wxPoint(401, 115),
+         wxPoint(408, 48 + 26 + 50 - 32)},
+        {"action header: under it", "store", "Set", wxPoint(401, 140), wxPoint(408, 118)},
+        {"else over the foot of an if", "flow", "else", wxPoint(401, 115),
+         wxPoint(408, 48 + 26 + 50 - 32)},
+        {"else over an action", "flow", "else", wxPoint(401, 140), wxPoint(-1, -1)},
+        {"free space", "action", "Say", wxPoint(100, 250), wxPoint(-1, -1)},
+        {"events show none", "event", "Button", wxPoint(401, 80), wxPoint(-1, -1)},
+    };
+    const wxImage mark = frame->DragInsertMark->ConvertToImage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxWindow* entry = Entry(c.category, c.key);
+        ASSERT_NE(entry, nullptr);
+        Press(entry, wxPoint(20, 10));
+        MoveTo(sheet, OnSheet(c.topLeft + wxPoint(20, 10)));
+        EXPECT_EQ(frame->InsertMarkPos, c.mark);
+        if (c.mark != wxPoint(-1, -1)) {
+            // An opaque pixel of the mark outside the drag image shows on screen 24 px lower.
+            const wxRect image(c.topLeft, wxSize(160, 32));
+            bool checked = false;
+            for (int y = 0; y < mark.GetHeight() && !checked; ++y)
+                for (int x = 0; x < mark.GetWidth() && !checked; ++x) {
+                    const wxPoint at = c.mark + wxPoint(x, 24 + y);
+                    if ((mark.HasAlpha() && mark.GetAlpha(x, y) < 255) || image.Contains(at))
+                        continue;
+                    const wxColour want(mark.GetRed(x, y), mark.GetGreen(x, y), mark.GetBlue(x, y));
+                    const wxPoint w = OnSheet(at);
+                    EXPECT_TRUE(
+                        WaitFor([&] { return PixelAt(GrabWindow(sheet), w.x, w.y) == want; }, 2000))
+                        << "mark pixel " << x << "," << y;
+                    checked = true;
+                }
+            EXPECT_TRUE(checked);
+        }
+        // Let go partly left of the worksheet: refused without a tip.
+        MoveTo(sheet, OnSheet(wxPoint(-10, 250)), 3);
+        Release();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(Text(), Base());
+        if (frame->TipWindow)
+            frame->TipWindow->Close();
+        PumpFor(30);
+    }
 }
