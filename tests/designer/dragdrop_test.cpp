@@ -381,3 +381,287 @@ TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
         PumpFor(30);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Moving and copying blocks on the worksheet
+
+class Moves : public DropRules
+{
+protected:
+    // "print" carries a value that must travel with it.
+    std::string WithValue() const
+    {
+        return (Rec(kButton, 400, 48, 2) + Rec(kIf, 8, 26, 0) +
+                wxString::Format("%d\t8 70\t0\t\"hello\"\n", kSay) + Rec(kTimer, 32, 400, 0))
+            .ToStdString();
+    }
+
+    // Presses at worksheet position `from`, moves the pointer to `to` step by step (Ctrl held
+    // for a copy), lets go and waits until the drag has ended.
+    void MoveBlock(const wxPoint& from, const wxPoint& to, bool copy = false)
+    {
+        Press(sheet, OnSheet(from));
+        if (copy)
+            HoldCtrl();
+        MoveTo(sheet, OnSheet(to), 12);
+        Release();
+        if (copy)
+            ReleaseButtons();
+    }
+
+    static int Count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
+{
+    Load(WithValue());
+    Block* button = frame->BlockRoot.m_next;
+    const int before = button->m_bitmap->GetHeight();
+    // Press on "print" 10 px in and 20 px down (below its value boxes): the hotspot is (10, 20).
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    MoveTo(sheet, OnSheet(wxPoint(418, 160)), 6);
+    ASSERT_NE(frame->DragImage, nullptr);
+    EXPECT_EQ(frame->DragHotspot, wxPoint(10, 20));
+    EXPECT_EQ(button->ChildCount(), 1) << "the moved block left its script";
+    EXPECT_EQ(button->m_bitmap->GetHeight(), before - 26) << "and its parent shrank at once";
+    EXPECT_EQ(frame->FocusBlock, nullptr);
+    // Onto the header of the "if": the hot point (image x + 79, image y) at (480, 85).
+    MoveTo(sheet, OnSheet(wxPoint(401 + 10, 85 + 20)), 8);
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shape(Text()).ToStdString(), (S(kButton, 400, 48, 1) + S(kIf, 8, 26, 1) +
+                                            S(kSay, 8, 26, 0) + S(kTimer, 32, 400, 0))
+                                               .ToStdString());
+    EXPECT_EQ(Count(Text(), "\"hello\""), 1);
+    ASSERT_NE(frame->FocusBlock, nullptr);
+    EXPECT_EQ(frame->FocusBlock->GetParameter(0), "hello");
+}
+
+TEST_F(Moves, ACtrlDragCopiesAndARefusedCopyChangesNothing)
+{
+    Load(WithValue());
+    // Copy "print" onto the header of the event: the copy becomes its first child.
+    MoveBlock(wxPoint(418, 138), wxPoint(401 + 10, 55 + 20), true);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shape(Text()).ToStdString(),
+              (S(kButton, 400, 48, 3) + S(kSay, 8, 26, 0) + S(kIf, 8, 52, 0) + S(kSay, 8, 96, 0) +
+               S(kTimer, 32, 400, 0))
+                  .ToStdString());
+    EXPECT_EQ(Count(Text(), "\"hello\""), 2);
+
+    // A copy let go on free space flies back; the worksheet stays as it is.
+    const std::string copied = Text();
+    MoveBlock(wxPoint(418, 164), wxPoint(150, 250), true);
+    EXPECT_EQ(frame->PendingTip, kMustAttach);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), copied);
+    EXPECT_NE(frame->TipWindow, nullptr);
+}
+
+TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
+{
+    // An "if" holding a "print": moving the "if" carries both.
+    const std::string nested =
+        (Rec(kButton, 400, 48, 1) + Rec(kIf, 8, 26, 1) + Rec(kSay, 8, 26, 0)).ToStdString();
+    Load(nested);
+    Block* button = frame->BlockRoot.m_next;
+    Press(sheet, OnSheet(wxPoint(418, 94)));
+    MoveTo(sheet, OnSheet(wxPoint(200, 300)), 10);
+    ASSERT_NE(frame->DragImage, nullptr);
+    EXPECT_EQ(button->ChildCount(), 0);
+    EXPECT_EQ(Shape(frame->DragBlockData).ToStdString(),
+              (S(kIf, 8, 26, 1) + S(kSay, 8, 26, 0)).ToStdString())
+        << "the whole subtree travels";
+    Release();
+    EXPECT_EQ(frame->PendingTip, kMustAttach);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), nested);
+    EXPECT_NE(frame->TipWindow, nullptr);
+}
+
+TEST_F(Moves, ReleasesDuringTheFlightBackAreIgnored)
+{
+    Load(WithValue());
+    MoveBlock(wxPoint(418, 138), wxPoint(150, 250));
+    ASSERT_NE(frame->DragImage, nullptr) << "flying back";
+    // A click where a drop would be taken: on the header of the "if".
+    Press(sheet, OnSheet(wxPoint(411, 105)));
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), WithValue());
+}
+
+TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
+{
+    Load(WithValue());
+    ASSERT_FALSE(frame->Modified);
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    MoveTo(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
+    Release();
+    ASSERT_NE(frame->DragImage, nullptr) << "it flies into the palette";
+    const wxRect book(frame->ScreenToClient(frame->m_notebook->GetScreenPosition()),
+                      frame->m_notebook->GetSize());
+    EXPECT_EQ(frame->DragBackTarget, wxPoint(book.x + 16, book.y + book.height / 2));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shape(Text()).ToStdString(),
+              (S(kButton, 400, 48, 1) + S(kIf, 8, 26, 0) + S(kTimer, 32, 400, 0)).ToStdString());
+    EXPECT_TRUE(frame->Modified) << "Save is offered and closing asks";
+    EXPECT_EQ(frame->TipWindow, nullptr);
+
+    // A copy thrown away changes nothing.
+    Load(WithValue());
+    frame->Modified = false;
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    HoldCtrl();
+    MoveTo(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
+    Release();
+    ReleaseButtons();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), WithValue());
+    EXPECT_FALSE(frame->Modified);
+}
+
+TEST_F(Moves, ABlockLetGoOverThePaletteNeverLandsOnTheScrolledAwayWorksheet)
+{
+    // A script at the left edge, scrolled out of view: the palette lies over where it would be.
+    const std::string text =
+        (Rec(kButton, 32, 48, 1) + Rec(kSay, 8, 26, 0) + Rec(kTimer, 1600, 48, 0)).ToStdString();
+    Load(text);
+    sheet->Scroll(300 / 5, 0);
+    PumpFor(50);
+    ASSERT_EQ(sheet->CalcUnscrolledPosition(wxPoint(0, 0)).x, 300);
+    // The pointer over the palette, where the scrolled worksheet would have the event's header.
+    const wxPoint over =
+        frame->m_notebook->ScreenToClient(sheet->ClientToScreen(wxPoint(-170, 70)));
+    ASSERT_TRUE(wxRect(frame->m_notebook->GetSize()).Contains(over));
+
+    wxWindow* entry = Entry("action", "Say");
+    Press(entry, wxPoint(20, 10));
+    MoveTo(frame->m_notebook, over, 10);
+    EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
+    Release();
+    EXPECT_EQ(frame->PendingTip, "");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), text);
+}
+
+TEST_F(Moves, AnEventScriptMovesWholeAndSnaps)
+{
+    Load(WithValue());
+    // Press on the event's header (hotspot (10, 20)); let go with the image at (603, 301).
+    MoveBlock(wxPoint(410, 68), wxPoint(603 + 10, 301 + 20));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shape(Text()).ToStdString(), (S(kTimer, 32, 400, 0) + S(kButton, 608, 304, 2) +
+                                            S(kIf, 8, 26, 0) + S(kSay, 8, 70, 0))
+                                               .ToStdString());
+}
+
+TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)
+{
+    Load(WithValue());
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    MoveTo(sheet, OnSheet(wxPoint(418 + 14, 138)), 7);
+    EXPECT_EQ(frame->DragImage, nullptr) << "14 px: 196 squared pixels";
+    MoveTo(sheet, OnSheet(wxPoint(418 + 15, 138)), 1);
+    EXPECT_NE(frame->DragImage, nullptr) << "15 px: 225 squared pixels";
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), WithValue()) << "let go on the foot of the \"if\": back in its place";
+
+    // The right button after a left click on the block does not drag it.
+    Click(sheet, OnSheet(wxPoint(418, 138)));
+    Press(sheet, OnSheet(wxPoint(418, 138)), wxMOUSE_BTN_RIGHT);
+    MoveTo(sheet, OnSheet(wxPoint(450, 170)), 6);
+    EXPECT_EQ(frame->DragImage, nullptr);
+    Release();
+    // Nor does a left press that began outside the worksheet and slid onto it.
+    Press(frame->m_notebook, wxPoint(60, 200));
+    MoveTo(sheet, OnSheet(wxPoint(418, 138)), 6);
+    MoveTo(sheet, OnSheet(wxPoint(450, 170)), 6);
+    EXPECT_EQ(frame->DragImage, nullptr);
+    Release();
+    EXPECT_EQ(Text(), WithValue());
+}
+
+TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
+{
+    Load(WithValue());
+    Click(sheet, OnSheet(wxPoint(418, 138)));
+    Click(sheet, OnSheet(wxPoint(200, 300)));
+    const int undoIndex = frame->undo_index;
+    ASSERT_GE(undoIndex, 2);
+
+    wxWindow* entry = Entry("action", "Say");
+    Press(entry, wxPoint(20, 10));
+    MoveTo(sheet, OnSheet(wxPoint(300, 300)), 6);
+    ASSERT_NE(frame->DragImage, nullptr);
+    const int during = frame->undo_index;
+    for (int id : std::initializer_list<int>{wxID_UNDO, wxID_REDO, wxID_NEW, wxID_OPEN, wxID_SAVE,
+                                             wxID_SAVEAS, (int)ID_EXPORT}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        EXPECT_TRUE(frame->TryBefore(command)) << "command " << id << " is held back";
+    }
+    wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+    frame->ProcessWindowEvent(undo);
+    EXPECT_EQ(frame->undo_index, during);
+    EXPECT_EQ(Text(), WithValue());
+
+    frame->ResetDragDrop();
+    EXPECT_EQ(frame->DragImage, nullptr);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr) << "the mouse is released";
+    Release();
+    EXPECT_EQ(Text(), WithValue());
+    frame->ProcessWindowEvent(undo);
+    EXPECT_EQ(frame->undo_index, during - 1) << "Undo runs again once the drag is over";
+
+    // Reset during a flight back: the timer stops and the tip never shows.
+    Load(WithValue());
+    DropFromPalette("action", "Say", wxPoint(100, 250));
+    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_FALSE(frame->PendingTip.empty());
+    frame->ResetDragDrop();
+    EXPECT_FALSE(frame->Timer.IsRunning());
+    EXPECT_EQ(frame->PendingTip, "");
+    EXPECT_EQ(frame->DragBackStart, wxPoint(-1, -1));
+    PumpFor(300);
+    EXPECT_EQ(frame->TipWindow, nullptr);
+    EXPECT_EQ(Text(), WithValue());
+}
+
+TEST_F(Moves, TheMiddleButtonPansButNeverBeforeTheStart)
+{
+    Load((Rec(kButton, 400, 48, 0) + Rec(kTimer, 2400, 2000, 0)).ToStdString());
+    sheet->Scroll(20, 20);
+    PumpFor(50);
+    Press(sheet, wxPoint(300, 300), wxMOUSE_BTN_MIDDLE);
+    EXPECT_EQ(frame->ScrollDragStart, wxPoint(300, 300));
+    EXPECT_EQ(frame->ScrollDragView, wxPoint(20, 20));
+    MoveTo(sheet, wxPoint(250, 260), 5);
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(20 + 50 / 5, 20 + 40 / 5));
+    MoveTo(sheet, wxPoint(600, 500), 5);
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0)) << "300 px to the right would be -40";
+    Release();
+    EXPECT_EQ(frame->ScrollDragStart, wxPoint(-1, -1));
+    EXPECT_EQ(frame->ScrollDragView, wxPoint(-1, -1));
+    MoveTo(sheet, wxPoint(200, 200), 5);
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
+}
+
+TEST_F(Moves, AWarningTriangleExplainsItself)
+{
+    Load(WithValue());
+    Block* say = frame->BlockRoot.m_next->m_childroot->m_next->m_next;
+    ASSERT_EQ(say->GetId(), kSay);
+    MoveTo(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
+    EXPECT_EQ(frame->TipWindow, nullptr) << "no text, no tip";
+    MoveTo(sheet, OnSheet(wxPoint(200, 300)), 4);
+    say->m_error = "Value missing";
+    MoveTo(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
+    EXPECT_TRUE(WaitFor([&] { return frame->TipWindow != nullptr; }, 1000));
+}
