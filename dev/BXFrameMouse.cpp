@@ -1,6 +1,7 @@
 // Worksheet mouse handling: a left click focuses the block under the pointer (and opens the
 // editor of the value box it hit), dragging a block moves it with its subtree or copies it with
 // Ctrl held, resting on a warning triangle shows the warning, and the middle button pans.
+#include "BXEditors.h"
 #include "BXFrame.h"
 #include "Serialize.h"
 
@@ -9,6 +10,7 @@
 #include <wx/statusbr.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -137,6 +139,70 @@ void BXFrame::StartBlockDrag(Block* block, bool copy)
     Update();
 
     BeginDragImage(picture);
+}
+
+namespace
+{
+
+// Runs one editor modally; its value when it ends with OK.
+template <class Editor, class... Args> bool RunEditor(wxString* result, Args&&... args)
+{
+    Editor editor(std::forward<Args>(args)...);
+    if (editor.ShowModal() != wxID_OK)
+        return false;
+    *result = editor.m_value;
+    return true;
+}
+
+} // namespace
+
+void BXFrame::OpenParameterEditor(Block* block, int index, const wxRect& field)
+{
+    const ToolInfo* tool = block->m_tool;
+    if (!tool || index < 0)
+        return;
+    // The editor's top edge lies one pixel over the bottom edge of the value box.
+    const wxPoint box = m_panelWorksheet->ClientToScreen(
+        m_panelWorksheet->CalcScrolledPosition(BlockAbsPos(block) + field.GetPosition()));
+    const wxPoint at(box.x, box.y + field.height - 1);
+    const wxString value = block->GetParameter((unsigned)index);
+    const wxString mask = (size_t)index < tool->pmask.GetCount() ? tool->pmask[index] : wxString();
+
+    wxString result;
+    bool ok;
+    switch (tool->ParameterType(index)) {
+    case PT_FILE:
+        ok = RunEditor<BXEditPath>(&result, this, at, value, mask);
+        break;
+    case PT_NUMBER:
+        ok = RunEditor<BXEditValue>(&result, this, at, value, mask);
+        break;
+    case PT_LIST:
+        ok = RunEditor<BXEditChoice>(&result, this, at, value, mask);
+        break;
+    case PT_STORE:
+    case PT_STORE_NUMBER: {
+        wxArrayString fields;
+        BlockRoot.CollectVariables(&fields);
+        ok = RunEditor<BXEditCombo>(&result, this, at, value, mask, fields);
+        break;
+    }
+    default:
+        ok = RunEditor<BXEditString>(&result, this, at, value, mask);
+        break;
+    }
+    if (!ok)
+        return;
+
+    block->SetParameter((unsigned)index, result);
+    block->m_error.clear();
+    UpdateBitmapParams(block);
+    UpdateFocusMark();
+    LayoutWorksheet();
+    CalcWorksheetOutline();
+    m_panelWorksheet->Refresh();
+    RefreshParameters();
+    CheckAllBlocks();
 }
 
 void BXFrame::OnPanelScrollDragStart(wxMouseEvent& event)

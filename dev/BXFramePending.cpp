@@ -49,12 +49,6 @@ void BXFrame::SetDefaultParameters(Block* WXUNUSED(block)) {}
 
 void BXFrame::SaveParameters(bool WXUNUSED(validate), bool WXUNUSED(leaving)) {}
 
-// --- In-place parameter editors ---
-void BXFrame::OpenParameterEditor(Block* WXUNUSED(block), int WXUNUSED(index),
-                                  const wxRect& WXUNUSED(field))
-{
-}
-
 // --- Parameter checks ---
 int BXFrame::CheckAllBlocks()
 {

@@ -2,6 +2,7 @@
 // the drop rules, refused drops flying back with their tip, moves and Ctrl-copies of subtrees,
 // discarding over the palette, the insertion mark, the drag threshold and middle-button panning.
 // The pointer is driven through the toolkit's input simulator, one small step at a time.
+#include "BXEditors.h"
 #include "DesignerFixture.h"
 #include "FileBytes.h"
 
@@ -664,4 +665,110 @@ TEST_F(Moves, AWarningTriangleExplainsItself)
     say->m_error = "Value missing";
     MoveTo(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
     EXPECT_TRUE(WaitFor([&] { return frame->TipWindow != nullptr; }, 1000));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing a value with a click
+
+class ClickToEdit : public Moves
+{
+protected:
+    // The value box of parameter `index` of a block, relative to the block, found as a click
+    // finds it.
+    wxRect Field(Block* block, int index)
+    {
+        wxRect rect;
+        for (int x = 0; x < block->m_bitmap->GetWidth(); ++x)
+            if (frame->BlockParamIndex(block, wxPoint(x, 10), &rect) == index)
+                return rect;
+        return wxRect();
+    }
+
+    // Clicks the middle of a value box; the editor that opens is answered by `answer`. Returns
+    // where the editor was placed on the screen.
+    wxPoint ClickField(Block* block, int index, const ModalAnswers::Answer& answer)
+    {
+        const wxRect field = Field(block, index);
+        EXPECT_FALSE(field.IsEmpty());
+        wxPoint placed(-1, -1);
+        ModalAnswers answers;
+        answers.Then([&](wxDialog* dialog) {
+            placed = dialog->GetScreenPosition();
+            return answer(dialog);
+        });
+        Click(sheet, OnSheet(frame->BlockAbsPos(block) + field.GetPosition() +
+                             wxPoint(field.width / 2, field.height / 2)));
+        EXPECT_EQ(answers.Pending(), 0u) << "an editor opened";
+        return placed;
+    }
+
+    // Where the editor belongs: one pixel over the bottom edge of the box, on the screen.
+    wxPoint Expected(Block* block, int index)
+    {
+        const wxRect field = Field(block, index);
+        return sheet->ClientToScreen(OnSheet(frame->BlockAbsPos(block) + field.GetPosition())) +
+               wxPoint(0, 16);
+    }
+};
+
+TEST_F(ClickToEdit, TheEditorOpensRightBelowTheValueBoxAlsoWhenScrolled)
+{
+    const std::string text =
+        (wxString::Format("%d\t400 48\t0\t1\n", kButton) +
+         wxString::Format("%d\t700 1500\t0\t2\n", kButton) + Rec(kTimer, 2400, 2400, 0))
+            .ToStdString();
+    Load(text);
+    Block* first = frame->BlockRoot.m_next;
+    Block* lower = first->m_next;
+    bool choice = false;
+    const auto cancel = [&](wxDialog* dialog) {
+        choice = dynamic_cast<BXEditChoice*>(dialog) != nullptr;
+        return wxID_CANCEL;
+    };
+    EXPECT_EQ(ClickField(first, 0, cancel), Expected(first, 0));
+    EXPECT_TRUE(choice) << "a list parameter";
+    EXPECT_EQ(frame->FocusBlock, first);
+
+    sheet->Scroll(500 / 5, 1300 / 5);
+    PumpFor(50);
+    ASSERT_EQ(sheet->GetViewStart(), wxPoint(100, 260));
+    const wxPoint placed = ClickField(lower, 0, cancel);
+    EXPECT_EQ(placed, Expected(lower, 0));
+    const wxPoint sheetOnScreen = sheet->ClientToScreen(wxPoint(0, 0));
+    EXPECT_LT(placed.x - sheetOnScreen.x, 400) << "placed by the scrolled view";
+    EXPECT_EQ(Text(), text) << "Cancel changes nothing";
+}
+
+TEST_F(ClickToEdit, OkStoresTheValueClearsTheWarningAndTheComboOffersTheStoreFields)
+{
+    const std::string text = (wxString::Format("%d\t400 48\t2\t1\n", kButton) +
+                              wxString::Format("%d\t8 26\t0\t\"count\"\t5\n", kSet) +
+                              wxString::Format("%d\t8 52\t0\t\"old\"\n", kSay))
+                                 .ToStdString();
+    Load(text);
+    Block* set = frame->BlockRoot.m_next->m_childroot->m_next;
+    Block* say = set->m_next;
+    ASSERT_EQ(say->GetId(), kSay);
+    say->m_error = "Value missing";
+    const int width = say->m_bitmap->GetWidth();
+
+    ClickField(say, 0, [](wxDialog* dialog) {
+        auto* editor = dynamic_cast<BXEditString*>(dialog);
+        if (!editor)
+            return wxID_CANCEL;
+        editor->m_value = "a much longer text than before";
+        return wxID_OK;
+    });
+    EXPECT_EQ(say->GetParameter(0), "a much longer text than before");
+    EXPECT_EQ(say->m_error, "");
+    EXPECT_GT(say->m_bitmap->GetWidth(), width) << "the picture shows the new value";
+
+    // The store field of "set" opens the combo editor with the worksheet's store fields.
+    bool offered = false;
+    ClickField(set, 0, [&](wxDialog* dialog) {
+        auto* combo = dynamic_cast<BXEditCombo*>(dialog);
+        offered = combo && combo->m_combo->FindString("count", true) != wxNOT_FOUND;
+        return wxID_CANCEL;
+    });
+    EXPECT_TRUE(offered) << "the combo editor, offering the store fields";
 }
