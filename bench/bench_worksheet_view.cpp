@@ -305,6 +305,7 @@ void BM_DropIntoMiddleScript(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["undo_entries"] = (double)frame->undolist.GetCount();
+    state.counters["process_RSS_MiB"] = ResidentMiB();
 }
 
 // Starting the move of a whole 100-block script: the subtree picture, its text, taking it out.

@@ -338,6 +338,9 @@ void BXFrame::DropDragged(const ToolInfo* tool, const wxRect& r, bool visible)
     }
     SetDefaultParameters(dropped);
     UpdateBitmapTree(dropped);
+    // The pictures the grown scripts replaced are kept by the cache; drop them before a long
+    // session of drops into a large script fills the memory.
+    PictureCache.Trim();
     LayoutWorksheet();
     CalcWorksheetOutline();
     SetBlockFocus(dropped, true);
