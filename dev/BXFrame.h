@@ -142,6 +142,7 @@ public:
     void StartDragBack();
     void ResetDragDrop();
     void OnTimer(wxTimerEvent& event);
+    void OnDragCaptureLost(wxMouseCaptureLostEvent& event);
     // Holds back the commands that must not run while a drag is under way.
     bool TryBefore(wxEvent& event) override;
 

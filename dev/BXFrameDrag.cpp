@@ -424,6 +424,18 @@ void BXFrame::ResetDragDrop()
     DragBackTarget = wxPoint(-1, -1);
 }
 
+void BXFrame::OnDragCaptureLost(wxMouseCaptureLostEvent& WXUNUSED(event))
+{
+    // Another program took the pointer in the middle of a drag: the release will never come, so
+    // the block is refused and flies back (a moved one is put back by the undo step).
+    if (!DragImage || DragBackStart != wxPoint(-1, -1))
+        return;
+    PendingTip.clear();
+    InsertMarkPos = wxPoint(-1, -1);
+    m_panelWorksheet->Refresh();
+    StartDragBack();
+}
+
 bool BXFrame::TryBefore(wxEvent& event)
 {
     // Commands that replace, store or rebuild the worksheet wait until a drag has ended: the

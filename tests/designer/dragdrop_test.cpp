@@ -498,6 +498,24 @@ TEST_F(Moves, ReleasesDuringTheFlightBackAreIgnored)
     EXPECT_EQ(Text(), WithValue());
 }
 
+TEST_F(Moves, ADragWhosePointerIsTakenAwayFliesBack)
+{
+    Load(WithValue());
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    MoveTo(sheet, OnSheet(wxPoint(411, 105)), 8);
+    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_NE(frame->InsertMarkPos, wxPoint(-1, -1));
+    wxMouseCaptureLostEvent lost(frame->GetId());
+    lost.SetEventObject(frame);
+    frame->ProcessWindowEvent(lost);
+    EXPECT_NE(frame->DragBackStart, wxPoint(-1, -1)) << "flying back";
+    EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), WithValue()) << "the moved block is back in its place";
+    EXPECT_EQ(frame->TipWindow, nullptr);
+}
+
 TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
 {
     Load(WithValue());
