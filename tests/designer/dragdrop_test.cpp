@@ -154,6 +154,27 @@ protected:
         Release();
     }
 
+    // Whether the frame shows most of a picture's header pixels with its top-left corner at
+    // `corner` (frame client coordinates): the drag image is on screen.
+    bool ShowsPicture(const wxImage& pic, const wxPoint& corner)
+    {
+        int same = 0, probes = 0;
+        const wxImage shot = GrabWindow(frame).ConvertToImage();
+        for (int y = 12; y < 24; y += 3)
+            for (int x = 60; x < 150; x += 9) {
+                if (pic.HasAlpha() && pic.GetAlpha(x, y) < 255)
+                    continue;
+                ++probes;
+                const int sx = corner.x + x, sy = corner.y + y;
+                if (shot.GetRed(sx, sy) == pic.GetRed(x, y) &&
+                    shot.GetGreen(sx, sy) == pic.GetGreen(x, y) &&
+                    shot.GetBlue(sx, sy) == pic.GetBlue(x, y))
+                    ++same;
+            }
+        EXPECT_GT(probes, 10);
+        return same > probes * 3 / 4;
+    }
+
     bool Idle()
     {
         return WaitFor([&] { return frame->DragImage == nullptr; }, 3000);
@@ -175,23 +196,8 @@ TEST_F(DragDrop, ThePaletteDragImageIsVisibleWhileDragging)
     const wxPoint at(300, 300);
     MoveTo(sheet, at);
     const wxImage pic = frame->ToolList.Find(Id("action", "Say"))->image->ConvertToImage();
-    // Pixels of the kind's picture, seen on screen through the frame at the image's place.
     const wxPoint corner = frame->ScreenToClient(sheet->ClientToScreen(at)) - wxPoint(20, 10);
-    int same = 0, probes = 0;
-    const wxImage shot = GrabWindow(frame).ConvertToImage();
-    for (int y = 12; y < 24; y += 3)
-        for (int x = 60; x < 150; x += 9) {
-            if (pic.HasAlpha() && pic.GetAlpha(x, y) < 255)
-                continue;
-            ++probes;
-            const int sx = corner.x + x, sy = corner.y + y;
-            if (shot.GetRed(sx, sy) == pic.GetRed(x, y) &&
-                shot.GetGreen(sx, sy) == pic.GetGreen(x, y) &&
-                shot.GetBlue(sx, sy) == pic.GetBlue(x, y))
-                ++same;
-        }
-    EXPECT_GT(probes, 10);
-    EXPECT_GT(same, probes * 3 / 4) << same << " of " << probes;
+    EXPECT_TRUE(ShowsPicture(pic, corner));
     MoveTo(sheet, wxPoint(-200, 200), 3);
     Release();
     EXPECT_TRUE(Idle());
@@ -424,11 +430,15 @@ TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
     Load(WithValue());
     Block* button = frame->BlockRoot.m_next;
     const int before = button->m_bitmap->GetHeight();
+    const wxImage sayPicture = button->m_childroot->m_next->m_next->m_bitmap->ConvertToImage();
     // Press on "print" 10 px in and 20 px down (below its value boxes): the hotspot is (10, 20).
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveTo(sheet, OnSheet(wxPoint(418, 160)), 6);
     ASSERT_NE(frame->DragImage, nullptr);
     EXPECT_EQ(frame->DragHotspot, wxPoint(10, 20));
+    EXPECT_TRUE(ShowsPicture(sayPicture, frame->ScreenToClient(sheet->ClientToScreen(
+                                             OnSheet(wxPoint(418 - 10, 160 - 20))))))
+        << "the subtree's picture follows the pointer";
     EXPECT_EQ(button->ChildCount(), 1) << "the moved block left its script";
     EXPECT_EQ(button->m_bitmap->GetHeight(), before - 26) << "and its parent shrank at once";
     EXPECT_EQ(frame->FocusBlock, nullptr);
