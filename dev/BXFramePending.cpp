@@ -5,35 +5,6 @@
 // when it is empty.
 #include "BXFrame.h"
 
-// --- Palette drag and drop ---
-void BXFrame::OnToolMouseEvent(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::SetTip(const wxString& WXUNUSED(text), bool WXUNUSED(pending), int WXUNUSED(width)) {}
-
-// --- Worksheet mouse handling ---
-void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnPanelScrollDragStart(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnPanelScrollDragEnd(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
 // --- File commands ---
 void BXFrame::OnNew(wxCommandEvent& event)
 {
