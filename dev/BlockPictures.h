@@ -116,6 +116,15 @@ public:
 
     // Drops pictures that no block uses any more once they hold more than budgetBytes.
     void Trim(size_t budgetBytes = 48u << 20);
+    // Forgets the composed pictures (they are made again when painted).
+    void DropPictures() { m_pictures.clear(); }
+    // Forgets the composed pictures, measured texts and item layouts, as at start-up.
+    void DropMeasures()
+    {
+        m_pictures.clear();
+        m_widths.clear();
+        m_layouts.clear();
+    }
     // Forgets everything (the kinds' pictures changed).
     void Clear();
 

@@ -1,0 +1,222 @@
+// The open road of a large script with the demo target's real kinds and pictures: the script
+// file read, the worksheet rebuilt and its first view painted; undo and redo; and the memory of
+// the process (its resident size, read from the system) with the worksheet open and 100 undo
+// steps taken. 10,000 blocks in 100 scripts, every block with its own values. Needs a display
+// (run under xvfb-run).
+#include "BXFrame.h"
+#include "GuiBench.h"
+#include "NumberText.h"
+#include "ScriptFile.h"
+#include "cfgKit.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/textfile.h>
+
+namespace
+{
+
+BXFrame* frame = nullptr;
+wxString scriptPath;
+
+// Resident memory of the whole process, and its peak.
+double StatusMiB(const char* field)
+{
+    wxTextFile status;
+    if (!status.Open("/proc/self/status"))
+        return 0;
+    for (wxString line = status.GetFirstLine(); !status.Eof(); line = status.GetNextLine())
+        if (line.StartsWith(field))
+            return (double)ReadWholeNumber(line.Mid(strlen(field))) / 1024;
+    return 0;
+}
+
+void AddDemoKinds()
+{
+    cfgKit target(wxString(TESSEL_SOURCE_DIR) + "/target/srboard.zpd");
+    const struct {
+        const char* section;
+        const char* category;
+        wxScrolledWindow* page;
+    } categories[] = {{"Event", "event", frame->m_panelEvents},
+                      {"Action", "action", frame->m_panelActions},
+                      {"Flow", "flow", frame->m_panelFlow},
+                      {"Store", "store", frame->m_panelStore}};
+    for (const auto& c : categories)
+        for (int i = 0;; ++i) {
+            const wxString key = target.getkey(c.section, i);
+            if (key.empty())
+                break;
+            frame->ToolAdd(c.page, key, target.gets(c.section, key, ""), c.category, target);
+        }
+}
+
+// 100 scripts as a user lays them out: a button event holding 9 loops of 10 actions each
+// (plays and waits in turn), every block with its own values.
+wxString BuildProject(int blocks)
+{
+    const int button = KindIdentifier("event", "Button");
+    const int loop = KindIdentifier("flow", "loop");
+    const int play = KindIdentifier("action", "Play");
+    const int wait = KindIdentifier("action", "Wait");
+    wxString text;
+    int made = 0;
+    for (int script = 0; made < blocks; ++script) {
+        wxString inner;
+        int loops = 0;
+        ++made;
+        for (int l = 0; l < 9 && made < blocks; ++l, ++loops) {
+            ++made;
+            wxString actions;
+            int n = 0;
+            for (int a = 0; a < 10 && made < blocks; ++a, ++n, ++made)
+                actions += a % 2 ? wxString::Format("%d\t0 0\t0\t%d\n", wait, made % 60000)
+                                 : wxString::Format("%d\t0 0\t0\t\"/media/s%d.wav\"\t%d\n", play,
+                                                    made, made % 101);
+            inner += wxString::Format("%d\t0 0\t%d\tcount%d\t%d\t%d\n", loop, n, made, l % 7,
+                                      l + 2) +
+                     actions;
+        }
+        text += wxString::Format("%d\t%d %d\t%d\t%d\n", button, 20 + (script % 10) * 420,
+                                 20 + (script / 10) * 3000, loops, script % 4 + 1) +
+                inner;
+    }
+    return text;
+}
+
+// What opening does: the file read, the worksheet rebuilt, scripts pushed apart, the view
+// painted.
+void OpenScript()
+{
+    wxString notes;
+    const wxString text = LoadScript(scriptPath, &notes);
+    frame->UnSerializeAll(text, true);
+    frame->LayoutWorksheet();
+    frame->CalcWorksheetOutline();
+    frame->undolist.Clear();
+    frame->undolist.Add(text);
+    frame->undo_index = frame->SavedIndex = 1;
+    frame->m_panelWorksheet->Refresh(false);
+    frame->m_panelWorksheet->Update();
+}
+
+void BM_OpenToFirstView(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame->BlockRoot.DeleteTree();
+        frame->PictureCache.DropMeasures(); // as the first open after start-up
+        frame->m_panelWorksheet->Scroll(0, 0);
+        state.ResumeTiming();
+        OpenScript();
+    }
+    state.counters["process_RSS_MiB"] = StatusMiB("VmRSS:");
+    state.counters["peak_RSS_MiB"] = StatusMiB("VmHWM:");
+}
+
+// 100 edits, each leaving the focus and so taking an undo snapshot.
+void TakeHundredSteps()
+{
+    Block* first = frame->BlockRoot.m_next;
+    for (int step = 0; step < 100 && first; ++step) {
+        Block* script = first;
+        for (int s = 0; s < step % 50 && script->m_next; ++s)
+            script = script->m_next;
+        Block* action = script->m_childroot->m_next->m_childroot->m_next;
+        frame->SetBlockFocus(action, true);
+        action->SetParameter(1, wxString::Format("%d", step));
+        frame->UpdateBitmapParams(action);
+        frame->SetBlockFocus(nullptr, true);
+    }
+}
+
+void BM_MemoryWithHundredUndoSteps(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenScript();
+        state.ResumeTiming();
+        TakeHundredSteps();
+    }
+    state.counters["undo_entries"] = (double)frame->undolist.GetCount();
+    state.counters["undo_MiB"] = (double)frame->undolist.Bytes() / (1024 * 1024);
+    state.counters["process_RSS_MiB"] = StatusMiB("VmRSS:");
+}
+
+// Undo and redo in turn on the opened worksheet after the hundred steps.
+void BM_UndoRedo(benchmark::State& state)
+{
+    OpenScript();
+    TakeHundredSteps();
+    wxCommandEvent event;
+    bool undo = true;
+    for (auto _ : state) {
+        if (undo)
+            frame->OnUndo(event);
+        else
+            frame->OnRedo(event);
+        undo = !undo;
+    }
+}
+
+// The view first painted right after scrolling to a place not shown before.
+void BM_PaintAfterScroll(benchmark::State& state)
+{
+    OpenScript();
+    wxScrolledWindow* sheet = frame->m_panelWorksheet;
+    const wxSize virt = sheet->GetVirtualSize();
+    int place = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame->PictureCache.DropPictures(); // nothing composed before
+        const int x = (place * 1237) % std::max(1, virt.x - 800);
+        const int y = (place * 7919) % std::max(1, virt.y - 600);
+        ++place;
+        sheet->Scroll(x / 5, y / 5);
+        state.ResumeTiming();
+        sheet->Refresh(false);
+        sheet->Update();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenToFirstView)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MemoryWithHundredUndoSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PaintAfterScroll)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+int main(int argc, char** argv)
+{
+    return RunGuiBenchmarks(
+        argc, argv,
+        [] {
+            {
+                wxLogNull quiet; // no target, no settings
+                frame = new BXFrame(nullptr);
+            }
+            frame->SetSize(1200, 900);
+            frame->Show();
+            for (int i = 0; i < 20; ++i)
+                wxTheApp->Yield();
+            AddDemoKinds();
+            // The script file, written as the designer writes it.
+            const wxString project = BuildProject(10000);
+            frame->UnSerializeAll(project, true);
+            scriptPath = wxFileName::CreateTempFileName("bench") + ".zlk";
+            if (!SaveScript(scriptPath, "srboard", &frame->BlockRoot, &frame->ToolList, project,
+                            "notes"))
+                scriptPath.clear();
+            frame->BlockRoot.DeleteTree();
+        },
+        [] {
+            if (!scriptPath.empty())
+                wxRemoveFile(scriptPath);
+            frame->BlockRoot.DeleteTree();
+            frame->ToolDeleteAll();
+            frame->Destroy();
+            wxTheApp->Yield();
+        });
+}
