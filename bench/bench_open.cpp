@@ -5,15 +5,25 @@
 // (run under xvfb-run).
 #include "BXFrame.h"
 #include "GuiBench.h"
+#include "XWindows.h"
 #include "NumberText.h"
 #include "ScriptFile.h"
 #include "cfgKit.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/process.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -181,8 +191,103 @@ void BM_PaintAfterScroll(benchmark::State& state)
     }
 }
 
+// A started program, reaped when it ends.
+struct Program : wxProcess {
+    bool ended = false;
+    void OnTerminate(int, int) override { ended = true; }
+};
+
+// Peak resident size of another process, from the system.
+double PeakMiBOf(long pid)
+{
+    wxTextFile status;
+    if (!status.Open(wxString::Format("/proc/%ld/status", pid)))
+        return 0;
+    for (wxString line = status.GetFirstLine(); !status.Eof(); line = status.GetNextLine())
+        if (line.StartsWith("VmHWM:"))
+            return (double)ReadWholeNumber(line.Mid(6)) / 1024;
+    return 0;
+}
+
+// Whether the RGB bytes of a window (w pixels a row) hold the given run of pixels somewhere.
+bool HoldsRun(const std::vector<unsigned char>& rgb, int w, const std::vector<unsigned char>& run)
+{
+    if (rgb.empty() || run.empty() || w <= 0)
+        return false;
+    const size_t row = (size_t)w * 3;
+    for (size_t y = 0; y + row <= rgb.size(); y += row)
+        for (size_t x = 0; x + run.size() <= row; x += 3)
+            if (std::equal(run.begin(), run.end(), rgb.begin() + y + x))
+                return true;
+    return false;
+}
+
+// The designer program started as a user starts it, with the 10,000-block script remembered in
+// its settings, until the script's first block shows in its window: the header of that block
+// (kind picture and value boxes, 60 pixels of one row) is looked for in what the window shows.
+// Its peak resident size is read then, before it is closed.
+void BM_StartupRememberedScript(benchmark::State& state)
+{
+    // The row of the first block's picture that the window must show.
+    OpenScript();
+    const Block* first = frame->BlockRoot.m_next;
+    const wxImage picture = first ? first->m_bitmap->ConvertToImage() : wxImage();
+    std::vector<unsigned char> run;
+    for (int x = 20; picture.IsOk() && x < 80; ++x)
+        for (unsigned char c : {picture.GetRed(x, 12), picture.GetGreen(x, 12), picture.GetBlue(x, 12)})
+            run.push_back(c);
+
+    const wxString home = wxFileName::CreateTempFileName("home");
+    wxRemoveFile(home);
+    wxFileName::Mkdir(home + "/.tessel-designer", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxFFile ini(home + "/.tessel-designer/Tessel.ini", "w");
+    ini.Write("[Settings]\nTargetModel=srboard\nframe=0,0,1200,900\n[Recent]\nactive=" +
+              scriptPath + "\n");
+    ini.Close();
+    const wxString title = "Tessel [srboard] - " + wxFileName(scriptPath).GetName();
+    const wxString program = wxString(TESSEL_STAGE_DIR) + "/bin/tessel-designer";
+
+    double seconds = 0, peak = 0;
+    for (auto _ : state) {
+        wxExecuteEnv env;
+        wxGetEnvMap(&env.env);
+        env.env["HOME"] = home;
+        Program process;
+        const wchar_t* argv[] = {program.wc_str(), nullptr};
+        wxStopWatch watch;
+        const long pid = wxExecute(argv, wxEXEC_ASYNC, &process, &env);
+        if (pid <= 0) {
+            state.SkipWithError("the designer did not start");
+            break;
+        }
+        bool shown = false;
+        while (!shown && watch.Time() < 30000) {
+            for (const xwin::Window& w : xwin::FindByTitle(title.ToStdString(), pid))
+                shown = shown || HoldsRun(xwin::Grab(w.id, 0, 0, w.width, w.height), w.width, run);
+            if (!shown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        seconds = watch.Time() / 1000.0;
+        state.SetIterationTime(seconds);
+        peak = PeakMiBOf(pid);
+        wxProcess::Kill(pid, wxSIGKILL);
+        for (int i = 0; i < 200 && !process.ended; ++i) {
+            wxTheApp->Yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!shown) {
+            state.SkipWithError("the script's blocks did not show");
+            break;
+        }
+    }
+    state.counters["seconds_to_blocks"] = seconds;
+    state.counters["peak_MiB"] = peak;
+    wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
+}
+
 } // namespace
 
+BENCHMARK(BM_StartupRememberedScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenToFirstView)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MemoryWithHundredUndoSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMillisecond)->Iterations(20);
