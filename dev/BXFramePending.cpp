@@ -5,6 +5,8 @@
 // when it is empty.
 #include "BXFrame.h"
 
+#include <wx/dragimag.h>
+
 // --- Palette drag and drop ---
 void BXFrame::OnToolMouseEvent(wxMouseEvent& event)
 {
@@ -18,6 +20,17 @@ void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
 
 void BXFrame::SetTip(const wxString& WXUNUSED(text), bool WXUNUSED(pending), int WXUNUSED(width)) {}
 
+// Forgets every trace of a drag (the file commands start from a clean state).
+void BXFrame::ResetDragDrop()
+{
+    delete DragImage;
+    DragImage = nullptr;
+    DragBlockData.clear();
+    InsertMarkPos = wxPoint(-1, -1);
+    DragBackStart = wxPoint(-1, -1);
+    DragBackTarget = wxPoint(-1, -1);
+}
+
 // --- Worksheet mouse handling ---
 void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
 {
@@ -30,38 +43,6 @@ void BXFrame::OnPanelScrollDragStart(wxMouseEvent& event)
 }
 
 void BXFrame::OnPanelScrollDragEnd(wxMouseEvent& event)
-{
-    event.Skip();
-}
-
-// --- File commands ---
-void BXFrame::OnNew(wxCommandEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnOpen(wxCommandEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnSave(wxCommandEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnSaveAs(wxCommandEvent& event)
-{
-    event.Skip();
-}
-
-// --- Build and export ---
-void BXFrame::OnExport(wxCommandEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::OnProperties(wxCommandEvent& event)
 {
     event.Skip();
 }
@@ -81,4 +62,3 @@ int BXFrame::CheckAllBlocks()
 {
     return 0;
 }
-
