@@ -1,0 +1,78 @@
+// Helpers for tests of the file commands and of Build & Export: the designer started on a stage
+// tree with the shipped target files and the stand-in tools beside it, worksheets written as
+// block records, and commands sent as the toolbar sends them.
+#pragma once
+
+#include "DesignerFixture.h"
+#include "FileBytes.h"
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/statusbr.h>
+
+#include <string>
+
+// One block record: kind, position, child count, values.
+inline std::string Record(const char* category, const char* key, int children,
+                          std::initializer_list<const char*> values = {}, int x = 20, int y = 20)
+{
+    std::string r = std::to_string(KindIdentifier(category, key)) + "\t" + std::to_string(x) + " " +
+                    std::to_string(y) + "\t" + std::to_string(children);
+    for (const char* v : values)
+        r += std::string("\t") + v;
+    return r + "\n";
+}
+
+inline void WriteBytes(const wxString& path, const std::string& bytes)
+{
+    wxFFile f(path, "wb");
+    f.Write(bytes.data(), bytes.size());
+}
+
+// Copies a built program into the stage's bin folder.
+inline void InstallTool(const StageTree& stage, const char* name)
+{
+    wxCopyFile(wxString(TESSEL_STAGE_DIR) + "/bin/" + name, stage.bin + "/" + name, true);
+    wxChmod(stage.bin + "/" + name, 0755);
+}
+
+// A small shell script in the stage's bin folder, standing in for a tool that misbehaves.
+inline void InstallScript(const StageTree& stage, const char* name, const std::string& body)
+{
+    WriteBytes(stage.bin + "/" + name, "#!/bin/sh\n" + body);
+    wxChmod(stage.bin + "/" + name, 0755);
+}
+
+class ScriptTest : public DesignerTest
+{
+protected:
+    // The designer on a shipped target ("srboard" or "srboard-usb"), with the stand-ins installed.
+    BXFrame* StartOn(const char* target)
+    {
+        const std::string zpd =
+            ReadFileBytes(wxString(TESSEL_SOURCE_DIR) + "/target/" + target + ".zpd");
+        stage.AddTarget(target, zpd);
+        stage.WriteSettings(std::string("[Settings]\nTargetModel=") + target + "\n");
+        BXFrame* frame = Start();
+        work = stage.root + "/work";
+        wxMkdir(work);
+        return frame;
+    }
+
+    static void Command(BXFrame* frame, int id)
+    {
+        wxCommandEvent event(wxEVT_TOOL, id);
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+    }
+
+    static wxString Status(BXFrame* frame) { return frame->m_statusBar->GetStatusText(0); }
+
+    static bool Unchanged(BXFrame* frame)
+    {
+        return frame->undo_index == frame->SavedIndex && !frame->Modified;
+    }
+
+    wxString work; // a folder for scripts and exports
+};
