@@ -75,6 +75,10 @@ void ReadLines(wxInputStream* in, wxArrayString& lines)
 RunResult Run(const std::vector<wxString>& args, bool capture)
 {
     RunResult result;
+    // A program that is not there cannot start; asking the system anyway would only have the
+    // forked child complain on our error output.
+    if (args.empty() || !wxFileName::IsFileExecutable(args[0]))
+        return result;
     std::vector<const wchar_t*> argv;
     for (const wxString& a : args)
         argv.push_back(a.wc_str());

@@ -55,6 +55,9 @@ protected:
         stage.AddTarget(target, zpd);
         stage.WriteSettings(std::string("[Settings]\nTargetModel=") + target + "\n");
         BXFrame* frame = Start();
+        // Let the window settle to its size before the worksheet gets blocks.
+        if (frame)
+            guitest::WaitFor([&] { return frame->StartupTicks == 0; });
         work = stage.root + "/work";
         wxMkdir(work);
         return frame;
