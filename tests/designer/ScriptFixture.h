@@ -44,14 +44,33 @@ inline void InstallScript(const StageTree& stage, const char* name, const std::s
     wxChmod(stage.bin + "/" + name, 0755);
 }
 
+// A target with kinds of the shipped demo boards, one to a palette page; "usb" adds the transfer
+// and properties tools.
+inline std::string BuildTarget(bool usb)
+{
+    return std::string("[Settings]\nLabel=Test board\n") +
+           (usb ? "Transfer=srb-transfer\nProperties=srb-properties\n" : "") +
+           "SysFunc=millis random buttons\n"
+           "[Event]\nStartup=[at start-up]Runs once.\n"
+           "[event:Startup]\n.type=boot\n.event=function main()\n"
+           "[Action]\nPlay=[play]Plays a sound.\n"
+           "[action:Play]\n.syntax=\"play($file, $Volume);\"\n"
+           "Sound=[file:*.wav *.mp3]Sound file.\nVolume=[Volume:0~100@80]Loudness.\n"
+           "[Flow]\nif=[if]Runs when true.\n"
+           "[flow:if]\nField=[var]Field.\nTest=[oper:is>0,is_not>1@0]Compare.\n"
+           "Value=[value:_>0,-1000~1000@0]Value.\n"
+           "[Store]\nCopy=[copy]Copies a board value.\n"
+           "[store:Copy]\n.syntax=\"[0]$var = $source;\"\nField=[var]Field.\n"
+           "From=[source:_millis()>0,_buttons()>1@_millis()]Board value.\n";
+}
+
 class ScriptTest : public DesignerTest
 {
 protected:
-    // The designer on a shipped target ("srboard" or "srboard-usb"), with the stand-ins installed.
+    // The designer on the test board ("board", or "board-usb" with its tools).
     BXFrame* StartOn(const char* target)
     {
-        const std::string zpd =
-            ReadFileBytes(wxString(TESSEL_SOURCE_DIR) + "/target/" + target + ".zpd");
+        const std::string zpd = BuildTarget(std::string(target) == "board-usb");
         stage.AddTarget(target, zpd);
         stage.WriteSettings(std::string("[Settings]\nTargetModel=") + target + "\n");
         BXFrame* frame = Start();

@@ -18,14 +18,15 @@ using namespace guitest;
 namespace
 {
 
-// Set x to 5, play the bell, wait; the Copy block with "buttons() +" leaves an empty operand.
+// Copy a board value into x, play the bell, copy another into z; the broken Copy block between them
+// ("buttons() +") leaves an empty operand.
 std::string Worksheet(const wxString& bell, bool broken)
 {
-    const std::string play = Record("action", "Play", 0, {bell.utf8_str().data(), "80"}, 8, 58);
     return Record("event", "Startup", broken ? 4 : 3) +
-           Record("store", "Set", 0, {"x", "5"}, 8, 26) +
-           (broken ? Record("store", "Copy", 0, {"x", "buttons() +"}, 8, 58) : std::string()) +
-           play + Record("action", "Wait", 0, {"500"}, 8, 90);
+           Record("store", "Copy", 0, {"x", "millis()"}, 8, 26) +
+           (broken ? Record("store", "Copy", 0, {"y", "buttons() +"}, 8, 58) : std::string()) +
+           Record("action", "Play", 0, {bell.utf8_str().data(), "80"}, 8, broken ? 90 : 58) +
+           Record("store", "Copy", 0, {"z", "buttons()"}, 8, broken ? 122 : 90);
 }
 
 // The lines of the single-choice dialog that lists the compiler's output.
@@ -83,7 +84,7 @@ protected:
 
 TEST_F(ExportTest, CompilerMessagesMarkTheBlocksAndStopTheExport)
 {
-    BXFrame* frame = StartWith("srboard", true);
+    BXFrame* frame = StartWith("board", true);
     ASSERT_NE(frame, nullptr);
     ModalAnswers answers;
     wxArrayString listed;
@@ -110,7 +111,7 @@ TEST_F(ExportTest, CompilerMessagesMarkTheBlocksAndStopTheExport)
 
 TEST_F(ExportTest, MessageLinesGiveTheirBlocksTheTextOfTheirNumber)
 {
-    BXFrame* frame = StartWith("srboard", false);
+    BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     // Ranges as a save would leave them: Set 10, Play 11, Wait 12.
     for (int n = 0; n < 3; ++n)
@@ -154,7 +155,7 @@ TEST_F(ExportTest, MessageLinesGiveTheirBlocksTheTextOfTheirNumber)
 
 TEST_F(ExportTest, FindBlockLineFindsTheInnermostBlockAndTheFirstSibling)
 {
-    BXFrame* frame = StartWith("srboard", false);
+    BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     Block* event = frame->BlockRoot.m_next;
     event->m_firstline = 5;
@@ -173,7 +174,7 @@ TEST_F(ExportTest, FindBlockLineFindsTheInnermostBlockAndTheFirstSibling)
 
 TEST_F(ExportTest, ExportWritesProgramMediaAndPlaylistToTheChosenFolder)
 {
-    BXFrame* frame = StartWith("srboard", false);
+    BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     wxMkdir(work + "/a");
     wxMkdir(work + "/b");
@@ -223,7 +224,7 @@ TEST_F(ExportTest, ExportWritesProgramMediaAndPlaylistToTheChosenFolder)
 
 TEST_F(ExportTest, AnExportThatCannotWriteSaysWhatFailed)
 {
-    BXFrame* frame = StartWith("srboard", false);
+    BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     frame->PlaylistFiles.Add(work + "/missing.mp3");
     const wxString card = work + "/card";
@@ -246,7 +247,7 @@ TEST_F(ExportTest, AnExportThatCannotWriteSaysWhatFailed)
 
 TEST_F(ExportTest, CompilerGetsEachArgumentAsItIsInAPrivateFolder)
 {
-    BXFrame* frame = StartWith("srboard", false);
+    BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     const wxString record = work + "/args";
     // Records its arguments and the mode of the output's folder, then writes a program.
@@ -275,7 +276,7 @@ TEST_F(ExportTest, CompilerGetsEachArgumentAsItIsInAPrivateFolder)
 
 TEST_F(ExportTest, ACompilerThatDidNotStartOrWroteNothingIsAFailure)
 {
-    BXFrame* frame = StartWith("srboard", false);
+    BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     ModalAnswers answers;
     ChooserAnswers chooser; // no folder is asked for
@@ -301,7 +302,7 @@ TEST_F(ExportTest, ACompilerThatDidNotStartOrWroteNothingIsAFailure)
 
 TEST_F(ExportTest, TransferToolGetsTheProgramAndItsFailuresAreReported)
 {
-    BXFrame* frame = StartWith("srboard-usb", false);
+    BXFrame* frame = StartWith("board-usb", false);
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->TransferTool, "srb-transfer");
     const wxString board = work + "/board";
@@ -345,7 +346,7 @@ TEST_F(ExportTest, TransferToolGetsTheProgramAndItsFailuresAreReported)
 
 TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled)
 {
-    BXFrame* frame = StartWith("srboard", false);
+    BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     frame->ActiveScript = work + "/a<b>&c.zlk";
     InstallScript(stage, "zelkcc", "sleep 1\nexit 0\n");
@@ -380,7 +381,7 @@ TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled
 
 TEST_F(ExportTest, PropertiesStartsTheTargetsToolOrSaysItCannot)
 {
-    BXFrame* frame = StartWith("srboard-usb", false);
+    BXFrame* frame = StartWith("board-usb", false);
     ASSERT_NE(frame, nullptr);
     const wxString log = work + "/properties.log";
     wxSetEnv("SRB_PROPERTIES_LOG", log);

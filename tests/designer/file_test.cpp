@@ -9,7 +9,7 @@ namespace
 {
 
 const std::string kWorksheet =
-    Record("event", "Startup", 1) + Record("action", "Wait", 0, {"500"}, 8, 26);
+    Record("event", "Startup", 1) + Record("store", "Copy", 0, {"x", "millis()"}, 8, 26);
 
 } // namespace
 
@@ -18,7 +18,7 @@ class FileCommandsTest : public ScriptTest
 protected:
     BXFrame* StartWithWorksheet()
     {
-        BXFrame* frame = StartOn("srboard");
+        BXFrame* frame = StartOn("board");
         if (frame) {
             frame->UnSerializeAll(kWorksheet, false);
             frame->m_txtNotes->SetValue("my notes"); // changed
@@ -38,11 +38,11 @@ TEST_F(FileCommandsTest, SaveOfANewScriptAsksForThePathAndAddsTheExtension)
     EXPECT_EQ(chooser.LastMessage(), "Save Script");
     EXPECT_EQ(frame->ActiveScript, work + "/demo.zlk");
     EXPECT_EQ(frame->SavePath, work);
-    EXPECT_EQ(frame->GetTitle(), "Tessel [srboard] - demo");
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - demo");
     EXPECT_EQ(Status(frame), "Saved script");
     EXPECT_TRUE(Unchanged(frame));
     wxString notes;
-    EXPECT_EQ(LoadScript(work + "/demo.zlk", &notes), "[srboard]\n" + kWorksheet);
+    EXPECT_EQ(LoadScript(work + "/demo.zlk", &notes), "[board]\n" + kWorksheet);
     EXPECT_EQ(notes, "my notes");
 
     // The file exists now: the next Save asks nothing.
@@ -73,7 +73,7 @@ TEST_F(FileCommandsTest, SaveAsAsksBeforeItOverwritesAFileThatTheExtensionNames)
     answers.Then(wxID_YES);
     Command(frame, wxID_SAVEAS);
     EXPECT_EQ(frame->ActiveScript, work + "/old.zlk");
-    EXPECT_EQ(LoadScript(work + "/old.zlk", nullptr), "[srboard]\n" + kWorksheet);
+    EXPECT_EQ(LoadScript(work + "/old.zlk", nullptr), "[board]\n" + kWorksheet);
     EXPECT_TRUE(Unchanged(frame));
 
     // A typed name that has its extension was asked about by the dialog itself.
@@ -114,7 +114,7 @@ TEST_F(FileCommandsTest, AFailedSaveIsReportedAndLeavesTheScriptUnsaved)
 
 TEST_F(FileCommandsTest, OpenReadsTheScriptAndStartsAFreshHistory)
 {
-    BXFrame* frame = StartOn("srboard");
+    BXFrame* frame = StartOn("board");
     ASSERT_NE(frame, nullptr);
     frame->UnSerializeAll(kWorksheet, false);
     ASSERT_TRUE(SaveScript(work + "/two.zlk", "other", &frame->BlockRoot, &frame->ToolList,
@@ -141,7 +141,7 @@ TEST_F(FileCommandsTest, OpenReadsTheScriptAndStartsAFreshHistory)
 
 TEST_F(FileCommandsTest, AFailedOpenLeavesANewUnnamedScript)
 {
-    BXFrame* frame = StartOn("srboard");
+    BXFrame* frame = StartOn("board");
     ASSERT_NE(frame, nullptr);
     WriteBytes(work + "/notes.zlk", "just some text\nno designer data\n");
     ChooserAnswers chooser;
@@ -155,7 +155,7 @@ TEST_F(FileCommandsTest, AFailedOpenLeavesANewUnnamedScript)
     EXPECT_EQ(answers.Seen()[0].message, "This script could not be opened.\nThe file may not have "
                                          "been created with Tessel Designer");
     EXPECT_TRUE(frame->ActiveScript.empty());
-    EXPECT_EQ(frame->GetTitle(), "Tessel [srboard] - (new script)");
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
     EXPECT_NE(Status(frame), "Opened script");
     EXPECT_EQ(frame->BlockRoot.m_next, nullptr);
 
@@ -170,14 +170,14 @@ TEST_F(FileCommandsTest, AFailedOpenLeavesANewUnnamedScript)
 
 TEST_F(FileCommandsTest, OpenWithBlocksThePalettesDoNotKnowSaysHowManyAndLeavesTheScriptUnnamed)
 {
-    BXFrame* frame = StartOn("srboard");
+    BXFrame* frame = StartOn("board");
     ASSERT_NE(frame, nullptr);
     // An unknown event with one nested block, then a known one.
     WriteBytes(work + "/foreign.zlk",
-               "// foreign.zlk\n//\n\n//-Begin [srboard]\n//- " + Record("event", "Unknown", 1) +
-                   "//- " + Record("action", "Wait", 0, {"5"}) + "//- " +
+               "// foreign.zlk\n//\n\n//-Begin [board]\n//- " + Record("event", "Unknown", 1) +
+                   "//- " + Record("store", "Copy", 0, {"y", "5"}) + "//- " +
                    Record("event", "Startup", 1) + "//- " +
-                   Record("action", "Wait", 0, {"500"}, 8, 26) + "//-End\n");
+                   Record("store", "Copy", 0, {"x", "millis()"}, 8, 26) + "//-End\n");
     const std::string before = ReadFileBytes(work + "/foreign.zlk");
     ChooserAnswers chooser;
     ModalAnswers answers;
@@ -190,7 +190,7 @@ TEST_F(FileCommandsTest, OpenWithBlocksThePalettesDoNotKnowSaysHowManyAndLeavesT
         << answers.Seen()[0].message;
     EXPECT_EQ(frame->SerializeAll(false), kWorksheet);
     EXPECT_TRUE(frame->ActiveScript.empty());
-    EXPECT_EQ(frame->GetTitle(), "Tessel [srboard] - (new script)");
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
 
     chooser.Then("");
     Command(frame, wxID_SAVE);
@@ -221,7 +221,7 @@ TEST_F(FileCommandsTest, NewAsksAboutUnsavedChanges)
     EXPECT_EQ(frame->BlockRoot.m_next, nullptr);
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer [7116M]");
     EXPECT_EQ(Status(frame), "New script started");
-    EXPECT_EQ(frame->GetTitle(), "Tessel [srboard] - (new script)");
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
     EXPECT_EQ(frame->undolist.GetCount(), 1u);
     EXPECT_TRUE(frame->undolist[0].empty());
     EXPECT_TRUE(Unchanged(frame));
