@@ -154,6 +154,8 @@ public:
 
     // --- Property grid and parameter defaults ---
     void RefreshParameters();
+    // Commits text typed into a grid row and not yet confirmed, as if it had been confirmed.
+    void CommitGridEdit();
     void SaveParameters(bool validate, bool leaving);
     void SetDefaultParameters(Block* block);
 
@@ -172,6 +174,9 @@ private:
     void StartEmptyHistory(const wxString& text);
     void ExportToFolder(const wxString& program);
     void RunTransfer(const wxString& program);
+    struct CheckRound;
+    int CheckBlockParameters(Block* head, CheckRound& round);
+
     void ChooseTarget(cfgKit& settings);
     void ReadTargetFile();
     void RestoreGeometry(cfgKit& settings);

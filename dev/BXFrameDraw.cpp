@@ -75,9 +75,11 @@ wxBitmap ComposeBlockBody(BXFrame& frame, const Block* block, int w, int h)
         return picture;
     int footY = 0;
     const wxBitmap* foot = FootPicture(frame, block, h, &footY);
-    const wxImage& body = frame.PictureCache.SourceImage(Or(BodyPicture(block)));
+    const wxBitmap& kindPicture = Or(BodyPicture(block));
+    const wxImage& body = frame.PictureCache.SourceImage(kindPicture);
+    const wxImage& bare = frame.PictureCache.BareBody(kindPicture);
     const wxImage* footImage = foot ? &frame.PictureCache.SourceImage(*foot) : nullptr;
-    picture = wxBitmap(blockpic::ComposeBody(body, footImage, footY, w, h));
+    picture = wxBitmap(blockpic::ComposeBody(body, bare, footImage, footY, w, h));
     frame.PictureCache.Store(key, picture);
     return picture;
 }
@@ -161,9 +163,9 @@ void BXFrame::UpdateBitmapParams(Block* block)
 
     // The picture grows with its items but never shrinks while it exists.
     if (!block->m_bitmap || !(tool->width + L + 19 < block->m_bitmap->GetWidth())) {
-        const int h = block->m_bitmap              ? block->m_bitmap->GetHeight() - 6
+        const int h = block->m_bitmap            ? block->m_bitmap->GetHeight() - 6
                       : (tool && tool->IsFlow()) ? 44
-                                                   : 26;
+                                                 : 26;
         ResizeBitmap(block, wxSize(std::max(160, tool->width + L + 20), h));
     }
     if (!block->m_bitmap)

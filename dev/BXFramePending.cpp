@@ -46,19 +46,3 @@ void BXFrame::OnPanelScrollDragEnd(wxMouseEvent& event)
 {
     event.Skip();
 }
-
-// --- Property grid ---
-void BXFrame::OnPropertyChanged(wxPropertyGridEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::RefreshParameters() {}
-
-void BXFrame::SaveParameters(bool WXUNUSED(validate), bool WXUNUSED(leaving)) {}
-
-// --- Parameter checks ---
-int BXFrame::CheckAllBlocks()
-{
-    return 0;
-}

@@ -1,7 +1,7 @@
-// The designer's window layouts: the main window (AppFrame) and the project properties dialog
-// (PropertiesAudio). Each creates its widgets and binds every event to a virtual handler whose
-// default only skips the event; BXFrame and BXPropertiesAudio derive from them and add the
-// behaviour.
+// The designer's window layouts: the main window (AppFrame), the in-place parameter editors
+// (PEdit...) and the project properties dialog (PropertiesAudio). Each creates its widgets and
+// binds every event to a virtual handler whose default only skips the event; the behaviour classes
+// (BXFrame, BXEdit..., BXPropertiesAudio) derive from them.
 #pragma once
 
 #include <wx/aui/auibar.h>
@@ -9,15 +9,17 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/filepicker.h>
-#include <wx/listctrl.h>
-#include <wx/stattext.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/scrolwin.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
@@ -86,6 +88,96 @@ private:
 
     // Makes (true) or removes (false) the bindings of the handlers above.
     void BindHandlers(bool bind);
+};
+
+// Layouts of the in-place parameter editors: a borderless dialog with one editing control and
+// the OK (wxID_OK, default button) and Cancel (wxID_CANCEL) picture buttons in a row. The
+// behaviour classes in BXEditors override OnOK and OnCancel.
+
+class PEditString : public wxDialog
+{
+public:
+    PEditString(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = 0);
+    ~PEditString() override;
+
+    wxTextCtrl* m_textCtrl;
+    wxBitmapButton* m_btnOK;
+    wxBitmapButton* m_btnCancel;
+
+protected:
+    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
+};
+
+class PEditValue : public wxDialog
+{
+public:
+    PEditValue(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
+               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+               long style = 0);
+    ~PEditValue() override;
+
+    wxTextCtrl* m_textCtrl;
+    wxBitmapButton* m_btnOK;
+    wxBitmapButton* m_btnCancel;
+    wxString m_validatorValue; // the text control's value through its numeric validator
+
+protected:
+    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
+};
+
+class PEditPath : public wxDialog
+{
+public:
+    PEditPath(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
+              const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+              long style = 0);
+    ~PEditPath() override;
+
+    wxFilePickerCtrl* m_pathPicker;
+    wxBitmapButton* m_btnOK;
+    wxBitmapButton* m_btnCancel;
+
+protected:
+    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
+};
+
+class PEditChoice : public wxDialog
+{
+public:
+    PEditChoice(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = 0);
+    ~PEditChoice() override;
+
+    wxChoice* m_choice;
+    wxBitmapButton* m_btnOK;
+    wxBitmapButton* m_btnCancel;
+
+protected:
+    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
+};
+
+class PEditCombo : public wxDialog
+{
+public:
+    PEditCombo(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
+               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+               long style = 0);
+    ~PEditCombo() override;
+
+    wxComboBox* m_combo;
+    wxBitmapButton* m_btnOK;
+    wxBitmapButton* m_btnCancel;
+
+protected:
+    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
 };
 
 // Layout of the project properties dialog: the list of additional audio files with its buttons and

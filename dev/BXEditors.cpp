@@ -1,0 +1,209 @@
+#include "BXEditors.h"
+
+#include "Blocks.h"
+#include "CodeGen.h"
+#include "NumberText.h"
+
+#include <wx/tokenzr.h>
+
+wxString OneLineValue(const wxString& value)
+{
+    wxString out = value;
+    for (wxString::iterator it = out.begin(); it != out.end(); ++it) {
+        const wxUniChar c = *it;
+        if (c == '\t' || c == '\r' || c == '\n')
+            *it = ' ';
+    }
+    return out;
+}
+
+wxColour InvalidValueColour()
+{
+    return wxColour(255, 128, 128);
+}
+
+namespace
+{
+
+// The mask's items in order; an empty mask has none.
+wxArrayString MaskItems(const wxString& mask)
+{
+    wxArrayString items;
+    wxStringTokenizer tok(mask, ",", wxTOKEN_RET_EMPTY_ALL);
+    while (tok.HasMoreTokens())
+        items.Add(tok.GetNextToken());
+    return items;
+}
+
+// The label of a list item: the text before ">" (the whole item without one), "_" shown as blanks.
+wxString ItemLabel(const wxString& item)
+{
+    wxString label = item.BeforeFirst('>');
+    label.Replace("_", " ");
+    return label;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+BXEditString::BXEditString(wxWindow* parent, const wxPoint& point, const wxString& value,
+                           const wxString& mask)
+    : PEditString(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
+      m_value(value), m_mask(mask)
+{
+    Move(point);
+    m_textCtrl->ChangeValue(m_value);
+}
+
+void BXEditString::OnOK(wxCommandEvent&)
+{
+    m_value = OneLineValue(m_textCtrl->GetValue());
+    EndModal(wxID_OK);
+}
+
+void BXEditString::OnCancel(wxCommandEvent&)
+{
+    EndModal(wxID_CANCEL);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BXEditValue::BXEditValue(wxWindow* parent, const wxPoint& point, const wxString& value,
+                         const wxString& mask)
+    : PEditValue(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
+      m_value(value), m_mask(mask)
+{
+    Move(point);
+    m_validatorValue = m_value;
+    // The dialog transfers it again when it starts; doing it now shows the value at once.
+    TransferDataToWindow();
+}
+
+void BXEditValue::OnOK(wxCommandEvent&)
+{
+    const wxString text = OneLineValue(m_textCtrl->GetValue());
+    if (!IsValidValue(text, PT_NUMBER, m_mask)) {
+        // The colour stays until the dialog ends: it marks that a value was refused.
+        m_textCtrl->SetBackgroundColour(InvalidValueColour());
+        m_textCtrl->Refresh();
+        return;
+    }
+    m_value = text;
+    EndModal(wxID_OK);
+}
+
+void BXEditValue::OnCancel(wxCommandEvent&)
+{
+    EndModal(wxID_CANCEL);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BXEditPath::BXEditPath(wxWindow* parent, const wxPoint& point, const wxString& value,
+                       const wxString& mask)
+    : PEditPath(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
+      m_value(value), m_mask(mask)
+{
+    Move(point);
+    m_pathPicker->SetPath(m_value);
+}
+
+void BXEditPath::OnOK(wxCommandEvent&)
+{
+    m_value = OneLineValue(m_pathPicker->GetPath());
+    EndModal(wxID_OK);
+}
+
+void BXEditPath::OnCancel(wxCommandEvent&)
+{
+    EndModal(wxID_CANCEL);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BXEditChoice::BXEditChoice(wxWindow* parent, const wxPoint& point, const wxString& value,
+                           const wxString& mask)
+    : PEditChoice(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
+      m_value(value), m_mask(mask)
+{
+    Move(point);
+    const wxArrayString items = MaskItems(m_mask);
+    int selected = 0;
+    for (size_t i = 0; i < items.GetCount(); i++) {
+        m_choice->Append(ItemLabel(items[i]));
+        // Texts are compared, not numbers: the last item written as the value wins.
+        if (items[i].AfterFirst('>').IsSameAs(m_value, false))
+            selected = (int)i;
+    }
+    if (!items.IsEmpty())
+        m_choice->SetSelection(selected);
+}
+
+void BXEditChoice::OnOK(wxCommandEvent&)
+{
+    const wxArrayString items = MaskItems(m_mask);
+    int n = m_choice->GetSelection();
+    if (n < 0)
+        n = 0;
+    long long number = 0;
+    if (n < (int)items.GetCount())
+        number = ReadWholeNumber(items[n].AfterFirst('>'));
+    m_value = wxString::Format("%lld", number);
+    EndModal(wxID_OK);
+}
+
+void BXEditChoice::OnCancel(wxCommandEvent&)
+{
+    EndModal(wxID_CANCEL);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BXEditCombo::BXEditCombo(wxWindow* parent, const wxPoint& point, const wxString& value,
+                         const wxString& mask, const wxArrayString& fields)
+    : PEditCombo(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
+      m_value(value), m_mask(mask)
+{
+    Move(point);
+    wxArrayString labels;
+    for (const wxString& item : MaskItems(m_mask)) {
+        wxString label = ItemLabel(item);
+        label.Trim(true);
+        if (!label.IsEmpty())
+            labels.Add(label);
+    }
+    for (const wxString& field : fields)
+        labels.Add(field);
+    if (!labels.IsEmpty())
+        m_combo->Append(labels);
+    m_combo->SetValue(m_value);
+}
+
+void BXEditCombo::OnOK(wxCommandEvent&)
+{
+    wxString text = OneLineValue(m_combo->GetValue());
+    // The mask's second item is a range (digit or "-" right after the first ","): numbers too.
+    const int comma = m_mask.Find(',');
+    const bool numbers = comma != wxNOT_FOUND && comma + 1 < (int)m_mask.length() &&
+                         (wxIsdigit(m_mask[comma + 1]) || m_mask[comma + 1] == '-');
+    if (!numbers) {
+        // Labels are shown with blanks; the target defines the names with "_".
+        text.Replace(" ", "_");
+        m_value = text;
+        EndModal(wxID_OK);
+        return;
+    }
+    if (!IsValidValue(text, PT_STORE_NUMBER, m_mask)) {
+        m_combo->SetBackgroundColour(InvalidValueColour());
+        m_combo->Refresh();
+        return;
+    }
+    m_value = text;
+    EndModal(wxID_OK);
+}
+
+void BXEditCombo::OnCancel(wxCommandEvent&)
+{
+    EndModal(wxID_CANCEL);
+}

@@ -1,0 +1,92 @@
+// The in-place parameter editors that open at a value box of a block on the worksheet: one
+// small modal dialog per kind of parameter. They know nothing of blocks: each gets the value and
+// the parameter's mask and, when the dialog ends with wxID_OK, hands the edited value back in
+// m_value. Cancel and Escape end with wxID_CANCEL and leave m_value as it came in.
+#pragma once
+
+#include "bx_gui.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// A value as a block may hold it: the worksheet text keeps one value per field on one line, so a
+// tab, carriage return or line feed in an entered value becomes a blank.
+wxString OneLineValue(const wxString& value);
+
+// The background of a control whose value cannot be stored.
+wxColour InvalidValueColour();
+
+// Text parameters: any text.
+class BXEditString : public PEditString
+{
+public:
+    BXEditString(wxWindow* parent, const wxPoint& point, const wxString& value,
+                 const wxString& mask);
+
+    wxString m_value;
+    wxString m_mask;
+
+protected:
+    void OnOK(wxCommandEvent& event) override;
+    void OnCancel(wxCommandEvent& event) override;
+};
+
+// Number parameters: digits with an optional sign, within the mask's "low~high" range.
+class BXEditValue : public PEditValue
+{
+public:
+    BXEditValue(wxWindow* parent, const wxPoint& point, const wxString& value,
+                const wxString& mask);
+
+    wxString m_value;
+    wxString m_mask;
+
+protected:
+    void OnOK(wxCommandEvent& event) override;
+    void OnCancel(wxCommandEvent& event) override;
+};
+
+// File parameters: a path typed or chosen among audio tracks.
+class BXEditPath : public PEditPath
+{
+public:
+    BXEditPath(wxWindow* parent, const wxPoint& point, const wxString& value, const wxString& mask);
+
+    wxString m_value;
+    wxString m_mask;
+
+protected:
+    void OnOK(wxCommandEvent& event) override;
+    void OnCancel(wxCommandEvent& event) override;
+};
+
+// List parameters: shows the mask's labels, stores the picked item's number.
+class BXEditChoice : public PEditChoice
+{
+public:
+    BXEditChoice(wxWindow* parent, const wxPoint& point, const wxString& value,
+                 const wxString& mask);
+
+    wxString m_value;
+    wxString m_mask;
+
+protected:
+    void OnOK(wxCommandEvent& event) override;
+    void OnCancel(wxCommandEvent& event) override;
+};
+
+// Store-field parameters: the mask's labels and the worksheet's store fields to pick from, or a
+// typed name (or number, when the mask's second item is a range).
+class BXEditCombo : public PEditCombo
+{
+public:
+    BXEditCombo(wxWindow* parent, const wxPoint& point, const wxString& value, const wxString& mask,
+                const wxArrayString& fields);
+
+    wxString m_value;
+    wxString m_mask;
+
+protected:
+    void OnOK(wxCommandEvent& event) override;
+    void OnCancel(wxCommandEvent& event) override;
+};
