@@ -13,14 +13,19 @@
 
 #include <string>
 
-// One block record: kind, position, child count, values.
+// One block record as the worksheet writes it: kind, position, child count, values (in double
+// quotes unless they are numbers).
 inline std::string Record(const char* category, const char* key, int children,
                           std::initializer_list<const char*> values = {}, int x = 20, int y = 20)
 {
     std::string r = std::to_string(KindIdentifier(category, key)) + "\t" + std::to_string(x) + " " +
                     std::to_string(y) + "\t" + std::to_string(children);
-    for (const char* v : values)
-        r += std::string("\t") + v;
+    for (const char* v : values) {
+        const std::string text(v);
+        const size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+        const bool number = text.find_first_not_of("0123456789", sign) == std::string::npos;
+        r += number ? "\t" + text : "\t\"" + text + "\"";
+    }
     return r + "\n";
 }
 

@@ -88,7 +88,8 @@ TEST_F(PropertiesDialogTest, StartsWithItsTextsAnEmptyListAndThePlaylistTicked)
     EXPECT_EQ(dialog.m_staticText->GetLabel(), "Additional audio files");
     EXPECT_EQ(dialog.m_btnRemove->GetLabel(), "Remove files");
     EXPECT_EQ(dialog.m_chkPlaylist->GetLabel(), "Create playlist");
-    EXPECT_EQ(dialog.m_filePicker->GetToolTipText(), "Add a track to the list");
+    // A picker passes its tip on to the control the pointer rests on.
+    EXPECT_EQ(dialog.m_filePicker->GetPickerCtrl()->GetToolTipText(), "Add a track to the list");
     EXPECT_EQ(dialog.m_btnMoveUp->GetToolTipText(), "Move selected file(s) up.");
     EXPECT_EQ(dialog.m_btnMoveDown->GetToolTipText(), "Move selected file(s) down.");
     EXPECT_EQ(dialog.m_btnRemove->GetToolTipText(), "Remove selected files.");
