@@ -1,6 +1,6 @@
 // The worksheet of the main window at 10,000 blocks: one undo snapshot, restoring it with every
-// picture rebuilt, pushing scripts apart, and painting what the window shows. Needs a display
-// (run under xvfb-run).
+// picture rebuilt, pushing scripts apart, painting what the window shows, and dragging and dropping
+// blocks in a script in the middle. Needs a display (run under xvfb-run).
 #include "BXFrame.h"
 #include "BXImages.h"
 #include "GuiBench.h"
@@ -10,11 +10,13 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/dragimag.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -205,6 +207,143 @@ void BM_DrawVisibleToMemory(benchmark::State& state)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Drag and drop on the same worksheet
+
+// The n-th top-level block (script) of the worksheet.
+Block* Script(int n)
+{
+    Block* b = frame->BlockRoot.m_next;
+    for (int i = 0; b && i < n; ++i)
+        b = b->m_next;
+    return b;
+}
+
+// Makes the worksheet show a worksheet position and returns it in frame client coordinates.
+wxPoint ShowOnSheet(const wxPoint& pt)
+{
+    wxScrolledWindow* sheet = frame->m_panelWorksheet;
+    sheet->Scroll(std::max(0, pt.x - 300) / 5, std::max(0, pt.y - 300) / 5);
+    wxTheApp->Yield();
+    return frame->ScreenToClient(sheet->ClientToScreen(sheet->CalcScrolledPosition(pt)));
+}
+
+wxMouseEvent FrameMouse(wxEventType type, const wxPoint& at, bool left)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(frame);
+    event.SetPosition(at);
+    event.m_leftDown = left;
+    return event;
+}
+
+// A palette drag of the action kind, as a press on its palette entry begins it.
+void BeginPaletteDrag(const ToolInfo* kind)
+{
+    frame->DragToolId = kind->id;
+    frame->DragBlockData.clear();
+    frame->DragHotspot = wxPoint(20, 10);
+    frame->DragImage = new wxGenericDragImage(*kind->image);
+    frame->DragImage->BeginDrag(frame->DragHotspot, frame, false);
+    frame->DragImage->Show();
+}
+
+const ToolInfo* ActionKind()
+{
+    return frame->ToolList.Find(KindIdentifier("action", "play"));
+}
+
+// The pointer (frame client coordinates) that puts a dragged block's hot point on the header of
+// `target`.
+wxPoint OverHeader(const Block* target)
+{
+    const wxPoint abs = frame->BlockAbsPos(target);
+    return ShowOnSheet(wxPoint(abs.x + 1 + 20, abs.y + 5 + 10));
+}
+
+// One motion event of a palette drag over a script in the middle of the worksheet: the image
+// follows, the drop target is searched, the insertion mark moves between two actions.
+void BM_DragMotion(benchmark::State& state)
+{
+    frame->UnSerializeAll(worksheet, false);
+    frame->CalcWorksheetOutline();
+    Block* loop = Script(55)->m_childroot->m_next;
+    const wxPoint a = OverHeader(loop->m_childroot->m_next);
+    const wxPoint b = a + wxPoint(0, 26);
+    BeginPaletteDrag(ActionKind());
+    bool odd = false;
+    for (auto _ : state) {
+        wxMouseEvent event = FrameMouse(wxEVT_MOTION, odd ? b : a, true);
+        frame->ProcessWindowEvent(event);
+        if (state.range(0))
+            frame->m_panelWorksheet->Update(); // with the repaint the mark asks for
+        odd = !odd;
+    }
+    state.counters["mark_moves"] = frame->InsertMarkPos != wxPoint(-1, -1);
+    frame->ResetDragDrop();
+}
+
+// One accepted drop of a palette block onto an action in a script in the middle of the
+// worksheet: linking in, pictures, layout, outline, the undo snapshot and the checks.
+void BM_DropIntoMiddleScript(benchmark::State& state)
+{
+    frame->UnSerializeAll(worksheet, false);
+    frame->CalcWorksheetOutline();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Block* target = Script(55)->m_childroot->m_next->m_childroot->m_next;
+        const wxPoint at = OverHeader(target);
+        BeginPaletteDrag(ActionKind());
+        wxMouseEvent move = FrameMouse(wxEVT_MOTION, at, true);
+        frame->ProcessWindowEvent(move);
+        state.ResumeTiming();
+        wxMouseEvent up = FrameMouse(wxEVT_LEFT_UP, at, false);
+        frame->ProcessWindowEvent(up);
+        state.PauseTiming();
+        if (frame->DragImage)
+            state.SkipWithError("the drop was refused");
+        state.ResumeTiming();
+    }
+    state.counters["undo_entries"] = (double)frame->undolist.GetCount();
+    state.counters["process_RSS_MiB"] = ResidentMiB();
+}
+
+// Starting the move of a whole 100-block script: the subtree picture, its text, taking it out.
+void BM_StartMove100(benchmark::State& state)
+{
+    frame->UnSerializeAll(worksheet, false);
+    frame->CalcWorksheetOutline();
+    wxScrolledWindow* sheet = frame->m_panelWorksheet;
+    int blocks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Block* script = Script(55);
+        blocks = 1 + CountBlocks(script->m_childroot);
+        const wxPoint abs = frame->BlockAbsPos(script);
+        ShowOnSheet(abs + wxPoint(10, 20));
+        const wxPoint press = sheet->CalcScrolledPosition(abs + wxPoint(10, 20));
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetEventObject(sheet);
+        down.SetPosition(press);
+        down.m_leftDown = true;
+        sheet->GetEventHandler()->ProcessEvent(down);
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetEventObject(sheet);
+        motion.SetPosition(press + wxPoint(20, 0));
+        motion.m_leftDown = true;
+        state.ResumeTiming();
+        sheet->GetEventHandler()->ProcessEvent(motion);
+        state.PauseTiming();
+        if (!frame->DragImage)
+            state.SkipWithError("no drag started");
+        // Put the script back, as a refused move does.
+        frame->ResetDragDrop();
+        frame->UndoStep();
+        state.ResumeTiming();
+    }
+    state.counters["subtree_blocks"] = blocks;
+}
+
 } // namespace
 
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMillisecond);
@@ -214,6 +353,9 @@ BENCHMARK(BM_LayoutWorksheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalcWorksheetOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintVisible)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawVisibleToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragMotion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropIntoMiddleScript)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_StartMove100)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {

@@ -95,6 +95,7 @@ BXFrame::BXFrame(wxWindow* parent)
 
     Timer.SetOwner(this, ID_EXPORT);
     Bind(wxEVT_TIMER, &BXFrame::OnTimer, this, ID_EXPORT);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &BXFrame::OnDragCaptureLost, this);
 
     cfgKit settings(theApp ? theApp->SettingsFile : wxString());
     TargetName = settings.gets("Settings", "TargetModel", "");

@@ -1,7 +1,8 @@
 // The designer's main window: the whole editing state and every behaviour of the main window.
 // One class, implemented in several files by concern (BXFrame.cpp: shell, settings and close;
 // BXFrameTarget.cpp: target file and palettes; BXFrameFile.cpp: file commands; BXFrameDrag.cpp:
-// palette drag and the window timer; further rooms for drawing, mouse, undo, grid, checks, export).
+// palette drag, drops and the window timer; BXFrameMouse.cpp: worksheet mouse; further rooms for
+// drawing, undo, grid, checks, export).
 #pragma once
 
 #include "BlockPictures.h"
@@ -145,6 +146,9 @@ public:
     void StartDragBack();
     void ResetDragDrop();
     void OnTimer(wxTimerEvent& event);
+    void OnDragCaptureLost(wxMouseCaptureLostEvent& event);
+    // Holds back the commands that must not run while a drag is under way.
+    bool TryBefore(wxEvent& event) override;
 
     // --- Focus, undo and redo ---
     bool SetBlockFocus(Block* block, bool snapshot);
@@ -177,6 +181,11 @@ private:
     struct CheckRound;
     int CheckBlockParameters(Block* head, CheckRound& round);
 
+    void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible);
+    void RefuseDrop(const wxRect& rect, bool visible);
+    void BeginDragImage(const wxBitmap& picture);
+    void StartBlockDrag(Block* block, bool copy);
+    void OpenParameterEditor(Block* block, int index, const wxRect& field);
     void ChooseTarget(cfgKit& settings);
     void ReadTargetFile();
     void RestoreGeometry(cfgKit& settings);

@@ -12,6 +12,7 @@
 #include <wx/graphics.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -132,6 +133,30 @@ bool PaintItems(BXFrame& frame, const std::vector<ParamItem>& items, wxBitmap& p
     return true;
 }
 
+// PaintItems for pictures of any height: the items lie in the header, so only the header rows
+// are drawn on, and a tall picture (a script of many blocks) is not handed to the graphics
+// library whole.
+bool PaintHeaderItems(BXFrame& frame, const std::vector<ParamItem>& items, wxBitmap& picture)
+{
+    constexpr int HeaderRows = 32;
+    if (picture.GetHeight() <= HeaderRows)
+        return PaintItems(frame, items, picture);
+    wxBitmap header = picture.GetSubBitmap(wxRect(0, 0, picture.GetWidth(), HeaderRows));
+    if (!PaintItems(frame, items, header))
+        return false;
+    wxImage whole = picture.ConvertToImage();
+    const wxImage top = header.ConvertToImage();
+    if (!whole.IsOk() || !top.IsOk() || top.GetWidth() != whole.GetWidth() ||
+        whole.HasAlpha() != top.HasAlpha())
+        return PaintItems(frame, items, picture);
+    const size_t row = (size_t)whole.GetWidth();
+    std::memcpy(whole.GetData(), top.GetData(), row * 3 * HeaderRows);
+    if (whole.HasAlpha())
+        std::memcpy(whole.GetAlpha(), top.GetAlpha(), row * HeaderRows);
+    picture = wxBitmap(whole);
+    return true;
+}
+
 } // namespace
 
 bool BXFrame::ResizeBitmap(Block* block, const wxSize& size)
@@ -186,7 +211,7 @@ void BXFrame::UpdateBitmapParams(Block* block)
     }
     if (!PictureCache.Find(key, &picture)) {
         picture = ComposeBlockBody(*this, block, w, h);
-        if (!items.empty() && !PaintItems(*this, items, picture)) {
+        if (!items.empty() && !PaintHeaderItems(*this, items, picture)) {
             block->SetBitmap(&picture); // no graphics context: no items, and nothing kept
             return;
         }

@@ -423,6 +423,35 @@ TEST_F(Worksheet, ParameterItemsSizeThePictureAndTheirBoxesAreHit)
     EXPECT_EQ(OriginAt(image, file - 3, 12).tag, T_ACTION) << "header left of the box";
 }
 
+TEST_F(Worksheet, ValuesOnATallPictureLookAsOnAShortOne)
+{
+    // The values of a script's top block are painted on its header whatever the script's height.
+    AddParam(event, "Key", "");
+    AddParam(event, "Mode", "Off>0,On>1");
+    Block* alone = Top(event, 100, 100);
+    Block* tall = Top(event, 500, 100);
+    for (Block* b : {alone, tall}) {
+        b->SetParameter(0, "Welcome");
+        b->SetParameter(1, "1");
+    }
+    for (int i = 0; i < 40; ++i)
+        Child(tall, action);
+    Compose();
+    const wxImage a = Picture(alone), t = Picture(tall);
+    ASSERT_EQ(a.GetHeight(), 32);
+    ASSERT_GT(t.GetHeight(), 1000);
+    ASSERT_EQ(a.GetWidth(), t.GetWidth());
+    int differ = 0;
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (a.GetRed(x, y) != t.GetRed(x, y) || a.GetGreen(x, y) != t.GetGreen(x, y) ||
+                a.GetBlue(x, y) != t.GetBlue(x, y) ||
+                (a.HasAlpha() ? a.GetAlpha(x, y) : 255) != (t.HasAlpha() ? t.GetAlpha(x, y) : 255))
+                ++differ;
+    EXPECT_EQ(differ, 0) << "header rows of the two pictures";
+    EXPECT_EQ(OriginAt(t, 2, 600).tag, T_EVENT) << "the left bar goes on below the header";
+}
+
 TEST_F(Worksheet, PictureNeverShrinksAndKeepsNoTraceOfALongerValue)
 {
     AddParam(action, "Text", "");

@@ -1,0 +1,218 @@
+// Worksheet mouse handling: a left click focuses the block under the pointer (and opens the
+// editor of the value box it hit), dragging a block moves it with its subtree or copies it with
+// Ctrl held, resting on a warning triangle shows the warning, and the middle button pans.
+#include "BXEditors.h"
+#include "BXFrame.h"
+#include "Serialize.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dragimag.h>
+#include <wx/statusbr.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+
+// The worksheet position of the last left press, and whether that press is still held: a block
+// drag starts only from a left press on the worksheet whose button has not been let go.
+wxPoint ptMouseDown(0, 0);
+bool leftPressHeld = false;
+
+// The small rectangle a click is tested with, around a worksheet position.
+wxRect PointerRect(const wxPoint& pt)
+{
+    return wxRect(pt.x - 1, pt.y - 1, 3, 3);
+}
+
+// The minimum squared distance, in pixels, the pointer travels before a press becomes a drag.
+constexpr int DragThresholdSquared = 200;
+
+} // namespace
+
+void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
+{
+    wxScrolledWindow* sheet = m_panelWorksheet;
+    const wxPoint pt = sheet->CalcUnscrolledPosition(event.GetPosition());
+
+    if (event.LeftDown()) {
+        if (m_statusBar)
+            m_statusBar->SetStatusText(wxEmptyString, 0);
+        Block* hit = nullptr;
+        CheckOverlap(&BlockRoot, PointerRect(pt), wxPoint(0, 0), &hit, nullptr, false);
+        if (SetBlockFocus(hit, true))
+            Refresh();
+        leftPressHeld = true;
+        ptMouseDown = pt;
+        if (hit) {
+            wxRect field;
+            const int i = BlockParamIndex(hit, pt - BlockAbsPos(hit), &field);
+            if (i >= 0) {
+                // The editor takes the button's release; the press is over.
+                leftPressHeld = false;
+                OpenParameterEditor(hit, i, field);
+            }
+        }
+        return;
+    }
+    if (event.LeftUp()) {
+        leftPressHeld = false;
+        return;
+    }
+    if (!event.Moving() && !event.Dragging())
+        return;
+
+    if (event.Dragging()) {
+        if (ScrollDragStart.x >= 0 && ScrollDragStart.y >= 0) {
+            int ux = 0, uy = 0;
+            sheet->GetScrollPixelsPerUnit(&ux, &uy);
+            const wxPoint at = event.GetPosition();
+            const int x = ux > 0 ? ScrollDragView.x + (ScrollDragStart.x - at.x) / ux : -1;
+            const int y = uy > 0 ? ScrollDragView.y + (ScrollDragStart.y - at.y) / uy : -1;
+            sheet->Scroll(std::max(x, 0), std::max(y, 0));
+            return;
+        }
+        if (DragImage || !leftPressHeld || !event.LeftIsDown())
+            return;
+        const wxPoint d = pt - ptMouseDown;
+        if (d.x * d.x + d.y * d.y < DragThresholdSquared)
+            return;
+        Block* block = nullptr;
+        CheckOverlap(&BlockRoot, PointerRect(ptMouseDown), wxPoint(0, 0), &block, nullptr, false);
+        if (!block || !block->m_tool)
+            return;
+        StartBlockDrag(block, event.ControlDown());
+        return;
+    }
+
+    // Hover: a warning triangle explains itself.
+    leftPressHeld = false;
+    Block* b = FindBlockWarning(&BlockRoot, pt, wxPoint(0, 0));
+    if (b && !b->m_error.empty())
+        SetTip(b->m_error, false, 200);
+}
+
+void BXFrame::StartBlockDrag(Block* block, bool copy)
+{
+    leftPressHeld = false;
+    DragToolId = block->m_tool->id;
+    DragHotspot = ptMouseDown - BlockAbsPos(block);
+
+    // The snapshot taken here still holds the block in place: a refused move is undone to it.
+    SetBlockFocus(nullptr, true);
+
+    // The picture of the whole subtree, on black that is then made transparent.
+    wxSize s;
+    CalcBlockSize(block, s, true);
+    const int depth = block->m_tool->image && block->m_tool->image->IsOk()
+                          ? block->m_tool->image->GetDepth()
+                          : wxBITMAP_SCREEN_DEPTH;
+    wxBitmap picture(std::max(s.x, 1), std::max(s.y + 6, 1), depth);
+    {
+        wxMemoryDC dc(picture);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        BlockBlit(dc, wxPoint(0, 0), block);
+    }
+    picture.SetMask(new wxMask(picture, *wxBLACK));
+
+    DragBlockData = Serialize(block);
+
+    if (!copy) {
+        Block* parent = block->m_parent;
+        Block* list = parent ? parent->m_childroot : &BlockRoot;
+        if (list)
+            list->Delete(block);
+        if (parent) {
+            if (parent->ChildCount() > 0)
+                FormatBlock(parent, true);
+            for (Block* up = parent; up; up = up->m_parent) {
+                wxSize size;
+                CalcBlockSize(up, size, false);
+                ResizeBitmap(up, size);
+                UpdateBitmapParams(up);
+            }
+        }
+    }
+    m_panelWorksheet->Refresh();
+    Update();
+
+    BeginDragImage(picture);
+}
+
+namespace
+{
+
+// Runs one editor modally; its value when it ends with OK.
+template <class Editor, class... Args> bool RunEditor(wxString* result, Args&&... args)
+{
+    Editor editor(std::forward<Args>(args)...);
+    if (editor.ShowModal() != wxID_OK)
+        return false;
+    *result = editor.m_value;
+    return true;
+}
+
+} // namespace
+
+void BXFrame::OpenParameterEditor(Block* block, int index, const wxRect& field)
+{
+    const ToolInfo* tool = block->m_tool;
+    if (!tool || index < 0)
+        return;
+    // The editor's top edge lies one pixel over the bottom edge of the value box.
+    const wxPoint box = m_panelWorksheet->ClientToScreen(
+        m_panelWorksheet->CalcScrolledPosition(BlockAbsPos(block) + field.GetPosition()));
+    const wxPoint at(box.x, box.y + field.height - 1);
+    const wxString value = block->GetParameter((unsigned)index);
+    const wxString mask = (size_t)index < tool->pmask.GetCount() ? tool->pmask[index] : wxString();
+
+    wxString result;
+    bool ok;
+    switch (tool->ParameterType(index)) {
+    case PT_FILE:
+        ok = RunEditor<BXEditPath>(&result, this, at, value, mask);
+        break;
+    case PT_NUMBER:
+        ok = RunEditor<BXEditValue>(&result, this, at, value, mask);
+        break;
+    case PT_LIST:
+        ok = RunEditor<BXEditChoice>(&result, this, at, value, mask);
+        break;
+    case PT_STORE:
+    case PT_STORE_NUMBER: {
+        wxArrayString fields;
+        BlockRoot.CollectVariables(&fields);
+        ok = RunEditor<BXEditCombo>(&result, this, at, value, mask, fields);
+        break;
+    }
+    default:
+        ok = RunEditor<BXEditString>(&result, this, at, value, mask);
+        break;
+    }
+    if (!ok)
+        return;
+
+    block->SetParameter((unsigned)index, result);
+    block->m_error.clear();
+    UpdateBitmapParams(block);
+    UpdateFocusMark();
+    LayoutWorksheet();
+    CalcWorksheetOutline();
+    m_panelWorksheet->Refresh();
+    RefreshParameters();
+    CheckAllBlocks();
+}
+
+void BXFrame::OnPanelScrollDragStart(wxMouseEvent& event)
+{
+    ScrollDragStart = event.GetPosition();
+    ScrollDragView = m_panelWorksheet->GetViewStart();
+}
+
+void BXFrame::OnPanelScrollDragEnd(wxMouseEvent& WXUNUSED(event))
+{
+    ScrollDragStart = wxPoint(-1, -1);
+    ScrollDragView = wxPoint(-1, -1);
+}

@@ -1,0 +1,802 @@
+// Editing the worksheet with the mouse in a real window: blocks dragged from the palettes under
+// the drop rules, refused drops flying back with their tip, moves and Ctrl-copies of subtrees,
+// discarding over the palette, the insertion mark, the drag threshold and middle-button panning.
+// The pointer is driven through the toolkit's input simulator, one small step at a time.
+#include "BXEditors.h"
+#include "DesignerFixture.h"
+#include "FileBytes.h"
+
+#include <wx/dragimag.h>
+#include <wx/statusbr.h>
+#include <wx/tipwin.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <vector>
+
+using namespace guitest;
+
+namespace
+{
+
+int Id(const char* category, const char* key)
+{
+    return KindIdentifier(category, key);
+}
+
+} // namespace
+
+class DragDrop : public DesignerTest
+{
+protected:
+    void SetUp() override
+    {
+        stage.AddTarget("srboard",
+                        ReadFileBytes(wxString(TESSEL_SOURCE_DIR) + "/target/srboard.zpd"));
+        stage.WriteSettings("[Settings]\nTargetModel=srboard\nframe=40 40 1100 800\n"
+                            "splitter=300 300\n");
+        frame = Start();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
+        PumpFor(100);
+        sheet = frame->m_panelWorksheet;
+        ASSERT_GT(sheet->GetClientSize().x, 600);
+        ASSERT_GT(sheet->GetClientSize().y, 500);
+    }
+
+    void TearDown() override
+    {
+        ReleaseButtons();
+        if (frame && frame->TipWindow)
+            frame->TipWindow->Close();
+        DesignerTest::TearDown();
+    }
+
+    void ReleaseButtons()
+    {
+        wxUIActionSimulator sim;
+        if (held) {
+            sim.MouseUp(heldButton);
+            held = false;
+        }
+        if (ctrl) {
+            sim.KeyUp(WXK_CONTROL);
+            ctrl = false;
+        }
+        PumpFor(30);
+    }
+
+    // A worksheet rebuilt from text, as Undo or Open leave it.
+    void Load(const std::string& text)
+    {
+        frame->UnSerializeAll(text, false);
+        frame->LayoutWorksheet();
+        frame->CalcWorksheetOutline();
+        sheet->Refresh();
+        PumpFor(50);
+    }
+
+    // The record of a block without values, with as many empty fields as its kind has parameters.
+    wxString Rec(int id, int x, int y, int children) const
+    {
+        wxString r = wxString::Format("%d\t%d %d\t%d", id, x, y, children);
+        const ToolInfo* t = frame->ToolList.Find(id);
+        for (int i = 0; t && i < t->ParameterCount(); ++i)
+            r += "\t";
+        return r + "\n";
+    }
+
+    std::string Text() const { return frame->SerializeAll(false).ToStdString(); }
+
+    // The palette entry of a kind, its page selected.
+    wxWindow* Entry(const char* category, const char* key)
+    {
+        const char* pages[] = {"event", "action", "flow", "store"};
+        for (size_t i = 0; i < 4; ++i)
+            if (std::string(pages[i]) == category)
+                frame->m_notebook->SetSelection(i);
+        PumpFor(50);
+        return wxWindow::FindWindowById(Id(category, key), frame);
+    }
+
+    // Pointer steps through the simulator; positions in a window's client coordinates.
+    void MoveTo(wxWindow* window, const wxPoint& to, int steps = 8)
+    {
+        wxUIActionSimulator sim;
+        const wxPoint b = window->ClientToScreen(to);
+        const wxPoint a = wxGetMousePosition();
+        for (int i = 1; i <= steps; ++i) {
+            sim.MouseMove(a + (b - a) * i / steps);
+            PumpFor(15);
+        }
+        WaitFor([&] { return wxGetMousePosition() == b; }, 1000);
+        PumpFor(20);
+    }
+
+    void Press(wxWindow* window, const wxPoint& at, int button = wxMOUSE_BTN_LEFT)
+    {
+        MoveTo(window, at, 1);
+        wxUIActionSimulator sim;
+        sim.MouseDown(button);
+        held = true;
+        heldButton = button;
+        PumpFor(30);
+    }
+
+    void Release()
+    {
+        wxUIActionSimulator sim;
+        sim.MouseUp(heldButton);
+        held = false;
+        PumpFor(30);
+    }
+
+    void HoldCtrl()
+    {
+        wxUIActionSimulator sim;
+        sim.KeyDown(WXK_CONTROL);
+        ctrl = true;
+        PumpFor(20);
+    }
+
+    // Worksheet position to worksheet window position.
+    wxPoint OnSheet(const wxPoint& pt) const { return sheet->CalcScrolledPosition(pt); }
+
+    // Drags a kind from its palette so that the drag image's top-left corner is let go at
+    // worksheet position topLeft, then waits until the drag (and any flight back) has ended.
+    void DropFromPalette(const char* category, const char* key, const wxPoint& topLeft)
+    {
+        wxWindow* entry = Entry(category, key);
+        ASSERT_NE(entry, nullptr) << category << ":" << key;
+        Press(entry, wxPoint(20, 10));
+        ASSERT_NE(frame->DragImage, nullptr) << "a press on a palette entry starts a drag";
+        MoveTo(sheet, OnSheet(topLeft + wxPoint(20, 10)));
+        Release();
+    }
+
+    // Whether the frame shows most of a picture's header pixels with its top-left corner at
+    // `corner` (frame client coordinates): the drag image is on screen.
+    bool ShowsPicture(const wxImage& pic, const wxPoint& corner)
+    {
+        int same = 0, probes = 0;
+        const wxImage shot = GrabWindow(frame).ConvertToImage();
+        for (int y = 12; y < 24; y += 3)
+            for (int x = 60; x < 150; x += 9) {
+                if (pic.HasAlpha() && pic.GetAlpha(x, y) < 255)
+                    continue;
+                ++probes;
+                const int sx = corner.x + x, sy = corner.y + y;
+                if (shot.GetRed(sx, sy) == pic.GetRed(x, y) &&
+                    shot.GetGreen(sx, sy) == pic.GetGreen(x, y) &&
+                    shot.GetBlue(sx, sy) == pic.GetBlue(x, y))
+                    ++same;
+            }
+        EXPECT_GT(probes, 10);
+        return same > probes * 3 / 4;
+    }
+
+    bool Idle()
+    {
+        return WaitFor([&] { return frame->DragImage == nullptr; }, 3000);
+    }
+
+    BXFrame* frame = nullptr;
+    wxScrolledWindow* sheet = nullptr;
+    bool held = false;
+    int heldButton = wxMOUSE_BTN_LEFT;
+    bool ctrl = false;
+};
+
+TEST_F(DragDrop, ThePaletteDragImageIsVisibleWhileDragging)
+{
+    wxWindow* entry = Entry("action", "Say");
+    ASSERT_NE(entry, nullptr);
+    Press(entry, wxPoint(20, 10));
+    ASSERT_NE(frame->DragImage, nullptr);
+    const wxPoint at(300, 300);
+    MoveTo(sheet, at);
+    const wxImage pic = frame->ToolList.Find(Id("action", "Say"))->image->ConvertToImage();
+    const wxPoint corner = frame->ScreenToClient(sheet->ClientToScreen(at)) - wxPoint(20, 10);
+    EXPECT_TRUE(ShowsPicture(pic, corner));
+    MoveTo(sheet, wxPoint(-200, 200), 3);
+    Release();
+    EXPECT_TRUE(Idle());
+}
+
+namespace
+{
+
+// The structure of a worksheet text: kind, position and child count of every record, values left
+// out (a dropped block receives its kind's defaults).
+wxString Shape(const wxString& text)
+{
+    wxString out;
+    for (const wxString& line : wxSplit(text, '\n', '\0')) {
+        if (line.empty())
+            continue;
+        const wxArrayString f = wxSplit(line, '\t', '\0');
+        out += f.size() >= 3 ? f[0] + "\t" + f[1] + "\t" + f[2] + "\n" : line + "\n";
+    }
+    return out;
+}
+
+wxString S(int id, int x, int y, int children)
+{
+    return wxString::Format("%d\t%d %d\t%d\n", id, x, y, children);
+}
+
+const int kButton = Id("event", "Button");
+const int kTimer = Id("event", "Timer");
+const int kSay = Id("action", "Say");
+const int kIf = Id("flow", "if");
+const int kElse = Id("flow", "else");
+const int kSet = Id("store", "Set");
+
+const char* const kMustAttach = "This block must attached to another block.";
+const char* const kElseAttach = "An \"else\" block must attached to an \"if\" block.";
+const char* const kElseOnce = "An \"else\" block must attached to an \"if\" block.\nThere can only "
+                              "be one \"else\" per \"if\".";
+const char* const kEventOnTop = "Event blocks may not be dropped on top of another block.";
+const char* const kSingle = "Only a single event of this type may be added to a script.";
+
+} // namespace
+
+// The script most cases start from: a "when pressed" event at (400, 48) holding an empty "if"
+// and a "print", and a timer event lower down. Absolute drop areas while dragging: event header
+// y 48-81, "if" header y 74-107, "if" foot y 106-125, "print" header y 118-151 (x from 400/408).
+class DropRules : public DragDrop
+{
+protected:
+    std::string Base() const
+    {
+        return (Rec(kButton, 400, 48, 2) + Rec(kIf, 8, 26, 0) + Rec(kSay, 8, 70, 0) +
+                Rec(kTimer, 32, 400, 0))
+            .ToStdString();
+    }
+    wxString BaseShape() const
+    {
+        return S(kButton, 400, 48, 2) + S(kIf, 8, 26, 0) + S(kSay, 8, 70, 0) +
+               S(kTimer, 32, 400, 0);
+    }
+};
+
+TEST_F(DropRules, EveryDropFromThePaletteLandsOrIsRefusedWithItsTip)
+{
+    const wxString timer = S(kTimer, 32, 400, 0);
+    struct Case {
+        const char* what;
+        const char* category;
+        const char* key;
+        wxPoint topLeft; // of the drag image on the worksheet; its hot point is (x + 79, y)
+        wxString shape;  // the resulting worksheet; empty: refused, the worksheet unchanged
+        const char* tip; // the tip of a refused drop, null: none
+        int tipWidth;
+    } cases[] = {
+        {"action on the header of a flow becomes its first child", "action", "Say",
+         wxPoint(401, 80),
+         S(kButton, 400, 48, 2) + S(kIf, 8, 26, 1) + S(kSay, 8, 26, 0) + S(kSay, 8, 90, 0) + timer,
+         nullptr, 0},
+        {"action on the foot of a flow follows it", "action", "Say", wxPoint(401, 115),
+         S(kButton, 400, 48, 3) + S(kIf, 8, 26, 0) + S(kSay, 8, 70, 0) + S(kSay, 8, 96, 0) + timer,
+         nullptr, 0},
+        {"store on the header of an action follows it", "store", "Set", wxPoint(401, 140),
+         S(kButton, 400, 48, 3) + S(kIf, 8, 26, 0) + S(kSay, 8, 70, 0) + S(kSet, 8, 96, 0) + timer,
+         nullptr, 0},
+        {"overlapping a nested header without its hot point reaches the event below", "action",
+         "Say", wxPoint(401, 55),
+         S(kButton, 400, 48, 3) + S(kSay, 8, 26, 0) + S(kIf, 8, 52, 0) + S(kSay, 8, 96, 0) + timer,
+         nullptr, 0},
+        {"action on free space", "action", "Say", wxPoint(100, 250), "", kMustAttach, 200},
+        {"else on free space", "flow", "else", wxPoint(100, 250), "", kElseAttach, 200},
+        {"else on the foot of an if without else", "flow", "else", wxPoint(401, 115),
+         S(kButton, 400, 48, 3) + S(kIf, 8, 26, 0) + S(kElse, 8, 58, 0) + S(kSay, 8, 102, 0) +
+             timer,
+         nullptr, 0},
+        {"else on the header of an action", "flow", "else", wxPoint(401, 140), "", kElseOnce, 300},
+        {"else on the header of an if", "flow", "else", wxPoint(401, 80), "", kElseOnce, 300},
+        {"event on free space snaps to 16", "event", "Button", wxPoint(37, 90),
+         BaseShape() + S(kButton, 32, 96, 0), nullptr, 0},
+        {"event over a nested block", "event", "Button", wxPoint(500, 130), "", kEventOnTop, 200},
+        {"second single event", "event", "Timer", wxPoint(100, 250), "", kSingle, 200},
+        {"event partly left of the worksheet", "event", "Button", wxPoint(-10, 250), "", nullptr,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(Base());
+        ASSERT_EQ(Text(), Base());
+        frame->SetStatusText("before");
+        DropFromPalette(c.category, c.key, c.topLeft);
+        EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
+        EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "");
+        if (c.shape.empty()) {
+            EXPECT_NE(frame->DragImage, nullptr) << "a refused block flies back";
+            EXPECT_EQ(frame->PendingTip, c.tip ? c.tip : "");
+            if (c.tip) {
+                EXPECT_EQ(frame->PendingTipWidth, c.tipWidth);
+            }
+            ASSERT_TRUE(Idle());
+            EXPECT_EQ(Text(), Base());
+            EXPECT_EQ(frame->TipWindow != nullptr, c.tip != nullptr) << "the tip after the flight";
+            EXPECT_EQ(frame->PendingTip, "");
+        } else {
+            EXPECT_EQ(frame->DragImage, nullptr);
+            EXPECT_EQ(Shape(Text()).ToStdString(), c.shape.ToStdString());
+            ASSERT_NE(frame->FocusBlock, nullptr) << "the dropped block has the focus";
+            EXPECT_EQ(frame->FocusBlock->GetId(), Id(c.category, c.key));
+            EXPECT_EQ(frame->TipWindow, nullptr);
+        }
+        if (frame->TipWindow)
+            frame->TipWindow->Close();
+        PumpFor(30);
+    }
+}
+
+TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
+{
+    Load(Base());
+    struct Case {
+        const char* what;
+        const char* category;
+        const char* key;
+        wxPoint topLeft;
+        wxPoint mark;
+    } cases[] = {
+        {"event header: indented", "action", "Say", wxPoint(321, 50), wxPoint(408, 48)},
+        {"flow foot: at its bottom edge", "action", "Say", wxPoint(401, 115),
+         wxPoint(408, 48 + 26 + 50 - 32)},
+        {"action header: under it", "store", "Set", wxPoint(401, 140), wxPoint(408, 118)},
+        {"else over the foot of an if", "flow", "else", wxPoint(401, 115),
+         wxPoint(408, 48 + 26 + 50 - 32)},
+        {"else over an action", "flow", "else", wxPoint(401, 140), wxPoint(-1, -1)},
+        {"free space", "action", "Say", wxPoint(100, 250), wxPoint(-1, -1)},
+        {"events show none", "event", "Button", wxPoint(401, 80), wxPoint(-1, -1)},
+    };
+    const wxImage mark = frame->DragInsertMark->ConvertToImage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxWindow* entry = Entry(c.category, c.key);
+        ASSERT_NE(entry, nullptr);
+        Press(entry, wxPoint(20, 10));
+        MoveTo(sheet, OnSheet(c.topLeft + wxPoint(20, 10)));
+        EXPECT_EQ(frame->InsertMarkPos, c.mark);
+        if (c.mark != wxPoint(-1, -1)) {
+            // An opaque pixel of the mark outside the drag image shows on screen 24 px lower.
+            const wxRect image(c.topLeft, wxSize(160, 32));
+            bool checked = false;
+            for (int y = 0; y < mark.GetHeight() && !checked; ++y)
+                for (int x = 0; x < mark.GetWidth() && !checked; ++x) {
+                    const wxPoint at = c.mark + wxPoint(x, 24 + y);
+                    if ((mark.HasAlpha() && mark.GetAlpha(x, y) < 255) || image.Contains(at))
+                        continue;
+                    const wxColour want(mark.GetRed(x, y), mark.GetGreen(x, y), mark.GetBlue(x, y));
+                    const wxPoint w = OnSheet(at);
+                    EXPECT_TRUE(
+                        WaitFor([&] { return PixelAt(GrabWindow(sheet), w.x, w.y) == want; }, 2000))
+                        << "mark pixel " << x << "," << y;
+                    checked = true;
+                }
+            EXPECT_TRUE(checked);
+        }
+        // Let go partly left of the worksheet: refused without a tip.
+        MoveTo(sheet, OnSheet(wxPoint(-10, 250)), 3);
+        Release();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(Text(), Base());
+        if (frame->TipWindow)
+            frame->TipWindow->Close();
+        PumpFor(30);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving and copying blocks on the worksheet
+
+class Moves : public DropRules
+{
+protected:
+    // "print" carries a value that must travel with it.
+    std::string WithValue() const
+    {
+        return (Rec(kButton, 400, 48, 2) + Rec(kIf, 8, 26, 0) +
+                wxString::Format("%d\t8 70\t0\t\"hello\"\n", kSay) + Rec(kTimer, 32, 400, 0))
+            .ToStdString();
+    }
+
+    // Presses at worksheet position `from`, moves the pointer to `to` step by step (Ctrl held
+    // for a copy), lets go and waits until the drag has ended.
+    void MoveBlock(const wxPoint& from, const wxPoint& to, bool copy = false)
+    {
+        Press(sheet, OnSheet(from));
+        if (copy)
+            HoldCtrl();
+        MoveTo(sheet, OnSheet(to), 12);
+        Release();
+        if (copy)
+            ReleaseButtons();
+    }
+
+    static int Count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
+{
+    Load(WithValue());
+    Block* button = frame->BlockRoot.m_next;
+    const int before = button->m_bitmap->GetHeight();
+    const wxImage sayPicture = button->m_childroot->m_next->m_next->m_bitmap->ConvertToImage();
+    // Press on "print" 10 px in and 20 px down (below its value boxes): the hotspot is (10, 20).
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    MoveTo(sheet, OnSheet(wxPoint(418, 160)), 6);
+    ASSERT_NE(frame->DragImage, nullptr);
+    EXPECT_EQ(frame->DragHotspot, wxPoint(10, 20));
+    EXPECT_TRUE(ShowsPicture(sayPicture, frame->ScreenToClient(sheet->ClientToScreen(
+                                             OnSheet(wxPoint(418 - 10, 160 - 20))))))
+        << "the subtree's picture follows the pointer";
+    EXPECT_EQ(button->ChildCount(), 1) << "the moved block left its script";
+    EXPECT_EQ(button->m_bitmap->GetHeight(), before - 26) << "and its parent shrank at once";
+    EXPECT_EQ(frame->FocusBlock, nullptr);
+    // Onto the header of the "if": the hot point (image x + 79, image y) at (480, 85).
+    MoveTo(sheet, OnSheet(wxPoint(401 + 10, 85 + 20)), 8);
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shape(Text()).ToStdString(), (S(kButton, 400, 48, 1) + S(kIf, 8, 26, 1) +
+                                            S(kSay, 8, 26, 0) + S(kTimer, 32, 400, 0))
+                                               .ToStdString());
+    EXPECT_EQ(Count(Text(), "\"hello\""), 1);
+    ASSERT_NE(frame->FocusBlock, nullptr);
+    EXPECT_EQ(frame->FocusBlock->GetParameter(0), "hello");
+}
+
+TEST_F(Moves, ACtrlDragCopiesAndARefusedCopyChangesNothing)
+{
+    Load(WithValue());
+    // Copy "print" onto the header of the event: the copy becomes its first child.
+    MoveBlock(wxPoint(418, 138), wxPoint(401 + 10, 55 + 20), true);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shape(Text()).ToStdString(),
+              (S(kButton, 400, 48, 3) + S(kSay, 8, 26, 0) + S(kIf, 8, 52, 0) + S(kSay, 8, 96, 0) +
+               S(kTimer, 32, 400, 0))
+                  .ToStdString());
+    EXPECT_EQ(Count(Text(), "\"hello\""), 2);
+
+    // A copy let go on free space flies back; the worksheet stays as it is.
+    const std::string copied = Text();
+    MoveBlock(wxPoint(418, 164), wxPoint(150, 250), true);
+    EXPECT_EQ(frame->PendingTip, kMustAttach);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), copied);
+    EXPECT_NE(frame->TipWindow, nullptr);
+}
+
+TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
+{
+    // An "if" holding a "print": moving the "if" carries both.
+    const std::string nested =
+        (Rec(kButton, 400, 48, 1) + Rec(kIf, 8, 26, 1) + Rec(kSay, 8, 26, 0)).ToStdString();
+    Load(nested);
+    Block* button = frame->BlockRoot.m_next;
+    Press(sheet, OnSheet(wxPoint(418, 94)));
+    MoveTo(sheet, OnSheet(wxPoint(200, 300)), 10);
+    ASSERT_NE(frame->DragImage, nullptr);
+    EXPECT_EQ(button->ChildCount(), 0);
+    EXPECT_EQ(Shape(frame->DragBlockData).ToStdString(),
+              (S(kIf, 8, 26, 1) + S(kSay, 8, 26, 0)).ToStdString())
+        << "the whole subtree travels";
+    Release();
+    EXPECT_EQ(frame->PendingTip, kMustAttach);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), nested);
+    EXPECT_NE(frame->TipWindow, nullptr);
+}
+
+TEST_F(Moves, ReleasesDuringTheFlightBackAreIgnored)
+{
+    Load(WithValue());
+    MoveBlock(wxPoint(418, 138), wxPoint(150, 250));
+    ASSERT_NE(frame->DragImage, nullptr) << "flying back";
+    // A click where a drop would be taken: on the header of the "if".
+    Press(sheet, OnSheet(wxPoint(411, 105)));
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), WithValue());
+}
+
+TEST_F(Moves, ADragWhosePointerIsTakenAwayFliesBack)
+{
+    Load(WithValue());
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    MoveTo(sheet, OnSheet(wxPoint(411, 105)), 8);
+    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_NE(frame->InsertMarkPos, wxPoint(-1, -1));
+    wxMouseCaptureLostEvent lost(frame->GetId());
+    lost.SetEventObject(frame);
+    frame->ProcessWindowEvent(lost);
+    EXPECT_NE(frame->DragBackStart, wxPoint(-1, -1)) << "flying back";
+    EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), WithValue()) << "the moved block is back in its place";
+    EXPECT_EQ(frame->TipWindow, nullptr);
+}
+
+TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
+{
+    Load(WithValue());
+    ASSERT_FALSE(frame->Modified);
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    MoveTo(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
+    Release();
+    ASSERT_NE(frame->DragImage, nullptr) << "it flies into the palette";
+    const wxRect book(frame->ScreenToClient(frame->m_notebook->GetScreenPosition()),
+                      frame->m_notebook->GetSize());
+    EXPECT_EQ(frame->DragBackTarget, wxPoint(book.x + 16, book.y + book.height / 2));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shape(Text()).ToStdString(),
+              (S(kButton, 400, 48, 1) + S(kIf, 8, 26, 0) + S(kTimer, 32, 400, 0)).ToStdString());
+    EXPECT_TRUE(frame->Modified) << "Save is offered and closing asks";
+    EXPECT_EQ(frame->TipWindow, nullptr);
+
+    // A copy thrown away changes nothing.
+    Load(WithValue());
+    frame->Modified = false;
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    HoldCtrl();
+    MoveTo(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
+    Release();
+    ReleaseButtons();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), WithValue());
+    EXPECT_FALSE(frame->Modified);
+}
+
+TEST_F(Moves, ABlockLetGoOverThePaletteNeverLandsOnTheScrolledAwayWorksheet)
+{
+    // A script at the left edge, scrolled out of view: the palette lies over where it would be.
+    const std::string text =
+        (Rec(kButton, 32, 48, 1) + Rec(kSay, 8, 26, 0) + Rec(kTimer, 1600, 48, 0)).ToStdString();
+    Load(text);
+    sheet->Scroll(300 / 5, 0);
+    PumpFor(50);
+    ASSERT_EQ(sheet->CalcUnscrolledPosition(wxPoint(0, 0)).x, 300);
+    // The pointer over the palette, where the scrolled worksheet would have the event's header.
+    const wxPoint over =
+        frame->m_notebook->ScreenToClient(sheet->ClientToScreen(wxPoint(-170, 70)));
+    ASSERT_TRUE(wxRect(frame->m_notebook->GetSize()).Contains(over));
+
+    wxWindow* entry = Entry("action", "Say");
+    Press(entry, wxPoint(20, 10));
+    MoveTo(frame->m_notebook, over, 10);
+    EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
+    Release();
+    EXPECT_EQ(frame->PendingTip, "");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), text);
+}
+
+TEST_F(Moves, AnEventScriptMovesWholeAndSnaps)
+{
+    Load(WithValue());
+    // Press on the event's header (hotspot (10, 20)); let go with the image at (603, 301).
+    MoveBlock(wxPoint(410, 68), wxPoint(603 + 10, 301 + 20));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shape(Text()).ToStdString(), (S(kTimer, 32, 400, 0) + S(kButton, 608, 304, 2) +
+                                            S(kIf, 8, 26, 0) + S(kSay, 8, 70, 0))
+                                               .ToStdString());
+}
+
+TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)
+{
+    Load(WithValue());
+    Press(sheet, OnSheet(wxPoint(418, 138)));
+    MoveTo(sheet, OnSheet(wxPoint(418 + 14, 138)), 7);
+    EXPECT_EQ(frame->DragImage, nullptr) << "14 px: 196 squared pixels";
+    MoveTo(sheet, OnSheet(wxPoint(418 + 15, 138)), 1);
+    EXPECT_NE(frame->DragImage, nullptr) << "15 px: 225 squared pixels";
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), WithValue()) << "let go on the foot of the \"if\": back in its place";
+
+    // The right button after a left click on the block does not drag it.
+    Click(sheet, OnSheet(wxPoint(418, 138)));
+    Press(sheet, OnSheet(wxPoint(418, 138)), wxMOUSE_BTN_RIGHT);
+    MoveTo(sheet, OnSheet(wxPoint(450, 170)), 6);
+    EXPECT_EQ(frame->DragImage, nullptr);
+    Release();
+    // Nor does a left press that began outside the worksheet and slid onto it.
+    Press(frame->m_notebook, wxPoint(60, 200));
+    MoveTo(sheet, OnSheet(wxPoint(418, 138)), 6);
+    MoveTo(sheet, OnSheet(wxPoint(450, 170)), 6);
+    EXPECT_EQ(frame->DragImage, nullptr);
+    Release();
+    EXPECT_EQ(Text(), WithValue());
+}
+
+TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
+{
+    Load(WithValue());
+    Click(sheet, OnSheet(wxPoint(418, 138)));
+    Click(sheet, OnSheet(wxPoint(200, 300)));
+    const int undoIndex = frame->undo_index;
+    ASSERT_GE(undoIndex, 2);
+
+    wxWindow* entry = Entry("action", "Say");
+    Press(entry, wxPoint(20, 10));
+    MoveTo(sheet, OnSheet(wxPoint(300, 300)), 6);
+    ASSERT_NE(frame->DragImage, nullptr);
+    const int during = frame->undo_index;
+    for (int id : std::initializer_list<int>{wxID_UNDO, wxID_REDO, wxID_NEW, wxID_OPEN, wxID_SAVE,
+                                             wxID_SAVEAS, (int)ID_EXPORT}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        EXPECT_TRUE(frame->TryBefore(command)) << "command " << id << " is held back";
+    }
+    wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+    frame->ProcessWindowEvent(undo);
+    EXPECT_EQ(frame->undo_index, during);
+    EXPECT_EQ(Text(), WithValue());
+
+    frame->ResetDragDrop();
+    EXPECT_EQ(frame->DragImage, nullptr);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr) << "the mouse is released";
+    Release();
+    EXPECT_EQ(Text(), WithValue());
+    frame->ProcessWindowEvent(undo);
+    EXPECT_EQ(frame->undo_index, during - 1) << "Undo runs again once the drag is over";
+
+    // Reset during a flight back: the timer stops and the tip never shows.
+    Load(WithValue());
+    DropFromPalette("action", "Say", wxPoint(100, 250));
+    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_FALSE(frame->PendingTip.empty());
+    frame->ResetDragDrop();
+    EXPECT_FALSE(frame->Timer.IsRunning());
+    EXPECT_EQ(frame->PendingTip, "");
+    EXPECT_EQ(frame->DragBackStart, wxPoint(-1, -1));
+    PumpFor(300);
+    EXPECT_EQ(frame->TipWindow, nullptr);
+    EXPECT_EQ(Text(), WithValue());
+}
+
+TEST_F(Moves, TheMiddleButtonPansButNeverBeforeTheStart)
+{
+    Load((Rec(kButton, 400, 48, 0) + Rec(kTimer, 2400, 2000, 0)).ToStdString());
+    sheet->Scroll(20, 20);
+    PumpFor(50);
+    Press(sheet, wxPoint(300, 300), wxMOUSE_BTN_MIDDLE);
+    EXPECT_EQ(frame->ScrollDragStart, wxPoint(300, 300));
+    EXPECT_EQ(frame->ScrollDragView, wxPoint(20, 20));
+    MoveTo(sheet, wxPoint(250, 260), 5);
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(20 + 50 / 5, 20 + 40 / 5));
+    MoveTo(sheet, wxPoint(600, 500), 5);
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0)) << "300 px to the right would be -40";
+    Release();
+    EXPECT_EQ(frame->ScrollDragStart, wxPoint(-1, -1));
+    EXPECT_EQ(frame->ScrollDragView, wxPoint(-1, -1));
+    MoveTo(sheet, wxPoint(200, 200), 5);
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
+}
+
+TEST_F(Moves, AWarningTriangleExplainsItself)
+{
+    Load(WithValue());
+    Block* say = frame->BlockRoot.m_next->m_childroot->m_next->m_next;
+    ASSERT_EQ(say->GetId(), kSay);
+    MoveTo(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
+    EXPECT_EQ(frame->TipWindow, nullptr) << "no text, no tip";
+    MoveTo(sheet, OnSheet(wxPoint(200, 300)), 4);
+    say->m_error = "Value missing";
+    MoveTo(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
+    EXPECT_TRUE(WaitFor([&] { return frame->TipWindow != nullptr; }, 1000));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing a value with a click
+
+class ClickToEdit : public Moves
+{
+protected:
+    // The value box of parameter `index` of a block, relative to the block, found as a click
+    // finds it.
+    wxRect Field(Block* block, int index)
+    {
+        wxRect rect;
+        for (int x = 0; x < block->m_bitmap->GetWidth(); ++x)
+            if (frame->BlockParamIndex(block, wxPoint(x, 10), &rect) == index)
+                return rect;
+        return wxRect();
+    }
+
+    // Clicks the middle of a value box; the editor that opens is answered by `answer`. Returns
+    // where the editor was placed on the screen.
+    wxPoint ClickField(Block* block, int index, const ModalAnswers::Answer& answer)
+    {
+        const wxRect field = Field(block, index);
+        EXPECT_FALSE(field.IsEmpty());
+        wxPoint placed(-1, -1);
+        ModalAnswers answers;
+        answers.Then([&](wxDialog* dialog) {
+            placed = dialog->GetScreenPosition();
+            return answer(dialog);
+        });
+        Click(sheet, OnSheet(frame->BlockAbsPos(block) + field.GetPosition() +
+                             wxPoint(field.width / 2, field.height / 2)));
+        EXPECT_EQ(answers.Pending(), 0u) << "an editor opened";
+        return placed;
+    }
+
+    // Where the editor belongs: one pixel over the bottom edge of the box, on the screen.
+    wxPoint Expected(Block* block, int index)
+    {
+        const wxRect field = Field(block, index);
+        return sheet->ClientToScreen(OnSheet(frame->BlockAbsPos(block) + field.GetPosition())) +
+               wxPoint(0, 16);
+    }
+};
+
+TEST_F(ClickToEdit, TheEditorOpensRightBelowTheValueBoxAlsoWhenScrolled)
+{
+    const std::string text =
+        (wxString::Format("%d\t400 48\t0\t1\n", kButton) +
+         wxString::Format("%d\t700 1500\t0\t2\n", kButton) + Rec(kTimer, 2400, 2400, 0))
+            .ToStdString();
+    Load(text);
+    Block* first = frame->BlockRoot.m_next;
+    Block* lower = first->m_next;
+    bool choice = false;
+    const auto cancel = [&](wxDialog* dialog) {
+        choice = dynamic_cast<BXEditChoice*>(dialog) != nullptr;
+        return wxID_CANCEL;
+    };
+    EXPECT_EQ(ClickField(first, 0, cancel), Expected(first, 0));
+    EXPECT_TRUE(choice) << "a list parameter";
+    EXPECT_EQ(frame->FocusBlock, first);
+
+    sheet->Scroll(500 / 5, 1300 / 5);
+    PumpFor(50);
+    ASSERT_EQ(sheet->GetViewStart(), wxPoint(100, 260));
+    const wxPoint placed = ClickField(lower, 0, cancel);
+    EXPECT_EQ(placed, Expected(lower, 0));
+    const wxPoint sheetOnScreen = sheet->ClientToScreen(wxPoint(0, 0));
+    EXPECT_LT(placed.x - sheetOnScreen.x, 400) << "placed by the scrolled view";
+    EXPECT_EQ(Text(), text) << "Cancel changes nothing";
+}
+
+TEST_F(ClickToEdit, OkStoresTheValueClearsTheWarningAndTheComboOffersTheStoreFields)
+{
+    const std::string text = (wxString::Format("%d\t400 48\t2\t1\n", kButton) +
+                              wxString::Format("%d\t8 26\t0\t\"count\"\t5\n", kSet) +
+                              wxString::Format("%d\t8 52\t0\t\"old\"\n", kSay))
+                                 .ToStdString();
+    Load(text);
+    Block* set = frame->BlockRoot.m_next->m_childroot->m_next;
+    Block* say = set->m_next;
+    ASSERT_EQ(say->GetId(), kSay);
+    say->m_error = "Value missing";
+    const int width = say->m_bitmap->GetWidth();
+
+    ClickField(say, 0, [](wxDialog* dialog) {
+        auto* editor = dynamic_cast<BXEditString*>(dialog);
+        if (!editor)
+            return wxID_CANCEL;
+        editor->m_value = "a much longer text than before";
+        return wxID_OK;
+    });
+    EXPECT_EQ(say->GetParameter(0), "a much longer text than before");
+    EXPECT_EQ(say->m_error, "");
+    EXPECT_GT(say->m_bitmap->GetWidth(), width) << "the picture shows the new value";
+
+    // The store field of "set" opens the combo editor with the worksheet's store fields.
+    bool offered = false;
+    ClickField(set, 0, [&](wxDialog* dialog) {
+        auto* combo = dynamic_cast<BXEditCombo*>(dialog);
+        offered = combo && combo->m_combo->FindString("count", true) != wxNOT_FOUND;
+        return wxID_CANCEL;
+    });
+    EXPECT_TRUE(offered) << "the combo editor, offering the store fields";
+}
