@@ -102,3 +102,14 @@ TEST(ZelkCheck, CompiledProgramStartsWithTheRelayHeader)
     // Comments are not part of the program.
     EXPECT_EQ(program.substr(8), "var n_count\nfunction main ( ) {\nn_count = 5 ;\n}\n");
 }
+
+TEST(ZelkCheck, DeepNestingIsAnErrorNotACrash)
+{
+    for (const std::string& deep :
+         {std::string(100000, '(') + "1", std::string(100000, '-') + "1"}) {
+        const auto m = zelk::Check(Script("    n_count = " + deep + ";\n"));
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].line, 5);
+        EXPECT_EQ(m[0].number, 52);
+    }
+}

@@ -163,6 +163,7 @@ private:
     int depth = 0;
     std::vector<int> opened; // lines of the open braces
     bool failed = false;
+    int nesting = 0;
     std::set<std::string> declared;
     std::set<std::string> params;
 
@@ -360,7 +361,18 @@ private:
         }
     }
 
-    bool Or(Kind* k) { return Binary(k, {"||"}, &Parser::And); }
+    // Nested expressions recurse here; a hostile script must not run the stack out.
+    bool Or(Kind* k)
+    {
+        if (nesting >= 200) {
+            Error(Cur().line, 52, "expression nested too deeply");
+            return false;
+        }
+        ++nesting;
+        const bool ok = Binary(k, {"||"}, &Parser::And);
+        --nesting;
+        return ok;
+    }
     bool And(Kind* k) { return Binary(k, {"&&"}, &Parser::Compare); }
     bool Compare(Kind* k) { return Binary(k, {"==", "!=", "<", "<=", ">", ">="}, &Parser::Sum); }
     bool Sum(Kind* k) { return Binary(k, {"+", "-"}, &Parser::Product); }
@@ -371,7 +383,14 @@ private:
         if (Is("-") || Is("+") || Is("!")) {
             const int line = Cur().line;
             ++pos;
-            if (!Unary(k))
+            if (nesting >= 200) {
+                Error(line, 52, "expression nested too deeply");
+                return false;
+            }
+            ++nesting;
+            const bool ok = Unary(k);
+            --nesting;
+            if (!ok)
                 return false;
             if (*k == Kind::Text)
                 Warning(line, 213, "tag mismatch");
