@@ -113,3 +113,13 @@ TEST(ZelkCheck, DeepNestingIsAnErrorNotACrash)
         EXPECT_EQ(m[0].number, 52);
     }
 }
+
+TEST(ZelkCheck, AnErrorAtTheStartOfALineIsReportedOnceAndReadingGoesOn)
+{
+    // "else" outside any function: refused where it stands, then the next lines are read.
+    const auto m = zelk::Check("function main() {\n}\nelse {\n}\nn_x = 1;\n");
+    ASSERT_GE(m.size(), 1u);
+    EXPECT_EQ(m[0].line, 3);
+    EXPECT_EQ(m[0].number, 10);
+    EXPECT_LE(m.size(), 3u);
+}

@@ -145,12 +145,18 @@ public:
                 SkipLine(Cur().line);
                 continue;
             }
+            const size_t before = pos;
             if (depth == 0)
                 TopLevel();
             else
                 Statement();
+            // After an error the rest of its line goes: the line of the last token read, or of
+            // the token that was refused when none was read.
             if (failed)
-                SkipLine(t[pos > 0 ? pos - 1 : 0].line);
+                SkipLine(pos > before ? t[pos - 1].line : Cur().line);
+            // Every round reads at least one token, so that no input can keep it going.
+            if (pos == before && Cur().kind != Tok::End)
+                ++pos;
         }
         if (!opened.empty())
             Error(opened.back(), 30, "compound statement not closed at the end of file");
