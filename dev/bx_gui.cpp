@@ -388,10 +388,10 @@ PropertiesAudio::PropertiesAudio(wxWindow* parent, wxWindowID id, const wxString
     dialogSizer->Add(m_listFiles, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
 
     auto* buttonsSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_filePicker = new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a file",
-                                        "Audio tracks (*.mp3;*.ogg;*.wav)|*.mp3;*.ogg;*.wav",
-                                        wxDefaultPosition, wxDefaultSize,
-                                        wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+    m_filePicker =
+        new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a file",
+                             "Audio tracks (*.mp3;*.ogg;*.wav)|*.mp3;*.ogg;*.wav",
+                             wxDefaultPosition, wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
     m_filePicker->SetToolTip("Add a track to the list");
     buttonsSizer->Add(m_filePicker, 1, wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
