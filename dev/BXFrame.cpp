@@ -11,7 +11,6 @@
 #include <wx/dragimag.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -44,20 +43,6 @@ void ReadNumbers(const wxString& text, int* values, int count)
     for (int i = 0; i < count; i++)
         values[i] = tokens.HasMoreTokens() ? LeadingNumber(tokens.GetNextToken()) : 0;
 }
-
-// Gathers the errors and warnings logged while it is the active log target.
-class CollectedLog : public wxLog
-{
-public:
-    wxString text;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
-    {
-        if (level <= wxLOG_Warning)
-            text += msg + "\n";
-    }
-};
 
 } // namespace
 
@@ -289,25 +274,10 @@ void BXFrame::OnCloseApp(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    if (answer == wxYES) {
-        const wxString text = SerializeAll(true);
-        // The saver reports its reason through the toolkit's log; it goes into the one message.
-        CollectedLog reasons;
-        wxLog* previous = wxLog::SetActiveTarget(&reasons);
-        const bool saved = SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
-                                      m_txtNotes->GetValue());
-        wxLog::SetActiveTarget(previous);
-        if (!saved) {
-            // The worksheet would be lost with the window: say so and stay open.
-            wxMessageBox(wxString::Format("The script could not be saved to\n%s\n\n%sThe window "
-                                          "stays open so that no work is lost.",
-                                          ActiveScript, reasons.text),
-                         "Tessel Designer", wxOK | wxICON_ERROR | wxCENTRE, this);
-            if (event.CanVeto()) {
-                event.Veto();
-                return;
-            }
-        }
+    // A script that could not be saved would be lost with the window: the window stays open.
+    if (answer == wxYES && !WriteScript() && event.CanVeto()) {
+        event.Veto();
+        return;
     }
 
     BlockRoot.DeleteTree();

@@ -115,6 +115,10 @@ public:
 
     // --- File commands ---
     int CheckSave(bool always);
+    // Reads the script file at path into the worksheet (Open after its dialog).
+    void OpenScript(const wxString& path);
+    // Saves the worksheet to ActiveScript; a failure is reported (path and reason) and gives false.
+    bool WriteScript();
 
     // --- Block images and worksheet geometry ---
     bool ResizeBitmap(Block* block, const wxSize& size);
@@ -166,8 +170,15 @@ public:
 
     // --- Build and export ---
     Block* FindBlockLine(const Block* head, int line);
+    // Gives the blocks the texts of the compiler's message lines; the number of lines that matched.
+    int MarkCompilerMessages(const wxArrayString& lines);
 
 private:
+    wxString AskScriptSavePath();
+    void SetActiveScript(const wxString& path);
+    void StartEmptyHistory(const wxString& text);
+    void ExportToFolder(const wxString& program);
+    void RunTransfer(const wxString& program);
     struct CheckRound;
     int CheckBlockParameters(Block* head, CheckRound& round);
 

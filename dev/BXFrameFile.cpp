@@ -1,14 +1,22 @@
-// File commands: the question about unsaved changes and the script file dialog.
+// File commands: New, Open, Save, Save as, the question about unsaved changes and the script file
+// dialog.
 #include "BXFrame.h"
 
+#include "CollectedLog.h"
 #include "FileChooser.h"
+#include "ScriptFile.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include <cwchar>
+
 namespace
 {
+
+const char* const kDefaultNotes = "Created with Tessel Designer [7116M]";
+const char* const kScriptFilter = "Zelk files (*.zlk)|*.zlk";
 
 // A chosen save path without an extension gets ".zlk"; "name." counts as having one.
 wxString WithScriptExtension(const wxString& path)
@@ -18,7 +26,88 @@ wxString WithScriptExtension(const wxString& path)
     return path;
 }
 
+void SetStatus(BXFrame& frame, const wxString& text)
+{
+    if (frame.m_statusBar)
+        frame.m_statusBar->SetStatusText(text, 0);
+}
+
+int CountBlocks(const Block* head)
+{
+    int n = 0;
+    for (const Block* b = head ? head->m_next : nullptr; b; b = b->m_next)
+        n += 1 + CountBlocks(b->m_childroot);
+    return n;
+}
+
+// Block records in a project text as read from a file: every non-empty line but the target line
+// and the playlist lines.
+int CountRecords(const wxString& text)
+{
+    int n = 0;
+    size_t pos = 0;
+    if (text.StartsWith("[")) {
+        const size_t lf = text.find('\n');
+        if (lf != wxString::npos && lf >= 2 && text[lf - 1] == ']')
+            pos = lf + 1;
+    }
+    while (pos < text.length()) {
+        size_t lf = text.find('\n', pos);
+        if (lf == wxString::npos)
+            lf = text.length();
+        if (lf > pos) {
+            const long v = std::wcstol(text.substr(pos, lf - pos).wc_str(), nullptr, 10);
+            if (v != -1 && v != -2)
+                ++n;
+        }
+        pos = lf + 1;
+    }
+    return n;
+}
+
 } // namespace
+
+wxString BXFrame::AskScriptSavePath()
+{
+    const wxString chosen = ChooseFile(this, "Save Script", SavePath, wxEmptyString, kScriptFilter,
+                                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (chosen.empty())
+        return chosen;
+    const wxString path = WithScriptExtension(chosen);
+    // The dialog asked about the name as typed; a name that got its extension only now may still
+    // name an existing file.
+    if (path != chosen && wxFileExists(path)) {
+        const int answer = wxMessageBox(
+            wxString::Format("The file \"%s\" already exists.\nDo you want to replace it?",
+                             path.AfterLast('/')),
+            "Save Script", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this);
+        if (answer != wxYES)
+            return wxString();
+    }
+    return path;
+}
+
+void BXFrame::SetActiveScript(const wxString& path)
+{
+    ActiveScript = path;
+    SavePath = wxPathOnly(path);
+    AdjustTitle();
+}
+
+bool BXFrame::WriteScript()
+{
+    const wxString text = SerializeAll(true);
+    CollectedLog reasons;
+    if (SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text, m_txtNotes->GetValue()))
+        return true;
+    wxString reason = reasons.Take();
+    if (reason.empty())
+        reason = "The file could not be written.";
+    wxMessageBox(
+        wxString::Format("The script could not be saved to\n%s\n\n%s", ActiveScript, reason),
+        "Tessel Designer", wxOK | wxICON_ERROR | wxCENTRE, this);
+    return false;
+}
 
 int BXFrame::CheckSave(bool always)
 {
@@ -34,12 +123,131 @@ int BXFrame::CheckSave(bool always)
     if (!ActiveScript.empty())
         return wxYES;
 
-    const wxString path = ChooseFile(this, "Save Script", SavePath, wxEmptyString,
-                                     "Zelk files (*.zlk)|*.zlk", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    const wxString path = AskScriptSavePath();
     if (path.empty())
         return wxCANCEL;
-    ActiveScript = WithScriptExtension(path);
-    SavePath = wxPathOnly(ActiveScript);
-    AdjustTitle();
+    SetActiveScript(path);
     return wxYES;
+}
+
+void BXFrame::StartEmptyHistory(const wxString& text)
+{
+    undolist.Clear();
+    undolist.Add(text);
+    undo_index = SavedIndex = 1;
+    Modified = false;
+}
+
+void BXFrame::OnNew(wxCommandEvent& WXUNUSED(event))
+{
+    const int answer = CheckSave(false);
+    if (answer == wxCANCEL)
+        return;
+    // A script that could not be saved stays, so that nothing is lost.
+    if (answer == wxYES && !WriteScript())
+        return;
+
+    ResetDragDrop();
+    FocusBlock = nullptr;
+    BlockRoot.DeleteTree();
+    UpdateFocusMark();
+    m_txtNotes->SetValue(kDefaultNotes);
+    StartEmptyHistory(wxString());
+
+    ActiveScript.clear();
+    AdjustTitle();
+    SetStatus(*this, "New script started");
+    RefreshParameters();
+    m_panelWorksheet->Refresh(true);
+}
+
+void BXFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
+{
+    const int answer = CheckSave(false);
+    if (answer == wxCANCEL)
+        return;
+    if (answer == wxYES && !WriteScript())
+        return;
+
+    const wxString path = ChooseFile(this, "Load Script", SavePath, wxEmptyString, kScriptFilter,
+                                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (path.empty())
+        return;
+    OpenScript(path);
+}
+
+void BXFrame::OpenScript(const wxString& path)
+{
+    ActiveScript = path;
+    SavePath = wxPathOnly(path);
+    ResetDragDrop();
+    FocusBlock = nullptr;
+    BlockRoot.DeleteTree();
+    UpdateFocusMark();
+
+    wxString notes;
+    const wxString text = LoadScript(path, &notes);
+    if (!text.empty()) {
+        UnSerializeAll(text, true);
+        m_txtNotes->SetValue(notes.empty() ? wxString(kDefaultNotes) : notes);
+    }
+    StartEmptyHistory(text);
+
+    if (text.empty()) {
+        // Not ours (or unreadable): the worksheet is a new script, so that a later Save can
+        // never write an empty worksheet over that file.
+        ActiveScript.clear();
+        AdjustTitle();
+        wxMessageBox("This script could not be opened.\nThe file may not have been created with "
+                     "Tessel Designer",
+                     "Error opening file", wxOK | wxICON_ERROR | wxCENTRE, this);
+    } else {
+        const int dropped = CountRecords(text) - CountBlocks(&BlockRoot);
+        if (dropped > 0) {
+            // Saving this worksheet over its file would lose those blocks for good.
+            ActiveScript.clear();
+            AdjustTitle();
+            wxMessageBox(wxString::Format("%d block(s) of this script are not known to the "
+                                          "palettes of this target and were left out.\nThe "
+                                          "script is opened as a new script, so that its file "
+                                          "keeps all of its blocks.",
+                                          dropped),
+                         "Error opening file", wxOK | wxICON_WARNING | wxCENTRE, this);
+        } else {
+            AdjustTitle();
+            SetStatus(*this, "Opened script");
+        }
+    }
+    m_panelWorksheet->Refresh(true);
+    RefreshParameters();
+}
+
+void BXFrame::OnSave(wxCommandEvent& WXUNUSED(event))
+{
+    if (ActiveScript.empty() || !wxFileExists(ActiveScript)) {
+        const wxString path = AskScriptSavePath();
+        if (path.empty())
+            return;
+        SetActiveScript(path);
+    }
+    SetBlockFocus(nullptr, true);
+    if (!WriteScript())
+        return;
+    SetStatus(*this, "Saved script");
+    Modified = false;
+    SavedIndex = undo_index;
+}
+
+void BXFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
+{
+    const wxString path = AskScriptSavePath();
+    if (path.empty())
+        return;
+    SetActiveScript(path);
+    // The focused block keeps the focus here: no snapshot is taken.
+    if (!WriteScript())
+        return;
+    SetStatus(*this, "Saved script");
+    Modified = false;
+    SavedIndex = undo_index;
 }

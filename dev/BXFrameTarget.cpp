@@ -54,7 +54,8 @@ public:
                                "Target selection", labels)
     {
         if (m_listbox && GetSizer()) {
-            m_listbox->SetMinSize(wxSize(200, 150));
+            // 200 x 150 at least, wider when a label would be cut.
+            m_listbox->SetMinSize(wxSize(std::max(200, m_listbox->GetBestSize().x), 150));
             GetSizer()->SetSizeHints(this);
             Centre(wxBOTH);
         }

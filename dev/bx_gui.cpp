@@ -371,3 +371,86 @@ PEditCombo::~PEditCombo()
     m_btnOK->Unbind(wxEVT_BUTTON, &PEditCombo::OnOK, this);
     m_btnCancel->Unbind(wxEVT_BUTTON, &PEditCombo::OnCancel, this);
 }
+
+PropertiesAudio::PropertiesAudio(wxWindow* parent, wxWindowID id, const wxString& title,
+                                 const wxPoint& pos, const wxSize& size, long style)
+    : wxDialog(parent, id, title, pos, size, style)
+{
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
+    auto* dialogSizer = new wxBoxSizer(wxVERTICAL);
+
+    m_staticText = new wxStaticText(this, wxID_ANY, "Additional audio files");
+    m_staticText->Wrap(-1);
+    dialogSizer->Add(m_staticText, 0, wxALL, 5);
+
+    m_listFiles = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxLC_REPORT | wxLC_NO_HEADER | wxLC_NO_SORT_HEADER);
+    dialogSizer->Add(m_listFiles, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
+
+    auto* buttonsSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_filePicker =
+        new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a file",
+                             "Audio tracks (*.mp3;*.ogg;*.wav)|*.mp3;*.ogg;*.wav",
+                             wxDefaultPosition, wxDefaultSize, wxFLP_OPEN | wxFLP_FILE_MUST_EXIST);
+    m_filePicker->SetToolTip("Add a track to the list");
+    buttonsSizer->Add(m_filePicker, 1, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+
+    m_btnMoveUp = new wxBitmapButton(this, wxID_ANY, b_arrowup_png_to_wx_bitmap(),
+                                     wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    m_btnMoveUp->SetBitmapPosition(wxLEFT);
+    m_btnMoveUp->SetToolTip("Move selected file(s) up.");
+    buttonsSizer->Add(m_btnMoveUp, 0, wxLEFT | wxBOTTOM, 5);
+
+    m_btnMoveDown = new wxBitmapButton(this, wxID_ANY, b_arrowdown_png_to_wx_bitmap(),
+                                       wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    m_btnMoveDown->SetBitmapPosition(wxLEFT);
+    m_btnMoveDown->SetToolTip("Move selected file(s) down.");
+    buttonsSizer->Add(m_btnMoveDown, 0, wxRIGHT | wxBOTTOM, 5);
+
+    m_btnRemove = new wxButton(this, wxID_ANY, "Remove files");
+    m_btnRemove->SetToolTip("Remove selected files.");
+    buttonsSizer->Add(m_btnRemove, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    dialogSizer->Add(buttonsSizer, 1, wxEXPAND | wxALL, 5);
+
+    m_chkPlaylist = new wxCheckBox(this, wxID_ANY, "Create playlist");
+    m_chkPlaylist->SetToolTip("Writes a playlist for the tracks.");
+    dialogSizer->Add(m_chkPlaylist, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+
+    m_sdbSizer = new wxStdDialogButtonSizer();
+    m_sdbSizerOK = new wxButton(this, wxID_OK);
+    m_sdbSizer->AddButton(m_sdbSizerOK);
+    m_sdbSizerCancel = new wxButton(this, wxID_CANCEL);
+    m_sdbSizer->AddButton(m_sdbSizerCancel);
+    m_sdbSizer->Realize();
+    dialogSizer->Add(m_sdbSizer, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+
+    SetSizer(dialogSizer);
+    Layout();
+    dialogSizer->Fit(this);
+    Centre(wxBOTH);
+
+    BindHandlers(true);
+}
+
+PropertiesAudio::~PropertiesAudio()
+{
+    BindHandlers(false);
+}
+
+void PropertiesAudio::BindHandlers(bool bind)
+{
+    auto on = [bind](wxEvtHandler* h, const auto& type, auto method, PropertiesAudio* self) {
+        if (bind)
+            h->Bind(type, method, self);
+        else
+            h->Unbind(type, method, self);
+    };
+    on(m_listFiles, wxEVT_LIST_ITEM_DESELECTED, &PropertiesAudio::OnFileSelect, this);
+    on(m_listFiles, wxEVT_LIST_ITEM_SELECTED, &PropertiesAudio::OnFileSelect, this);
+    on(m_filePicker, wxEVT_FILEPICKER_CHANGED, &PropertiesAudio::OnAddFile, this);
+    on(m_btnMoveUp, wxEVT_BUTTON, &PropertiesAudio::OnMoveUp, this);
+    on(m_btnMoveDown, wxEVT_BUTTON, &PropertiesAudio::OnMoveDown, this);
+    on(m_btnRemove, wxEVT_BUTTON, &PropertiesAudio::OnRemoveFiles, this);
+    on(m_sdbSizerCancel, wxEVT_BUTTON, &PropertiesAudio::OnCancel, this);
+    on(m_sdbSizerOK, wxEVT_BUTTON, &PropertiesAudio::OnOK, this);
+}

@@ -1,19 +1,25 @@
-// The designer's main-window layout: creates the widgets and binds every event to a virtual
-// handler whose default only skips the event. BXFrame derives from it and adds the behaviour.
+// The designer's window layouts: the main window (AppFrame), the in-place parameter editors
+// (PEdit...) and the project properties dialog (PropertiesAudio). Each creates its widgets and
+// binds every event to a virtual handler whose default only skips the event; the behaviour classes
+// (BXFrame, BXEdit..., BXPropertiesAudio) derive from them.
 #pragma once
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/filepicker.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/scrolwin.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
@@ -172,4 +178,40 @@ public:
 protected:
     virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
     virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
+};
+
+// Layout of the project properties dialog: the list of additional audio files with its buttons and
+// the playlist option.
+class PropertiesAudio : public wxDialog
+{
+public:
+    PropertiesAudio(wxWindow* parent, wxWindowID id = wxID_ANY,
+                    const wxString& title = "Project properties",
+                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                    long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    ~PropertiesAudio() override;
+
+    wxStaticText* m_staticText;
+    wxListCtrl* m_listFiles;
+    wxFilePickerCtrl* m_filePicker;
+    wxBitmapButton* m_btnMoveUp;
+    wxBitmapButton* m_btnMoveDown;
+    wxButton* m_btnRemove;
+    wxCheckBox* m_chkPlaylist;
+    wxStdDialogButtonSizer* m_sdbSizer;
+    wxButton* m_sdbSizerOK;
+    wxButton* m_sdbSizerCancel;
+
+protected:
+    virtual void OnFileSelect(wxListEvent& event) { event.Skip(); }
+    virtual void OnAddFile(wxFileDirPickerEvent& event) { event.Skip(); }
+    virtual void OnMoveUp(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnMoveDown(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnRemoveFiles(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
+
+private:
+    // Makes (true) or removes (false) the bindings of the handlers above.
+    void BindHandlers(bool bind);
 };

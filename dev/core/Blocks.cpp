@@ -85,11 +85,18 @@ int MaskParameterType(const wxString& m, const wxString& k)
     if (m.Find('>') > 0) {
         if (!m.StartsWith("_"))
             return PT_LIST;
+        // Any item after the first that starts with a number makes it a store-field-or-number
+        // mask; an empty item ends the scan. Walked in place: this runs for every value written.
         int type = PT_STORE;
-        wxString r = m;
-        while (r.Find(',') > 0) {
-            r = r.AfterFirst(',');
-            if (StartsWithNumber(r))
+        const size_t len = m.length();
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = m.find(',', start);
+            if (comma == wxString::npos || comma == start)
+                break;
+            start = comma + 1;
+            if (start < len && (IsDigit(m[start]) ||
+                                (m[start] == '-' && start + 1 < len && IsDigit(m[start + 1]))))
                 type = PT_STORE_NUMBER;
         }
         return type;
@@ -117,8 +124,8 @@ int ToolInfo::ParameterType(int index) const
 {
     wxCHECK_MSG(index >= 0 && index < (int)pmask.Count(), PT_TEXT,
                 "index >= 0 && index < (int)pmask.Count()");
-    const wxString key = index < (int)pkey.GetCount() ? pkey[index] : wxString();
-    return MaskParameterType(pmask[index], key);
+    static const wxString none;
+    return MaskParameterType(pmask[index], index < (int)pkey.GetCount() ? pkey[index] : none);
 }
 
 wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* names) const

@@ -405,3 +405,32 @@ TEST_F(Installed, ConfiguratorShowsTheSimulatedInterfaceFoundWhereARealOneWouldB
     CloseAndExpectCleanEnd(config, main);
     wxFileName::Rmdir(work, wxPATH_RMDIR_RECURSIVE);
 }
+
+TEST_F(Installed, StandInToolsLieBesideTheDesignerAndWork)
+{
+    for (const char* tool : {"zelkcc", "srb-transfer", "srb-properties"})
+        EXPECT_TRUE(wxFileName::IsFileExecutable(prefix + "/bin/" + tool)) << tool;
+
+    // The installed compiler builds a script, and the installed transfer tool takes the program.
+    const wxString work = MakeFolder("standins");
+    ASSERT_FALSE(work.empty());
+    const std::string script = "var n_x\nfunction main() {\n    n_x = millis();\n}\n";
+    wxFFile(work + "/s.zlk", "wb").Write(script.data(), script.size());
+    Child compiler;
+    ASSERT_TRUE(compiler.Start({prefix + "/bin/zelkcc", "-Tsrboard", "-w206",
+                                "-o:" + work + "/startup.vxe", work + "/s.zlk"}));
+    ASSERT_TRUE(compiler.WaitExit(30000));
+    EXPECT_EQ(compiler.Status(), 0) << compiler.err;
+    wxMkdir(work + "/board");
+    Child transfer;
+    ASSERT_TRUE(transfer.Start({prefix + "/bin/srb-transfer", work + "/startup.vxe"},
+                               {{"SRB_TRANSFER_DIR", work + "/board"}}));
+    ASSERT_TRUE(transfer.WaitExit(30000));
+    EXPECT_EQ(transfer.Status(), 0) << transfer.err;
+    wxString sent, built;
+    wxFFile(work + "/board/startup.vxe", "rb").ReadAll(&sent, wxConvISO8859_1);
+    wxFFile(work + "/startup.vxe", "rb").ReadAll(&built, wxConvISO8859_1);
+    EXPECT_FALSE(built.empty());
+    EXPECT_EQ(sent, built);
+    wxFileName::Rmdir(work, wxPATH_RMDIR_RECURSIVE);
+}

@@ -1,0 +1,158 @@
+// Save and Open of a 10,000-block script from the real main window: Save (the Ctrl+S command: the
+// focused block gives up the focus with an undo snapshot, every generation pass, the file written)
+// and Open up to the first painted worksheet. Needs a display: xvfb-run -a build/bench/bench_files
+#include "BXFrame.h"
+#include "BXImages.h"
+#include "GuiBench.h"
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+namespace
+{
+
+BXFrame* frame = nullptr;
+wxString worksheet; // project text of the 10,000-block worksheet
+wxString folder;
+
+ToolInfo* AddKind(const char* category, const char* key, const char* syntax, const char* header,
+                  std::initializer_list<std::pair<const char*, const char*>> params,
+                  const unsigned char* png, unsigned png_size, const unsigned char* png2,
+                  unsigned png2_size)
+{
+    auto* t = new ToolInfo;
+    t->category = category;
+    t->key = key;
+    t->id = KindIdentifier(category, key);
+    t->syntax = syntax;
+    t->eventheader = header;
+    t->width = 90;
+    t->image = png2bitmap(png, png_size);
+    t->image2 = png2 ? png2bitmap(png2, png2_size) : nullptr;
+    for (auto& p : params) {
+        t->plabel.Add(p.first);
+        t->pkey.Add(p.first);
+        t->pmask.Add(p.second);
+        t->ptooltip.Add("");
+        t->pdefault.Add("");
+    }
+    t->next = frame->ToolList.next;
+    frame->ToolList.next = t;
+    return t;
+}
+
+// 100 scripts: a button event holding 9 counting loops of 10 actions each, every block with its
+// own values, laid out in a grid as a user would place them.
+wxString BuildWorksheet(int blocks)
+{
+    const ToolInfo* ev =
+        AddKind("event", "button", "if (button == $Button) {/}", "function on_press(button)",
+                {{"Button", "Button_1>1,Button_2>2"}}, event_png, event_png_size, nullptr, 0);
+    const ToolInfo* loop = AddKind(
+        "flow", "loop", "", "", {{"var", ""}, {"oper", "is>0,counts_to>6"}, {"value", "_>0,0~100"}},
+        flow_png, flow_png_size, flow2_png, flow2_png_size);
+    const ToolInfo* act =
+        AddKind("action", "play", "play($file, $text, $n, $mode);", "",
+                {{"text", ""}, {"file", "*.wav"}, {"n", "0~9999"}, {"mode", "Off>0,On>1"}},
+                action_png, action_png_size, action2_png, action2_png_size);
+    wxString text;
+    int made = 0;
+    for (int script = 0; made < blocks; ++script) {
+        const int x = 20 + (script % 10) * 420;
+        const int y = 20 + (script / 10) * 3000;
+        int loops = 0;
+        ++made;
+        wxString inner;
+        for (int l = 0; l < 9 && made < blocks; ++l, ++loops) {
+            ++made;
+            wxString actions;
+            int n = 0;
+            for (int a = 0; a < 10 && made < blocks; ++a, ++n, ++made)
+                actions +=
+                    wxString::Format("%d\t0 0\t0\t\"Hello %d\"\t\"/media/s%d.wav\"\t%d\t%d\n",
+                                     act->id, made, made, made % 9999, made % 2);
+            inner +=
+                wxString::Format("%d\t0 0\t%d\t\"count%d\"\t6\t%d\n", loop->id, n, made, l + 1) +
+                actions;
+        }
+        text +=
+            wxString::Format("%d\t%d %d\t%d\t%d\n", ev->id, x, y, loops, script % 2 + 1) + inner;
+    }
+    return text;
+}
+
+void SendSave()
+{
+    wxCommandEvent save(wxEVT_TOOL, wxID_SAVE);
+    save.SetEventObject(frame);
+    frame->ProcessWindowEvent(save);
+}
+
+void BM_SaveFromWindow(benchmark::State& state)
+{
+    frame->UnSerializeAll(worksheet, false);
+    frame->ActiveScript = folder + "/big.zlk";
+    frame->WriteScript(); // the file exists from here on: Save asks for no path
+    Block* focus = frame->BlockRoot.m_next->m_childroot->m_next;
+    int flip = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A changed value and a focused block, as after an edit.
+        focus->m_params[0] = (++flip % 2) ? "count_a" : "count_b";
+        frame->SetBlockFocus(focus, false);
+        state.ResumeTiming();
+        SendSave();
+    }
+    state.counters["file_KiB"] = (double)wxFileName::GetSize(folder + "/big.zlk").ToULong() / 1024;
+    state.counters["saved"] = frame->undo_index == frame->SavedIndex && !frame->Modified;
+}
+
+void BM_OpenToFirstPaint(benchmark::State& state)
+{
+    frame->UnSerializeAll(worksheet, false);
+    frame->ActiveScript = folder + "/big.zlk";
+    frame->WriteScript();
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame->BlockRoot.DeleteTree();
+        frame->PictureCache.Clear();
+        state.ResumeTiming();
+        frame->OpenScript(folder + "/big.zlk");
+        frame->m_panelWorksheet->Update();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveFromWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    return RunGuiBenchmarks(
+        argc, argv,
+        [] {
+            folder = wxFileName::CreateTempFileName("bench-files");
+            wxRemoveFile(folder);
+            wxMkdir(folder);
+            {
+                wxLogNull quiet; // no target, no settings
+                frame = new BXFrame(nullptr);
+            }
+            frame->SetSize(1200, 900);
+            frame->Show();
+            for (int i = 0; i < 20; ++i)
+                wxTheApp->Yield();
+            worksheet = BuildWorksheet(10000);
+        },
+        [] {
+            frame->BlockRoot.DeleteTree();
+            frame->ToolDeleteAll();
+            frame->Destroy();
+            wxTheApp->Yield();
+            wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+        });
+}

@@ -1,0 +1,437 @@
+// Build & Export: the compiler run, its messages mapped back to the blocks, the export to a folder
+// (memory card) or through the target's transfer tool; and the Properties command.
+#include "BXFrame.h"
+
+#include "BXApp.h"
+#include "BXPropertiesAudio.h"
+#include "CollectedLog.h"
+#include "FileChooser.h"
+#include "ScriptFile.h"
+#include "cfgKit.h"
+
+#include <wx/artprov.h>
+#include <wx/busyinfo.h>
+#include <wx/choicdlg.h>
+#include <wx/dirdlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/process.h>
+#include <wx/regex.h>
+#include <wx/stdpaths.h>
+#include <wx/stream.h>
+#include <wx/utils.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// What a run of an external program gave back.
+struct RunResult {
+    long status = -1;     // the synchronous run's result
+    wxArrayString output; // standard output, line by line
+    wxArrayString errors; // error output, line by line
+    bool NotStarted() const { return (unsigned long)status > 254; }
+};
+
+void ReadLines(wxInputStream* in, wxArrayString& lines)
+{
+    if (!in)
+        return;
+    std::string bytes;
+    char buf[4096];
+    for (;;) {
+        in->Read(buf, sizeof buf);
+        const size_t n = in->LastRead();
+        if (n == 0)
+            break;
+        bytes.append(buf, n);
+    }
+    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (text.empty() && !bytes.empty())
+        text = wxString::From8BitData(bytes.data(), bytes.size());
+    size_t start = 0;
+    while (start < text.length()) {
+        size_t lf = text.find('\n', start);
+        if (lf == wxString::npos)
+            lf = text.length();
+        wxString line = text.substr(start, lf - start);
+        if (line.EndsWith("\r"))
+            line.RemoveLast();
+        lines.Add(line);
+        start = lf + 1;
+    }
+}
+
+// Runs a program synchronously with each argument passed on as it stands (no shell), capturing
+// its standard and error output when asked.
+RunResult Run(const std::vector<wxString>& args, bool capture)
+{
+    RunResult result;
+    // A program that is not there cannot start; asking the system anyway would only have the
+    // forked child complain on our error output.
+    if (args.empty() || !wxFileName::IsFileExecutable(args[0]))
+        return result;
+    std::vector<const wchar_t*> argv;
+    for (const wxString& a : args)
+        argv.push_back(a.wc_str());
+    argv.push_back(nullptr);
+    // The callers disable the windows themselves, around the busy notice.
+    const int flags = wxEXEC_SYNC | wxEXEC_NODISABLE;
+    if (!capture) {
+        result.status = wxExecute(argv.data(), flags);
+        return result;
+    }
+    wxProcess process;
+    process.Redirect();
+    result.status = wxExecute(argv.data(), flags, &process);
+    if (!result.NotStarted()) {
+        ReadLines(process.GetInputStream(), result.output);
+        ReadLines(process.GetErrorStream(), result.errors);
+    }
+    return result;
+}
+
+// A folder of our own for one build's compiled program: a new name that no one else can guess or
+// have made first, readable only by us, removed with everything in it when the command ends.
+class BuildFolder
+{
+public:
+    BuildFolder()
+    {
+        wxString base = wxStandardPaths::Get().GetTempDir();
+        if (base.empty())
+            base = "/tmp";
+        std::string templ = std::string(base.fn_str()) + "/tessel-build-XXXXXX";
+        if (::mkdtemp(&templ[0]))
+            m_path = wxString(templ.c_str(), wxConvFile);
+        else
+            m_reason = wxString::Format("%s (%s)", base, wxString(std::strerror(errno)));
+    }
+    ~BuildFolder()
+    {
+        if (!m_path.empty())
+            wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
+    }
+    BuildFolder(const BuildFolder&) = delete;
+    BuildFolder& operator=(const BuildFolder&) = delete;
+
+    bool Ok() const { return !m_path.empty(); }
+    const wxString& Path() const { return m_path; }
+    const wxString& Reason() const { return m_reason; }
+
+private:
+    wxString m_path;
+    wxString m_reason;
+};
+
+// A text shown inside markup as it stands: a script named "<i>a&b" must not change the notice.
+wxString EscapeMarkup(const wxString& text)
+{
+    wxString out;
+    for (const wxUniChar c : text) {
+        switch (c.GetValue()) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The busy notice while an external program runs, with every window of the designer disabled.
+class BusyRun
+{
+public:
+    BusyRun(wxWindow* parent, const wxString& what, const wxString& script) : m_parent(parent)
+    {
+        m_info.reset(
+            new wxBusyInfo(wxBusyInfoFlags()
+                               .Parent(parent)
+                               .Icon(wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_OTHER))
+                               .Title("<b>" + what + " " + EscapeMarkup(script) + "</b>")
+                               .Text("Please wait...")
+                               .Foreground(*wxWHITE)
+                               .Background(*wxBLACK)
+                               .Transparency(204)));
+        m_disabler.reset(new wxWindowDisabler(true));
+    }
+    ~BusyRun()
+    {
+        m_info.reset();
+        m_disabler.reset();
+        m_parent->Raise();
+    }
+    BusyRun(const BusyRun&) = delete;
+    BusyRun& operator=(const BusyRun&) = delete;
+
+private:
+    wxWindow* m_parent;
+    std::unique_ptr<wxBusyInfo> m_info;
+    std::unique_ptr<wxWindowDisabler> m_disabler;
+};
+
+wxString ScriptName(const wxString& path)
+{
+    wxString name = path.AfterLast('/');
+    if (name.Find('.', true) != wxNOT_FOUND)
+        name = name.BeforeLast('.');
+    return name;
+}
+
+// The text a block gets for a compiler message.
+wxString BlockTextFor(long number, const wxString& line)
+{
+    switch (number) {
+    case 17:
+        return "A store field (or \"variable\" has no name, or the name is invalid)";
+    case 29:
+        return "A parameter has invalid content";
+    case 35:
+        return "This block cannot mix text parameters and numeric parameters";
+    case 213:
+        return "A parameter does not have the correct type (string, number or true/false symbol)";
+    default:
+        return wxString::Format("Compiler error %ld:", number) + line.AfterLast(':');
+    }
+}
+
+long LeadingNumber(const wxString& text)
+{
+    return std::wcstol(text.wc_str(), nullptr, 10);
+}
+
+void SetStatus(BXFrame& frame, const wxString& text)
+{
+    if (frame.m_statusBar)
+        frame.m_statusBar->SetStatusText(text, 0);
+}
+
+void ShowError(const wxString& text)
+{
+    wxMessageBox(text, "Tessel Designer", wxOK | wxICON_ERROR);
+}
+
+} // namespace
+
+Block* BXFrame::FindBlockLine(const Block* head, int line)
+{
+    wxCHECK_MSG(head != nullptr, nullptr, "head");
+    for (Block* b = head->m_next; b; b = b->m_next) {
+        if (b->m_childroot && b->m_childroot->m_next) {
+            if (Block* inner = FindBlockLine(b->m_childroot, line))
+                return inner;
+        }
+        if (b->m_firstline <= line && line <= b->m_lastline)
+            return b;
+    }
+    return nullptr;
+}
+
+int BXFrame::MarkCompilerMessages(const wxArrayString& lines)
+{
+    static const wxRegEx pattern(
+        "[^\\(]*\\(([0-9]+\\) *: *(warning|error|fatal error) *([0-9]+) *:)", wxRE_EXTENDED);
+    int matched = 0;
+    for (const wxString& line : lines) {
+        if (!pattern.IsValid() || !pattern.Matches(line))
+            continue;
+        ++matched;
+        const long lineNumber = LeadingNumber(pattern.GetMatch(line, 1));
+        const long number = LeadingNumber(pattern.GetMatch(line, 3));
+        Block* block = FindBlockLine(&BlockRoot, (int)wxMin(wxMax(lineNumber, -1L), 2147483647L));
+        if (block && (block->m_error.empty() || block->m_error.Left(14) == "Compiler error"))
+            block->SetErrorString(BlockTextFor(number, line));
+    }
+    return matched;
+}
+
+void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))
+{
+    SetBlockFocus(nullptr, true);
+    const int answer = CheckSave(true);
+    if (answer == wxCANCEL)
+        return;
+    // A script that could not be written must not be built from an older file.
+    if (answer == wxYES && !WriteScript())
+        return;
+
+    BuildFolder folder;
+    if (!folder.Ok()) {
+        ShowError("No folder for the compiled program could be made in\n" + folder.Reason());
+        return;
+    }
+    const wxString output = folder.Path() + "/startup.vxe";
+    const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();
+
+    RunResult build;
+    {
+        BusyRun busy(this, "Building", ScriptName(ActiveScript));
+        build =
+            Run({exeFolder + "/zelkcc", "-T" + TargetName, "-w206", "-o:" + output, ActiveScript},
+                true);
+    }
+    if (build.NotStarted()) {
+        ShowError("Zelk compiler could not be started.\nPlease check the installation.");
+        return;
+    }
+
+    if (MarkCompilerMessages(build.errors) > 0) {
+        wxSingleChoiceDialog dialog(this,
+                                    "The script cannot run because of errors in the blocks.\n"
+                                    "Please review these (look for the \"Warning!\" triangle).",
+                                    "Tessel Designer", build.errors, nullptr,
+                                    wxDEFAULT_DIALOG_STYLE | wxOK | wxCENTRE | wxRESIZE_BORDER);
+        dialog.ShowModal();
+        m_panelWorksheet->Refresh(true);
+        return;
+    }
+
+    if (!wxFileExists(output)) {
+        wxString text = wxString::Format("The Zelk compiler ended without writing the compiled "
+                                         "program (status %ld).",
+                                         build.status);
+        if (!build.errors.IsEmpty())
+            text += "\n" + build.errors[0];
+        ShowError(text);
+        return;
+    }
+
+    if (TransferTool.empty())
+        ExportToFolder(output);
+    else
+        RunTransfer(output);
+}
+
+void BXFrame::ExportToFolder(const wxString& program)
+{
+    const wxString chosen = ChooseFolder(this, "Export folder (memory card)", ExportPath,
+                                         wxDD_DEFAULT_STYLE | wxRESIZE_BORDER);
+    if (chosen.empty())
+        return;
+    ExportPath = chosen;
+    wxString folder = chosen;
+    if (!folder.EndsWith("/"))
+        folder += "/";
+
+    wxArrayString failures;
+    CollectedLog reasons;
+    auto failed = [&](const wxString& what) {
+        const wxString reason = reasons.Take();
+        failures.Add(reason.empty() ? what : what + " (" + reason + ")");
+    };
+
+    if (!wxCopyFile(program, folder + "startup.vxe", true))
+        failed("copy " + folder + "startup.vxe");
+
+    wxString media = folder + "media";
+    if (!wxDirExists(media) && !wxMkdir(media, 0777))
+        failed("create the folder " + media);
+    media += "/";
+
+    wxArrayString files;
+    BlockRoot.CollectFiles(&files);
+    for (const wxString& f : PlaylistFiles)
+        files.Add(f);
+    for (const wxString& f : files) {
+        const wxString target = media + wxFileName(f).GetFullName();
+        if (!wxCopyFile(f, target, true))
+            failed("copy " + f + " to " + target);
+    }
+
+    const wxString playlist = media + "playlist.pls";
+    if (wxFileExists(playlist) && !wxRemoveFile(playlist))
+        failed("delete the old " + playlist);
+    if (PlaylistOption && !PlaylistFiles.IsEmpty()) {
+        cfgKit pls(playlist);
+        bool ok = true;
+        for (size_t n = 0; n < PlaylistFiles.GetCount(); ++n)
+            ok = pls.put("Playlist", wxString::Format("File%d", (int)n + 1),
+                         "media/" + wxFileName(PlaylistFiles[n]).GetFullName()) &&
+                 ok;
+        ok = pls.put("Playlist", "NumberOfEntries", (int)PlaylistFiles.GetCount()) && ok;
+        ok = pls.put("Playlist", "Version", 2) && ok;
+        if (!ok)
+            failed("write " + playlist);
+    }
+
+    if (!failures.IsEmpty()) {
+        wxString text = "The script was not exported completely. These steps failed:";
+        for (const wxString& f : failures)
+            text += "\n- " + f;
+        ShowError(text);
+        return;
+    }
+    SetStatus(*this, "Script was successfully exported");
+}
+
+void BXFrame::RunTransfer(const wxString& program)
+{
+    const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();
+    RunResult transfer;
+    {
+        BusyRun busy(this, "Transferring", ScriptName(ActiveScript));
+        transfer = Run({exeFolder + "/" + TransferTool, program}, true);
+    }
+    if (transfer.NotStarted()) {
+        ShowError("Transfer utility could not be started.\nPlease check the installation.");
+        return;
+    }
+    if (!transfer.errors.IsEmpty()) {
+        ShowError("Transfer failed with message:\n" + transfer.errors[0]);
+        return;
+    }
+    // A tool that fails without a word has still failed.
+    if (transfer.status != 0) {
+        ShowError(wxString::Format("Transfer failed with message:\nThe transfer utility ended "
+                                   "with status %ld.",
+                                   transfer.status));
+        return;
+    }
+    SetStatus(*this, "Script was successfully exported");
+}
+
+void BXFrame::OnProperties(wxCommandEvent& WXUNUSED(event))
+{
+    if (!PropertiesTool.empty()) {
+        wxBusyCursor busy;
+        const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();
+        if (Run({exeFolder + "/" + PropertiesTool}, false).NotStarted())
+            ShowError("The \"Properties\" tool could not be started.\nPlease check the "
+                      "installation.");
+        return;
+    }
+
+    BXPropertiesAudio dialog(this);
+    dialog.SetOptionPlaylist(PlaylistOption);
+    dialog.SetFileList(PlaylistFiles);
+    if (dialog.ShowModal() == wxID_OK) {
+        PlaylistOption = dialog.m_playlist;
+        PlaylistFiles = dialog.m_files;
+        Modified = true;
+        SetStatus(*this, "Properties edited and saved");
+    } else {
+        SetStatus(*this, wxString());
+    }
+}

@@ -1,0 +1,105 @@
+// Helpers for tests of the file commands and of Build & Export: the designer started on a stage
+// tree with the shipped target files and the stand-in tools beside it, worksheets written as
+// block records, and commands sent as the toolbar sends them.
+#pragma once
+
+#include "DesignerFixture.h"
+#include "FileBytes.h"
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/statusbr.h>
+
+#include <string>
+
+// One block record as the worksheet writes it: kind, position, child count, values (in double
+// quotes unless they are numbers).
+inline std::string Record(const char* category, const char* key, int children,
+                          std::initializer_list<const char*> values = {}, int x = 20, int y = 20)
+{
+    std::string r = std::to_string(KindIdentifier(category, key)) + "\t" + std::to_string(x) + " " +
+                    std::to_string(y) + "\t" + std::to_string(children);
+    for (const char* v : values) {
+        const std::string text(v);
+        const size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+        const bool number = text.find_first_not_of("0123456789", sign) == std::string::npos;
+        r += number ? "\t" + text : "\t\"" + text + "\"";
+    }
+    return r + "\n";
+}
+
+inline void WriteBytes(const wxString& path, const std::string& bytes)
+{
+    wxFFile f(path, "wb");
+    f.Write(bytes.data(), bytes.size());
+}
+
+// Copies a built program into the stage's bin folder.
+inline void InstallTool(const StageTree& stage, const char* name)
+{
+    wxCopyFile(wxString(TESSEL_STAGE_DIR) + "/bin/" + name, stage.bin + "/" + name, true);
+    wxChmod(stage.bin + "/" + name, 0755);
+}
+
+// A small shell script in the stage's bin folder, standing in for a tool that misbehaves.
+inline void InstallScript(const StageTree& stage, const char* name, const std::string& body)
+{
+    WriteBytes(stage.bin + "/" + name, "#!/bin/sh\n" + body);
+    wxChmod(stage.bin + "/" + name, 0755);
+}
+
+// A target with kinds of the shipped demo boards, one to a palette page; "usb" adds the transfer
+// and properties tools.
+inline std::string BuildTarget(bool usb)
+{
+    return std::string("[Settings]\nLabel=Test board\n") +
+           (usb ? "Transfer=srb-transfer\nProperties=srb-properties\n" : "") +
+           "SysFunc=millis random buttons\n"
+           "[Event]\nStartup=[at start-up]Runs once.\n"
+           "[event:Startup]\n.type=boot\n.event=function main()\n"
+           "[Action]\nPlay=[play]Plays a sound.\n"
+           "[action:Play]\n.syntax=\"play($file, $Volume);\"\n"
+           "Sound=[file:*.wav *.mp3]Sound file.\nVolume=[Volume:0~100@80]Loudness.\n"
+           "[Flow]\nif=[if]Runs when true.\n"
+           "[flow:if]\nField=[var]Field.\nTest=[oper:is>0,is_not>1@0]Compare.\n"
+           "Value=[value:_>0,-1000~1000@0]Value.\n"
+           "[Store]\nCopy=[copy]Copies a board value.\n"
+           "[store:Copy]\n.syntax=\"[0]$var = $source;\"\nField=[var]Field.\n"
+           "From=[source:_millis()>0,_buttons()>1@_millis()]Board value.\n";
+}
+
+class ScriptTest : public DesignerTest
+{
+protected:
+    // The designer on the test board ("board", or "board-usb" with its tools).
+    BXFrame* StartOn(const char* target)
+    {
+        const std::string zpd = BuildTarget(std::string(target) == "board-usb");
+        stage.AddTarget(target, zpd);
+        stage.WriteSettings(std::string("[Settings]\nTargetModel=") + target + "\n");
+        BXFrame* frame = Start();
+        // Let the window settle to its size before the worksheet gets blocks.
+        if (frame)
+            guitest::WaitFor([&] { return frame->StartupTicks == 0; });
+        work = stage.root + "/work";
+        wxMkdir(work);
+        return frame;
+    }
+
+    static void Command(BXFrame* frame, int id)
+    {
+        wxCommandEvent event(wxEVT_TOOL, id);
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+    }
+
+    static wxString Status(BXFrame* frame) { return frame->m_statusBar->GetStatusText(0); }
+
+    static bool Unchanged(BXFrame* frame)
+    {
+        return frame->undo_index == frame->SavedIndex && !frame->Modified;
+    }
+
+    wxString work; // a folder for scripts and exports
+};

@@ -1,0 +1,399 @@
+// Build & Export: the compiler run with its arguments, messages mapped to blocks, the export to a
+// folder with media and playlist, the transfer tool, the busy notice, and every way they fail.
+#include "ScriptFile.h"
+#include "ScriptFixture.h"
+#include "ZelkCheck.h"
+
+#include <wx/choicdlg.h>
+#include <wx/dir.h>
+#include <wx/listbox.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <sys/stat.h>
+
+using namespace guitest;
+
+namespace
+{
+
+// Copy a board value into x, play the bell, copy another into z; the broken Copy block between them
+// ("buttons() +") leaves an empty operand.
+std::string Worksheet(const wxString& bell, bool broken)
+{
+    return Record("event", "Startup", broken ? 4 : 3) +
+           Record("store", "Copy", 0, {"x", "millis()"}, 8, 26) +
+           (broken ? Record("store", "Copy", 0, {"y", "buttons() +"}, 8, 58) : std::string()) +
+           Record("action", "Play", 0, {bell.utf8_str().data(), "80"}, 8, broken ? 90 : 58) +
+           Record("store", "Copy", 0, {"z", "buttons()"}, 8, broken ? 122 : 90);
+}
+
+// The lines of the single-choice dialog that lists the compiler's output.
+wxArrayString ListedLines(wxDialog* dialog)
+{
+    for (wxWindow* w : dialog->GetChildren())
+        if (auto* list = dynamic_cast<wxListBox*>(w))
+            return list->GetStrings();
+    return wxArrayString();
+}
+
+Block* Child(BXFrame* frame, int n)
+{
+    Block* b = frame->BlockRoot.m_next->m_childroot->m_next;
+    while (b && n-- > 0)
+        b = b->m_next;
+    return b;
+}
+
+// Build folders left in the temporary folder.
+int BuildFoldersLeft()
+{
+    wxArrayString found;
+    wxDir dir(wxFileName::GetTempDir());
+    wxString name;
+    int n = 0;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, "tessel-build-*"); more;
+         more = dir.GetNext(&name))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class ExportTest : public ScriptTest
+{
+protected:
+    BXFrame* StartWith(const char* target, bool broken)
+    {
+        InstallTool(stage, "zelkcc");
+        InstallTool(stage, "srb-transfer");
+        InstallTool(stage, "srb-properties");
+        BXFrame* frame = StartOn(target);
+        if (!frame)
+            return nullptr;
+        bell = work + "/bell.wav";
+        WriteBytes(bell, "RIFF bell");
+        frame->UnSerializeAll(Worksheet(bell, broken), false);
+        frame->ActiveScript = work + "/my script.zlk";
+        return frame;
+    }
+
+    wxString bell;
+};
+
+TEST_F(ExportTest, CompilerMessagesMarkTheBlocksAndStopTheExport)
+{
+    BXFrame* frame = StartWith("board", true);
+    ASSERT_NE(frame, nullptr);
+    ModalAnswers answers;
+    wxArrayString listed;
+    answers.Then([&](wxDialog* d) {
+        listed = ListedLines(d);
+        return wxID_OK;
+    });
+    Command(frame, ID_EXPORT); // no folder chooser is expected
+
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Tessel Designer");
+    const std::string script = ReadFileBytes(frame->ActiveScript);
+    const std::vector<zelk::Message> expected = zelk::Check(script);
+    ASSERT_EQ(expected.size(), 1u);
+    ASSERT_EQ(listed.GetCount(), 1u);
+    EXPECT_EQ(listed[0], zelk::Format(frame->ActiveScript.utf8_str().data(), expected[0]));
+    EXPECT_EQ(Child(frame, 1)->GetErrorString(), "A parameter has invalid content");
+    EXPECT_EQ(Child(frame, 1)->m_firstline, expected[0].line);
+    for (int n : {0, 2, 3})
+        EXPECT_TRUE(Child(frame, n)->GetErrorString().empty()) << n;
+    EXPECT_NE(Status(frame), "Script was successfully exported");
+    EXPECT_EQ(BuildFoldersLeft(), 0);
+}
+
+TEST_F(ExportTest, MessageLinesGiveTheirBlocksTheTextOfTheirNumber)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    // Ranges as a save would leave them: Set 10, Play 11, Wait 12.
+    for (int n = 0; n < 3; ++n)
+        Child(frame, n)->m_firstline = Child(frame, n)->m_lastline = 10 + n;
+    frame->BlockRoot.m_next->m_firstline = 10;
+    frame->BlockRoot.m_next->m_lastline = 12;
+    Child(frame, 2)->SetErrorString("The parameter must not be empty");
+
+    const wxArrayString lines = [] {
+        wxArrayString l;
+        l.Add("s.zlk(10) : error 17: undefined symbol \"n_y\"");
+        l.Add("Zelk compiler (stand-in)");                     // no message
+        l.Add("/a (b)/s.zlk(11) : warning 213: tag mismatch"); // parenthesis in the path
+        l.Add("s.zlk(12) : error 35: argument type mismatch (argument 1)");
+        l.Add("s.zlk(99) : fatal error 100: cannot read from file");
+        return l;
+    }();
+    EXPECT_EQ(frame->MarkCompilerMessages(lines), 4);
+    EXPECT_EQ(Child(frame, 0)->GetErrorString(),
+              "A store field (or \"variable\" has no name, or the name is invalid)");
+    EXPECT_EQ(Child(frame, 1)->GetErrorString(),
+              "A parameter does not have the correct type (string, number or true/false symbol)");
+    // A text from the parameter checks stays.
+    EXPECT_EQ(Child(frame, 2)->GetErrorString(), "The parameter must not be empty");
+
+    // Other numbers: their own text after the last colon; a later message replaces an earlier one.
+    Child(frame, 0)->SetErrorString("");
+    wxArrayString more;
+    more.Add("s.zlk(10) : error 100: undefined symbol");
+    more.Add("s.zlk(11) : error 29: x");
+    frame->MarkCompilerMessages(more);
+    EXPECT_EQ(Child(frame, 0)->GetErrorString(), "Compiler error 100: undefined symbol");
+    EXPECT_EQ(Child(frame, 1)->GetErrorString(),
+              "A parameter does not have the correct type (string, number or true/false symbol)");
+    more.Clear();
+    more.Add("s.zlk(10) : error 35: x");
+    frame->MarkCompilerMessages(more);
+    EXPECT_EQ(Child(frame, 0)->GetErrorString(),
+              "This block cannot mix text parameters and numeric parameters");
+}
+
+TEST_F(ExportTest, FindBlockLineFindsTheInnermostBlockAndTheFirstSibling)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    Block* event = frame->BlockRoot.m_next;
+    event->m_firstline = 5;
+    event->m_lastline = 20;
+    Child(frame, 0)->m_firstline = Child(frame, 0)->m_lastline = 6;
+    Child(frame, 1)->m_firstline = 7;
+    Child(frame, 1)->m_lastline = 9;
+    Child(frame, 2)->m_firstline = 8; // overlaps the sibling before it
+    Child(frame, 2)->m_lastline = 8;
+    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 6), Child(frame, 0));
+    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 8), Child(frame, 1));
+    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 15), event);
+    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 21), nullptr);
+    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 0), nullptr);
+}
+
+TEST_F(ExportTest, ExportWritesProgramMediaAndPlaylistToTheChosenFolder)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    wxMkdir(work + "/a");
+    wxMkdir(work + "/b");
+    WriteBytes(work + "/a/song.mp3", "ID3 song");
+    WriteBytes(work + "/b/beep", "beep bytes");
+    frame->PlaylistFiles.Add(work + "/a/song.mp3");
+    frame->PlaylistFiles.Add(work + "/b/beep");
+    frame->PlaylistOption = true;
+    const wxString card = work + "/card";
+    wxMkdir(card);
+    wxMkdir(card + "/media");
+    WriteBytes(card + "/media/playlist.pls", "[Playlist]\nFile1=old\nFile9=stale\n");
+    WriteBytes(card + "/startup.vxe", "old program");
+
+    ChooserAnswers chooser;
+    chooser.Then(card);
+    Command(frame, ID_EXPORT);
+
+    EXPECT_EQ(chooser.LastMessage(), "Export folder (memory card)");
+    EXPECT_EQ(frame->ExportPath, card);
+    EXPECT_EQ(Status(frame), "Script was successfully exported");
+    EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"),
+              zelk::Compile(ReadFileBytes(frame->ActiveScript)));
+    EXPECT_EQ(ReadFileBytes(card + "/media/bell.wav"), "RIFF bell");
+    EXPECT_EQ(ReadFileBytes(card + "/media/song.mp3"), "ID3 song");
+    EXPECT_EQ(ReadFileBytes(card + "/media/beep"), "beep bytes");
+    EXPECT_EQ(ReadFileBytes(card + "/media/playlist.pls"),
+              "[Playlist]\nFile1=media/song.mp3\nFile2=media/beep\nNumberOfEntries=2\nVersion=2\n");
+    EXPECT_EQ(BuildFoldersLeft(), 0);
+
+    // Playlist off: the old one goes and none is written; a new media folder is made.
+    frame->PlaylistOption = false;
+    wxFileName::Rmdir(card + "/media", wxPATH_RMDIR_RECURSIVE);
+    WriteBytes(card + "/x", "");
+    chooser.Then(card + "/");
+    Command(frame, ID_EXPORT);
+    EXPECT_TRUE(wxDirExists(card + "/media"));
+    EXPECT_FALSE(wxFileExists(card + "/media/playlist.pls"));
+    EXPECT_EQ(ReadFileBytes(card + "/media/beep"), "beep bytes");
+
+    // A cancelled folder choice exports nothing and reports nothing.
+    frame->m_statusBar->SetStatusText("");
+    chooser.Then("");
+    Command(frame, ID_EXPORT);
+    EXPECT_EQ(Status(frame), "");
+}
+
+TEST_F(ExportTest, AnExportThatCannotWriteSaysWhatFailed)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    frame->PlaylistFiles.Add(work + "/missing.mp3");
+    const wxString card = work + "/card";
+    wxMkdir(card);
+    WriteBytes(card + "/media", "a file where the media folder should be");
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(card);
+    answers.Then(wxID_OK);
+    Command(frame, ID_EXPORT);
+
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    const wxString text = answers.Seen()[0].message;
+    EXPECT_TRUE(text.StartsWith("The script was not exported completely.")) << text;
+    EXPECT_TRUE(text.Contains("create the folder " + card + "/media")) << text;
+    EXPECT_TRUE(text.Contains("copy " + bell)) << text;
+    EXPECT_TRUE(text.Contains("copy " + work + "/missing.mp3")) << text;
+    EXPECT_NE(Status(frame), "Script was successfully exported");
+}
+
+TEST_F(ExportTest, CompilerGetsEachArgumentAsItIsInAPrivateFolder)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    const wxString record = work + "/args";
+    // Records its arguments and the mode of the output's folder, then writes a program.
+    InstallScript(stage, "zelkcc",
+                  "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                      std::string(record.utf8_str()) +
+                      "'\nout=${3#-o:}\nstat -c %a \"$(dirname \"$out\")\" >> '" +
+                      std::string(record.utf8_str()) + "'\nprintf 'program' > \"$out\"\n");
+    frame->TargetName = "my \"board\" 'x'";
+    frame->ActiveScript = work + "/it's a \"script\".zlk";
+    ChooserAnswers chooser;
+    chooser.Then(work);
+    Command(frame, ID_EXPORT);
+
+    wxArrayString args = wxSplit(wxString::FromUTF8(ReadFileBytes(record)), '\n');
+    ASSERT_EQ(args.GetCount(), 6u) << ReadFileBytes(record);
+    EXPECT_EQ(args[0], "-Tmy \"board\" 'x'");
+    EXPECT_EQ(args[1], "-w206");
+    EXPECT_TRUE(args[2].StartsWith("-o:" + wxFileName::GetTempDir() + "/tessel-build-"));
+    EXPECT_TRUE(args[2].EndsWith("/startup.vxe"));
+    EXPECT_EQ(args[3], frame->ActiveScript);
+    EXPECT_EQ(args[4], "700");
+    EXPECT_EQ(ReadFileBytes(work + "/startup.vxe"), "program");
+    EXPECT_EQ(BuildFoldersLeft(), 0);
+}
+
+TEST_F(ExportTest, ACompilerThatDidNotStartOrWroteNothingIsAFailure)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    ModalAnswers answers;
+    ChooserAnswers chooser; // no folder is asked for
+
+    InstallScript(stage, "zelkcc", "echo 'all fine'\nexit 0\n");
+    answers.Then(wxID_OK);
+    Command(frame, ID_EXPORT);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_TRUE(answers.Seen()[0].message.StartsWith(
+        "The Zelk compiler ended without writing the compiled program"))
+        << answers.Seen()[0].message;
+
+    wxRemoveFile(stage.bin + "/zelkcc");
+    answers.Then(wxID_OK);
+    Command(frame, ID_EXPORT);
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    EXPECT_EQ(answers.Seen()[1].message,
+              "Zelk compiler could not be started.\nPlease check the installation.");
+    EXPECT_EQ(answers.Seen()[1].title, "Tessel Designer");
+    EXPECT_EQ(chooser.Asked(), 0);
+    EXPECT_EQ(BuildFoldersLeft(), 0);
+}
+
+TEST_F(ExportTest, TransferToolGetsTheProgramAndItsFailuresAreReported)
+{
+    BXFrame* frame = StartWith("board-usb", false);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->TransferTool, "srb-transfer");
+    const wxString board = work + "/board";
+    wxMkdir(board);
+    wxSetEnv("SRB_TRANSFER_DIR", board);
+    Command(frame, ID_EXPORT);
+    EXPECT_EQ(Status(frame), "Script was successfully exported");
+    EXPECT_EQ(ReadFileBytes(board + "/startup.vxe"),
+              zelk::Compile(ReadFileBytes(frame->ActiveScript)));
+    EXPECT_EQ(BuildFoldersLeft(), 0);
+
+    ModalAnswers answers;
+    wxUnsetEnv("SRB_TRANSFER_DIR");
+    frame->m_statusBar->SetStatusText("");
+    answers.Then(wxID_OK);
+    Command(frame, ID_EXPORT);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].message,
+              "Transfer failed with message:\nNo board found (SRB_TRANSFER_DIR is not set).");
+
+    // Only standard output: success. A failing status without a word: failure.
+    InstallScript(stage, "srb-transfer", "echo 'copied'\nexit 0\n");
+    Command(frame, ID_EXPORT);
+    EXPECT_EQ(Status(frame), "Script was successfully exported");
+    InstallScript(stage, "srb-transfer", "exit 3\n");
+    frame->m_statusBar->SetStatusText("");
+    answers.Then(wxID_OK);
+    Command(frame, ID_EXPORT);
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    EXPECT_EQ(answers.Seen()[1].message,
+              "Transfer failed with message:\nThe transfer utility ended with status 3.");
+    EXPECT_EQ(Status(frame), "");
+
+    wxRemoveFile(stage.bin + "/srb-transfer");
+    answers.Then(wxID_OK);
+    Command(frame, ID_EXPORT);
+    ASSERT_EQ(answers.Seen().size(), 3u);
+    EXPECT_EQ(answers.Seen()[2].message,
+              "Transfer utility could not be started.\nPlease check the installation.");
+}
+
+TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    frame->ActiveScript = work + "/a<b>&c.zlk";
+    InstallScript(stage, "zelkcc", "sleep 1\nexit 0\n");
+    wxString title;
+    bool frameEnabled = true;
+    wxTimer probe;
+    probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        frameEnabled = frame->IsEnabled();
+        for (wxWindow* top : wxTopLevelWindows) {
+            if (top == frame)
+                continue;
+            wxWindowList pending(top->GetChildren());
+            while (!pending.empty()) {
+                wxWindow* w = pending.front();
+                pending.pop_front();
+                for (wxWindow* c : w->GetChildren())
+                    pending.push_back(c);
+                if (auto* text = dynamic_cast<wxStaticText*>(w))
+                    if (text->GetLabelText().StartsWith("Building"))
+                        title = text->GetLabel();
+            }
+        }
+    });
+    probe.StartOnce(400);
+    ModalAnswers answers;
+    answers.Then(wxID_OK); // the compiler wrote nothing
+    Command(frame, ID_EXPORT);
+    EXPECT_EQ(title, "Building a<b>&c");
+    EXPECT_FALSE(frameEnabled);
+    EXPECT_TRUE(frame->IsEnabled());
+}
+
+TEST_F(ExportTest, PropertiesStartsTheTargetsToolOrSaysItCannot)
+{
+    BXFrame* frame = StartWith("board-usb", false);
+    ASSERT_NE(frame, nullptr);
+    const wxString log = work + "/properties.log";
+    wxSetEnv("SRB_PROPERTIES_LOG", log);
+    Command(frame, wxID_PROPERTIES);
+    wxUnsetEnv("SRB_PROPERTIES_LOG");
+    EXPECT_EQ(ReadFileBytes(log), "srb-properties started\n");
+
+    wxRemoveFile(stage.bin + "/srb-properties");
+    ModalAnswers answers;
+    answers.Then(wxID_OK);
+    Command(frame, wxID_PROPERTIES);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].message,
+              "The \"Properties\" tool could not be started.\nPlease check the installation.");
+}

@@ -1,0 +1,232 @@
+// File commands: New, Open, Save and Save as with their dialogs, titles, status texts and the
+// saved state, and what happens when a file cannot be read or written.
+#include "ScriptFile.h"
+#include "ScriptFixture.h"
+
+using namespace guitest;
+
+namespace
+{
+
+const std::string kWorksheet =
+    Record("event", "Startup", 1) + Record("store", "Copy", 0, {"x", "millis()"}, 8, 26);
+
+} // namespace
+
+class FileCommandsTest : public ScriptTest
+{
+protected:
+    BXFrame* StartWithWorksheet()
+    {
+        BXFrame* frame = StartOn("board");
+        if (frame) {
+            frame->UnSerializeAll(kWorksheet, false);
+            frame->m_txtNotes->SetValue("my notes"); // changed
+        }
+        return frame;
+    }
+};
+
+TEST_F(FileCommandsTest, SaveOfANewScriptAsksForThePathAndAddsTheExtension)
+{
+    BXFrame* frame = StartWithWorksheet();
+    ASSERT_NE(frame, nullptr);
+    ChooserAnswers chooser;
+    chooser.Then(work + "/demo");
+    Command(frame, wxID_SAVE);
+
+    EXPECT_EQ(chooser.LastMessage(), "Save Script");
+    EXPECT_EQ(frame->ActiveScript, work + "/demo.zlk");
+    EXPECT_EQ(frame->SavePath, work);
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - demo");
+    EXPECT_EQ(Status(frame), "Saved script");
+    EXPECT_TRUE(Unchanged(frame));
+    wxString notes;
+    EXPECT_EQ(LoadScript(work + "/demo.zlk", &notes), "[board]\n" + kWorksheet);
+    EXPECT_EQ(notes, "my notes");
+
+    // The file exists now: the next Save asks nothing.
+    frame->m_txtNotes->SetValue("more notes");
+    Command(frame, wxID_SAVE);
+    EXPECT_EQ(chooser.Asked(), 1);
+    EXPECT_TRUE(Unchanged(frame));
+}
+
+TEST_F(FileCommandsTest, SaveAsAsksBeforeItOverwritesAFileThatTheExtensionNames)
+{
+    BXFrame* frame = StartWithWorksheet();
+    ASSERT_NE(frame, nullptr);
+    WriteBytes(work + "/old.zlk", "keep me");
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(work + "/old");
+    answers.Then(wxID_NO);
+    Command(frame, wxID_SAVEAS);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].message, "The file \"old.zlk\" already exists.\nDo you want to "
+                                         "replace it?");
+    EXPECT_EQ(ReadFileBytes(work + "/old.zlk"), "keep me");
+    EXPECT_TRUE(frame->ActiveScript.empty());
+    EXPECT_FALSE(Unchanged(frame));
+
+    chooser.Then(work + "/old");
+    answers.Then(wxID_YES);
+    Command(frame, wxID_SAVEAS);
+    EXPECT_EQ(frame->ActiveScript, work + "/old.zlk");
+    EXPECT_EQ(LoadScript(work + "/old.zlk", nullptr), "[board]\n" + kWorksheet);
+    EXPECT_TRUE(Unchanged(frame));
+
+    // A typed name that has its extension was asked about by the dialog itself.
+    chooser.Then(work + "/old.zlk");
+    Command(frame, wxID_SAVEAS);
+    EXPECT_EQ(answers.Seen().size(), 2u);
+}
+
+TEST_F(FileCommandsTest, AFailedSaveIsReportedAndLeavesTheScriptUnsaved)
+{
+    BXFrame* frame = StartWithWorksheet();
+    ASSERT_NE(frame, nullptr);
+    WriteBytes(work + "/plain", "a regular file, not a folder");
+    const int saved = frame->SavedIndex;
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(work + "/plain/demo.zlk");
+    answers.Then(wxID_OK);
+    Command(frame, wxID_SAVE);
+
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_TRUE(answers.Seen()[0].message.StartsWith("The script could not be saved to\n" + work +
+                                                     "/plain/demo.zlk\n\n"));
+    EXPECT_GT(answers.Seen()[0].message.length(),
+              wxString("The script could not be saved to\n" + work + "/plain/demo.zlk\n\n")
+                  .length()); // with a reason
+    EXPECT_NE(Status(frame), "Saved script");
+    EXPECT_TRUE(frame->Modified);
+    EXPECT_EQ(frame->SavedIndex, saved);
+
+    // Build & Export stops after the failed save: only the save message, no compiler run.
+    answers.Then(wxID_OK);
+    Command(frame, ID_EXPORT);
+    EXPECT_EQ(answers.Seen().size(), 2u);
+    EXPECT_TRUE(answers.Seen()[1].message.StartsWith("The script could not be saved to"));
+    EXPECT_EQ(answers.Pending(), 0u);
+}
+
+TEST_F(FileCommandsTest, OpenReadsTheScriptAndStartsAFreshHistory)
+{
+    BXFrame* frame = StartOn("board");
+    ASSERT_NE(frame, nullptr);
+    frame->UnSerializeAll(kWorksheet, false);
+    ASSERT_TRUE(SaveScript(work + "/two.zlk", "other", &frame->BlockRoot, &frame->ToolList,
+                           kWorksheet + "-1\t0\n-2\t/a/song.mp3\n", "line one\nline two"));
+    frame->BlockRoot.DeleteTree();
+
+    ChooserAnswers chooser;
+    chooser.Then(work + "/two.zlk");
+    Command(frame, wxID_OPEN);
+    EXPECT_EQ(chooser.LastMessage(), "Load Script");
+    EXPECT_EQ(frame->ActiveScript, work + "/two.zlk");
+    EXPECT_EQ(frame->TargetName, "other");
+    EXPECT_EQ(frame->GetTitle(), "Tessel [other] - two");
+    EXPECT_EQ(frame->SerializeAll(false), kWorksheet);
+    ASSERT_EQ(frame->PlaylistFiles.GetCount(), 1u);
+    EXPECT_EQ(frame->PlaylistFiles[0], "/a/song.mp3");
+    EXPECT_FALSE(frame->PlaylistOption);
+    EXPECT_EQ(frame->m_txtNotes->GetValue(), "line one\nline two");
+    EXPECT_EQ(Status(frame), "Opened script");
+    EXPECT_EQ(frame->undolist.GetCount(), 1u);
+    EXPECT_EQ(frame->undolist[0], "[other]\n" + kWorksheet + "-1\t0\n-2\t/a/song.mp3\n");
+    EXPECT_TRUE(Unchanged(frame));
+}
+
+TEST_F(FileCommandsTest, AFailedOpenLeavesANewUnnamedScript)
+{
+    BXFrame* frame = StartOn("board");
+    ASSERT_NE(frame, nullptr);
+    WriteBytes(work + "/notes.zlk", "just some text\nno designer data\n");
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(work + "/notes.zlk");
+    answers.Then(wxID_OK);
+    Command(frame, wxID_OPEN);
+
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Error opening file");
+    EXPECT_EQ(answers.Seen()[0].message, "This script could not be opened.\nThe file may not have "
+                                         "been created with Tessel Designer");
+    EXPECT_TRUE(frame->ActiveScript.empty());
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
+    EXPECT_NE(Status(frame), "Opened script");
+    EXPECT_EQ(frame->BlockRoot.m_next, nullptr);
+
+    // A later Save asks for a path: the unreadable file is never written.
+    chooser.Then("");
+    Command(frame, wxID_SAVE);
+    EXPECT_EQ(chooser.Asked(), 2);
+    EXPECT_EQ(ReadFileBytes(work + "/notes.zlk"), "just some text\nno designer data\n");
+    ASSERT_TRUE(Close(frame));
+    EXPECT_EQ(IniValue(stage.ReadSettings(), "Recent", "active"), "");
+}
+
+TEST_F(FileCommandsTest, OpenWithBlocksThePalettesDoNotKnowSaysHowManyAndLeavesTheScriptUnnamed)
+{
+    BXFrame* frame = StartOn("board");
+    ASSERT_NE(frame, nullptr);
+    // An unknown event with one nested block, then a known one.
+    WriteBytes(work + "/foreign.zlk",
+               "// foreign.zlk\n//\n\n//-Begin [board]\n//- " + Record("event", "Unknown", 1) +
+                   "//- " + Record("store", "Copy", 0, {"y", "5"}) + "//- " +
+                   Record("event", "Startup", 1) + "//- " +
+                   Record("store", "Copy", 0, {"x", "millis()"}, 8, 26) + "//-End\n");
+    const std::string before = ReadFileBytes(work + "/foreign.zlk");
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(work + "/foreign.zlk");
+    answers.Then(wxID_OK);
+    Command(frame, wxID_OPEN);
+
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_TRUE(answers.Seen()[0].message.StartsWith("2 block(s) of this script are not known"))
+        << answers.Seen()[0].message;
+    EXPECT_EQ(frame->SerializeAll(false), kWorksheet);
+    EXPECT_TRUE(frame->ActiveScript.empty());
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
+
+    chooser.Then("");
+    Command(frame, wxID_SAVE);
+    EXPECT_EQ(ReadFileBytes(work + "/foreign.zlk"), before);
+}
+
+TEST_F(FileCommandsTest, NewAsksAboutUnsavedChanges)
+{
+    BXFrame* frame = StartWithWorksheet();
+    ASSERT_NE(frame, nullptr);
+    ModalAnswers answers;
+    ChooserAnswers chooser;
+
+    answers.Then(wxID_CANCEL);
+    Command(frame, wxID_NEW);
+    EXPECT_EQ(answers.Seen().back().message, "Do you wish to save changes?");
+    EXPECT_EQ(answers.Seen().back().title, "Unsaved changes");
+    EXPECT_EQ(frame->SerializeAll(false), kWorksheet);
+
+    // Yes on a new script asks for a path; cancelling that stops New.
+    answers.Then(wxID_YES);
+    chooser.Then("");
+    Command(frame, wxID_NEW);
+    EXPECT_EQ(frame->SerializeAll(false), kWorksheet);
+
+    answers.Then(wxID_NO);
+    Command(frame, wxID_NEW);
+    EXPECT_EQ(frame->BlockRoot.m_next, nullptr);
+    EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer [7116M]");
+    EXPECT_EQ(Status(frame), "New script started");
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
+    EXPECT_EQ(frame->undolist.GetCount(), 1u);
+    EXPECT_TRUE(frame->undolist[0].empty());
+    EXPECT_TRUE(Unchanged(frame));
+
+    // Unchanged now: New asks nothing.
+    Command(frame, wxID_NEW);
+    EXPECT_EQ(answers.Seen().size(), 3u);
+}
