@@ -4,10 +4,11 @@
 // steps taken. 10,000 blocks in 100 scripts, every block with its own values. Needs a display
 // (run under xvfb-run).
 #include "BXFrame.h"
+#include "FileChooser.h"
 #include "GuiBench.h"
-#include "XWindows.h"
 #include "NumberText.h"
 #include "ScriptFile.h"
+#include "XWindows.h"
 #include "cfgKit.h"
 
 #include <benchmark/benchmark.h>
@@ -15,11 +16,11 @@
 #include <wx/evtloop.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/process.h>
 #include <wx/stopwatch.h>
-#include <wx/utils.h>
-#include <wx/log.h>
 #include <wx/textfile.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <thread>
@@ -85,9 +86,9 @@ wxString BuildProject(int blocks)
                 actions += a % 2 ? wxString::Format("%d\t0 0\t0\t%d\n", wait, made % 60000)
                                  : wxString::Format("%d\t0 0\t0\t\"/media/s%d.wav\"\t%d\n", play,
                                                     made, made % 101);
-            inner += wxString::Format("%d\t0 0\t%d\tcount%d\t%d\t%d\n", loop, n, made, l % 7,
-                                      l + 2) +
-                     actions;
+            inner +=
+                wxString::Format("%d\t0 0\t%d\tcount%d\t%d\t%d\n", loop, n, made, l % 7, l + 2) +
+                actions;
         }
         text += wxString::Format("%d\t%d %d\t%d\t%d\n", button, 20 + (script % 10) * 420,
                                  20 + (script / 10) * 3000, loops, script % 4 + 1) +
@@ -96,19 +97,14 @@ wxString BuildProject(int blocks)
     return text;
 }
 
-// What opening does: the file read, the worksheet rebuilt, scripts pushed apart, the view
-// painted.
+// The Open command with the chooser answered by the script's path, and the view painted. The
+// worksheet counts as saved before, so that Open asks nothing.
 void OpenScript()
 {
-    wxString notes;
-    const wxString text = LoadScript(scriptPath, &notes);
-    frame->UnSerializeAll(text, true);
-    frame->LayoutWorksheet();
-    frame->CalcWorksheetOutline();
-    frame->undolist.Clear();
-    frame->undolist.Add(text);
-    frame->undo_index = frame->SavedIndex = 1;
-    frame->m_panelWorksheet->Refresh(false);
+    frame->SavedIndex = frame->undo_index;
+    frame->Modified = false;
+    wxCommandEvent event;
+    frame->OnOpen(event);
     frame->m_panelWorksheet->Update();
 }
 
@@ -234,7 +230,8 @@ void BM_StartupRememberedScript(benchmark::State& state)
     const wxImage picture = first ? first->m_bitmap->ConvertToImage() : wxImage();
     std::vector<unsigned char> run;
     for (int x = 20; picture.IsOk() && x < 80; ++x)
-        for (unsigned char c : {picture.GetRed(x, 12), picture.GetGreen(x, 12), picture.GetBlue(x, 12)})
+        for (unsigned char c :
+             {picture.GetRed(x, 12), picture.GetGreen(x, 12), picture.GetBlue(x, 12)})
             run.push_back(c);
 
     const wxString home = wxFileName::CreateTempFileName("home");
@@ -287,7 +284,10 @@ void BM_StartupRememberedScript(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_StartupRememberedScript)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartupRememberedScript)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_OpenToFirstView)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MemoryWithHundredUndoSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_UndoRedo)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -307,6 +307,7 @@ int main(int argc, char** argv)
             for (int i = 0; i < 20; ++i)
                 wxTheApp->Yield();
             AddDemoKinds();
+            SetFileChooser([](const FileChooserRequest&) { return wxArrayString(1, &scriptPath); });
             // The script file, written as the designer writes it.
             const wxString project = BuildProject(10000);
             frame->UnSerializeAll(project, true);

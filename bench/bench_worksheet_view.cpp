@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 namespace
 {
@@ -116,8 +115,9 @@ void BM_Snapshot(benchmark::State& state)
     frame->UnSerializeAll(worksheet, false);
     size_t bytes = 0;
     for (auto _ : state) {
-        const wxString text = frame->SerializeAll(false);
-        bytes = text.length() * sizeof(wxChar);
+        // As the undo list takes it: the text, held as UTF-8.
+        const std::string text = UndoSnapshots::Encode(frame->SerializeAll(false));
+        bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
     state.counters["blocks"] = CountBlocks(&frame->BlockRoot);
@@ -144,12 +144,11 @@ void BM_RestoreCold(benchmark::State& state)
         state.ResumeTiming();
         frame->UnSerializeAll(worksheet, false);
     }
-    // Pixels of the distinct pictures the blocks hold (blocks that look alike share one).
+    // Pixels the pictures hold: blocks keep sizes and looks, composed parts are made when painted.
     size_t bytes = 0;
-    std::set<const void*> seen;
     std::function<void(const Block*)> sum = [&](const Block* list) {
         for (const Block* b = list->m_next; b; b = b->m_next) {
-            if (b->m_bitmap && seen.insert(b->m_bitmap->GetRefData()).second)
+            if (b->m_bitmap && b->m_bitmap->GetRefData())
                 bytes += (size_t)b->m_bitmap->GetWidth() * b->m_bitmap->GetHeight() * 4;
             if (b->m_childroot)
                 sum(b->m_childroot);

@@ -5,8 +5,8 @@
 
 #include <wx/bitmap.h>
 #include <wx/font.h>
-#include <wx/image.h>
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/string.h>
 
 #include <cstdint>

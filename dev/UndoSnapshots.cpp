@@ -56,7 +56,12 @@ wxString UndoSnapshots::Decode(const std::string& text)
             continue;
         }
         // Only Encode writes these texts; a broken sequence still decodes to something.
-        int extra = b >= 0xFC ? 5 : b >= 0xF8 ? 4 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        int extra = b >= 0xFC   ? 5
+                    : b >= 0xF8 ? 4
+                    : b >= 0xF0 ? 3
+                    : b >= 0xE0 ? 2
+                    : b >= 0xC0 ? 1
+                                : 0;
         uint32_t c = b & (extra == 5 ? 0x03 : 0x3F >> extra);
         for (; extra > 0 && i < n && (p[i] & 0xC0) == 0x80; --extra)
             c = (c << 6) | (p[i++] & 0x3F);

@@ -1141,8 +1141,12 @@ TEST_F(UndoList, FocusChangesTakeSnapshotsOnlyWhenTheFocusMoves)
 TEST(UndoSnapshots, TextsComeBackUnchangedInLittleRoom)
 {
     const std::vector<std::wstring> texts = {
-        L"", L"1\t0 0\t0\t\"Hello\"\n", L"Gr\u00fc\u00dfe \u20ac", L"\U0001F600 x",
-        std::wstring(1, (wchar_t)0xD800) + L"lone", std::wstring(1, (wchar_t)0x7FFFFFFF),
+        L"",
+        L"1\t0 0\t0\t\"Hello\"\n",
+        L"Gr\u00fc\u00dfe \u20ac",
+        L"\U0001F600 x",
+        std::wstring(1, (wchar_t)0xD800) + L"lone",
+        std::wstring(1, (wchar_t)0x7FFFFFFF),
         std::wstring(1, L'\0') + L"\x01\x7f\x80\x7ff\x800\xffff",
     };
     UndoSnapshots list;
@@ -1446,9 +1450,9 @@ TEST(BlockPictureParts, EveryPartIsTheSamePlaceOfTheWholePicture)
         bool withFoot;
         int footY;
     } cases[] = {
-        {160, 26, false, 0},   {161, 26, false, 0},   {400, 44, true, 32},
+        {160, 26, false, 0},     {161, 26, false, 0},     {400, 44, true, 32},
         {333, 3000, true, 2988}, {240, 3000, true, 3000}, {170, 40000, true, 39988},
-        {200, 31, false, 0},   {500, 1003, false, 0},
+        {200, 31, false, 0},     {500, 1003, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(wxString::Format("%d x %d", c.w, c.h).ToStdString());
@@ -1461,19 +1465,21 @@ TEST(BlockPictureParts, EveryPartIsTheSamePlaceOfTheWholePicture)
         ASSERT_LE(bands.headerEnd, bands.footStart);
         ASSERT_LE(bands.footStart, size.y);
 
-        std::vector<wxRect> parts = {wxRect(0, 0, size.x, bands.headerEnd),
-                                     wxRect(0, bands.footStart, size.x, size.y - bands.footStart),
-                                     wxRect(0, bands.headerEnd, 8, bands.footStart - bands.headerEnd)};
+        std::vector<wxRect> parts = {
+            wxRect(0, 0, size.x, bands.headerEnd),
+            wxRect(0, bands.footStart, size.x, size.y - bands.footStart),
+            wxRect(0, bands.headerEnd, 8, bands.footStart - bands.headerEnd)};
         for (int k = 0; k < 6; ++k) {
             const int y = (size.y * k) / 7, x = (size.x * k) / 9;
-            parts.push_back(wxRect(x, y, std::min(size.x - x, 37 + k), std::min(size.y - y, 23 + 5 * k)));
+            parts.push_back(
+                wxRect(x, y, std::min(size.x - x, 37 + k), std::min(size.y - y, 23 + 5 * k)));
         }
         for (const wxRect& part : parts) {
             if (part.IsEmpty())
                 continue;
-            SCOPED_TRACE(wxString::Format("part %d %d %d %d", part.x, part.y, part.width,
-                                          part.height)
-                             .ToStdString());
+            SCOPED_TRACE(
+                wxString::Format("part %d %d %d %d", part.x, part.y, part.width, part.height)
+                    .ToStdString());
             const wxImage got = blockpic::ComposeBodyPart(body, bare, f, c.footY, c.w, c.h, part);
             EXPECT_EQ(FirstDifference(got, whole.GetSubImage(part)), "");
         }
@@ -1503,9 +1509,9 @@ TEST(BlockPictureParts, ScriptFirstPaintedAfterScrollingShowsTheWholePictures)
     for (int l = 0; l < 3; ++l) {
         project += wxString::Format("%d\t0 0\t25\t\"count%d\"\t%d\n", loopId, l, l + 1);
         for (int a = 0; a < 25; ++a)
-            project += a % 2 ? wxString::Format("%d\t0 0\t0\t%d\n", waitId, 100 + a)
-                             : wxString::Format("%d\t0 0\t0\t\"/media/s%d.wav\"\t%d\n", playId,
-                                                a, a);
+            project += a % 2
+                           ? wxString::Format("%d\t0 0\t0\t%d\n", waitId, 100 + a)
+                           : wxString::Format("%d\t0 0\t0\t\"/media/s%d.wav\"\t%d\n", playId, a, a);
     }
     frame->UnSerializeAll(project, false);
     frame->LayoutWorksheet();
