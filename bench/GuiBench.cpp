@@ -29,6 +29,9 @@ int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& setUp,
         return 2;
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
+    // Messages go to the error output: the toolkit's log window would show what was logged in a
+    // modal dialog at the end, and an unattended run would wait there for ever.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     if (!wxTheApp->CallOnInit())
         return 2;
     {
