@@ -154,6 +154,8 @@ public:
 
     // --- Property grid and parameter defaults ---
     void RefreshParameters();
+    // Commits text typed into a grid row and not yet confirmed, as if it had been confirmed.
+    void CommitGridEdit();
     void SaveParameters(bool validate, bool leaving);
     void SetDefaultParameters(Block* block);
 
@@ -165,6 +167,9 @@ public:
     Block* FindBlockLine(const Block* head, int line);
 
 private:
+    struct CheckRound;
+    int CheckBlockParameters(Block* head, CheckRound& round);
+
     void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible);
     void RefuseDrop(const wxRect& rect, bool visible);
     void BeginDragImage(const wxBitmap& picture);

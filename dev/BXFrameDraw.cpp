@@ -76,9 +76,11 @@ wxBitmap ComposeBlockBody(BXFrame& frame, const Block* block, int w, int h)
         return picture;
     int footY = 0;
     const wxBitmap* foot = FootPicture(frame, block, h, &footY);
-    const wxImage& body = frame.PictureCache.SourceImage(Or(BodyPicture(block)));
+    const wxBitmap& kindPicture = Or(BodyPicture(block));
+    const wxImage& body = frame.PictureCache.SourceImage(kindPicture);
+    const wxImage& bare = frame.PictureCache.BareBody(kindPicture);
     const wxImage* footImage = foot ? &frame.PictureCache.SourceImage(*foot) : nullptr;
-    picture = wxBitmap(blockpic::ComposeBody(body, footImage, footY, w, h));
+    picture = wxBitmap(blockpic::ComposeBody(body, bare, footImage, footY, w, h));
     frame.PictureCache.Store(key, picture);
     return picture;
 }

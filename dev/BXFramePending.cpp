@@ -36,21 +36,3 @@ void BXFrame::OnProperties(wxCommandEvent& event)
 {
     event.Skip();
 }
-
-// --- Property grid ---
-void BXFrame::OnPropertyChanged(wxPropertyGridEvent& event)
-{
-    event.Skip();
-}
-
-void BXFrame::RefreshParameters() {}
-
-void BXFrame::SetDefaultParameters(Block* WXUNUSED(block)) {}
-
-void BXFrame::SaveParameters(bool WXUNUSED(validate), bool WXUNUSED(leaving)) {}
-
-// --- Parameter checks ---
-int BXFrame::CheckAllBlocks()
-{
-    return 0;
-}

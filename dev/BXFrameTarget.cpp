@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
 #include <wx/graphics.h>
+#include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/tokenzr.h>
@@ -40,6 +41,39 @@ ImageSet ImageSetOf(const wxString& category, const wxString& key)
     if (category == "flow")
         return {flow_png, flow_png_size, flow2_png, flow2_png_size, flow_s_png, flow_s_png_size};
     return {store_png, store_png_size, store2_png, store2_png_size, store_s_png, store_s_png_size};
+}
+
+// The toolkit's single-choice dialog with its list 200 x 150 pixels: the list's scroll bar is
+// always shown, and a list only as high as two or three labels squeezes it below the toolkit's
+// minimum, which the toolkit reports on the terminal.
+class TargetChoiceDialog : public wxSingleChoiceDialog
+{
+public:
+    TargetChoiceDialog(wxWindow* parent, const wxArrayString& labels)
+        : wxSingleChoiceDialog(parent, "Please select the target device or model.",
+                               "Target selection", labels)
+    {
+        if (m_listbox && GetSizer()) {
+            m_listbox->SetMinSize(wxSize(200, 150));
+            GetSizer()->SetSizeHints(this);
+            Centre(wxBOTH);
+        }
+        SetSelection(0);
+    }
+};
+
+// The toolkit cannot draw a scroll bar shorter than its arrows and slider and complains on the
+// terminal when a window gives it less; a palette page squeezed that far (a small window, a sash
+// near the edge) shows no bar in that direction and still scrolls by the wheel.
+void KeepScrollBarsDrawable(wxScrolledWindow* page)
+{
+    constexpr int smallest = 80;
+    page->Bind(wxEVT_SIZE, [page](wxSizeEvent& event) {
+        const wxSize size = event.GetSize();
+        page->ShowScrollbars(size.x < smallest ? wxSHOW_SB_NEVER : wxSHOW_SB_DEFAULT,
+                             size.y < smallest ? wxSHOW_SB_NEVER : wxSHOW_SB_DEFAULT);
+        event.Skip();
+    });
 }
 
 // Draws text in white onto a bitmap; with `width`, also measures it in that font (0 when the
@@ -88,9 +122,8 @@ void BXFrame::ChooseTarget(cfgKit& settings)
     if (names.GetCount() == 1) {
         TargetName = names[0];
     } else if (names.GetCount() > 1) {
-        const int choice =
-            wxGetSingleChoiceIndex("Please select the target device or model.", "Target selection",
-                                   labels, this, -1, -1, true, 200, 150, 0);
+        TargetChoiceDialog dialog(this, labels);
+        const int choice = dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
         if (choice >= 0 && choice < (int)names.GetCount())
             TargetName = names[choice];
     }
@@ -122,6 +155,7 @@ void BXFrame::ReadTargetFile()
         {"Store", "store", m_panelStore},
     };
     for (const Category& c : categories) {
+        KeepScrollBarsDrawable(c.page);
         c.page->Freeze();
         for (int i = 0;; i++) {
             const wxString key = target.getkey(c.section, i);
@@ -162,13 +196,21 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
         entry->Bind(wxEVT_MOTION, &BXFrame::OnToolMouseEvent, this);
     }
 
+    // The worksheet stretches blocks from the pictures as they were before the caption, so that a
+    // long caption is not repeated along a wide block.
     tool->image = png2bitmap(set.block, set.blockSize);
+    wxImage bare = tool->image ? tool->image->ConvertToImage() : wxImage();
     double captionWidth = 0;
     DrawCaption(tool->image, caption, FontLarge, 24, 4, &captionWidth);
     tool->width = wxMax(50, (int)std::floor(captionWidth + 0.5) + 36);
+    if (tool->image)
+        PictureCache.SetBareBody(*tool->image, bare);
     if (set.second) {
         tool->image2 = png2bitmap(set.second, set.secondSize);
+        bare = tool->image2 ? tool->image2->ConvertToImage() : wxImage();
         DrawCaption(tool->image2, caption, FontLarge, 24, 4);
+        if (tool->image2)
+            PictureCache.SetBareBody(*tool->image2, bare);
     }
 
     tool->key = key;

@@ -57,6 +57,8 @@ void SetStatus(BXFrame& frame, const wxString& text)
 
 bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
 {
+    // Typed grid text belongs to the block that had the focus, and to its snapshot.
+    CommitGridEdit();
     if (block == FocusBlock)
         return false;
 

@@ -92,37 +92,75 @@ void MakeBlackTransparent(wxImage& image)
         alpha[i] = (rgb[0] | rgb[1] | rgb[2]) ? 255 : 0;
 }
 
+namespace
+{
+
+// Puts the pixels in which the captioned picture differs from the bare one (the caption) onto
+// pic at their own places, as a whole copy of the captioned picture onto black would put them.
+// Only the header band carries the caption.
+void LayCaption(wxImage& pic, const wxImage& body, const wxImage& bare)
+{
+    const int w = std::min(body.GetWidth(), pic.GetWidth());
+    const int h = std::min({body.GetHeight(), pic.GetHeight(), 26});
+    const int bw = body.GetWidth();
+    const int pw = pic.GetWidth();
+    const unsigned char* brgb = body.GetData();
+    const unsigned char* bareRgb = bare.GetData();
+    const unsigned char* balpha = body.HasAlpha() ? body.GetAlpha() : nullptr;
+    const unsigned char* barealpha = bare.HasAlpha() ? bare.GetAlpha() : nullptr;
+    unsigned char* prgb = pic.GetData();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = (size_t)y * bw + x;
+            const unsigned a = balpha ? balpha[i] : 255;
+            const unsigned bareA = barealpha ? barealpha[i] : 255;
+            if (a == bareA && memcmp(brgb + i * 3, bareRgb + i * 3, 3) == 0)
+                continue;
+            unsigned char* d = prgb + ((size_t)y * pw + x) * 3;
+            for (int c = 0; c < 3; ++c)
+                d[c] = (unsigned char)((brgb[i * 3 + c] * a + 127) / 255);
+        }
+}
+
+} // namespace
+
 wxImage BlackImage(int width, int height)
 {
     // wxImage::Create clears to black.
     return wxImage(std::max(1, width), std::max(1, height), true);
 }
 
-wxImage ComposeBody(const wxImage& body, const wxImage* foot, int footY, int w, int h)
+wxImage ComposeBody(const wxImage& body, const wxImage& bare, const wxImage* foot, int footY, int w,
+                    int h)
 {
     const int width = std::clamp(w, 1, MaxPictureSide);
     const int height = std::clamp(h + 6, 1, MaxPictureSide);
+    const bool captionApart = body.IsOk() && bare.IsOk() && bare.GetSize() == body.GetSize() &&
+                              !body.HasMask() && !bare.HasMask();
+    const wxImage& shape = captionApart ? bare : body;
     wxImage pic = BlackImage(width, height);
-    if (body.IsOk()) {
-        Paste(pic, body, 0, 0, body.GetWidth(), body.GetHeight(), 0, 0);
+    if (shape.IsOk()) {
+        Paste(pic, shape, 0, 0, shape.GetWidth(), shape.GetHeight(), 0, 0);
         // The left bar goes on in steps of 5 rows up to the block's bottom; strips below the
         // picture's end would be clipped anyway.
         for (int y = std::min(h, height + 5);;) {
             y -= 5;
             if (y <= 26)
                 break;
-            Paste(pic, body, 0, 26, 8, 5, 0, y);
+            Paste(pic, shape, 0, 26, 8, 5, 0, y);
         }
     }
     if (foot && foot->IsOk())
         Paste(pic, *foot, 0, 0, foot->GetWidth(), foot->GetHeight(), 0, footY);
-    if (body.IsOk() && width > 160) {
+    if (shape.IsOk() && width > 160) {
         // The header's plain fill (columns 115-133) is repeated; the last 45 columns carry the
         // right border.
-        Paste(pic, body, 115, 0, 45, 32, width - 45, 0);
+        Paste(pic, shape, 115, 0, 45, 32, width - 45, 0);
         for (int x = 115; x < width - 45; x += 19)
-            Paste(pic, body, 115, 0, 19, 32, x, 0);
+            Paste(pic, shape, 115, 0, 19, 32, x, 0);
     }
+    if (captionApart)
+        LayCaption(pic, body, bare);
     MakeBlackTransparent(pic);
     return pic;
 }
@@ -142,7 +180,6 @@ wxImage ComposeFocus(const wxImage& outline, int w, bool stretch)
     return pic;
 }
 
-
 } // namespace blockpic
 
 BlockPictureCache::BlockPictureCache() = default;
@@ -155,10 +192,27 @@ const wxImage& BlockPictureCache::SourceImage(const wxBitmap& bitmap)
         return none;
     auto it = m_sources.find(bitmap.GetRefData());
     if (it == m_sources.end()) {
-        Source s{bitmap, bitmap.ConvertToImage()};
+        Source s{bitmap, bitmap.ConvertToImage(), wxImage()};
         it = m_sources.emplace(bitmap.GetRefData(), s).first;
     }
     return it->second.image;
+}
+
+void BlockPictureCache::SetBareBody(const wxBitmap& picture, const wxImage& bare)
+{
+    if (!picture.IsOk())
+        return;
+    SourceImage(picture);
+    m_sources[picture.GetRefData()].bare = bare;
+}
+
+const wxImage& BlockPictureCache::BareBody(const wxBitmap& picture)
+{
+    static const wxImage none;
+    if (!picture.IsOk())
+        return none;
+    auto it = m_sources.find(picture.GetRefData());
+    return it == m_sources.end() ? none : it->second.bare;
 }
 
 uintptr_t BlockPictureCache::SourceKey(const wxBitmap& bitmap)

@@ -33,10 +33,14 @@ void MakeBlackTransparent(wxImage& image);
 // A black image without alpha.
 wxImage BlackImage(int width, int height);
 
-// The body of a block of width w and height h (picture height h + 6): the kind picture body
-// copied whole, the left bar continued downwards, the foot (if any) at footY, and the header
-// stretched to the right when w > 160. The result has black as transparent (alpha 0).
-wxImage ComposeBody(const wxImage& body, const wxImage* foot, int footY, int w, int h);
+// The body of a block of width w and height h (picture height h + 6): the kind picture copied
+// whole, the left bar continued downwards, the foot (if any) at footY, and the header stretched
+// to the right when w > 160. `body` is the kind picture with its caption; `bare`, when given (same
+// size), is the same picture without caption: the shape and the stretch are then taken from it
+// and the caption is laid on once at its own place, so that a caption reaching into the stretched
+// columns is not repeated along the block. The result has black as transparent (alpha 0).
+wxImage ComposeBody(const wxImage& body, const wxImage& bare, const wxImage* foot, int footY, int w,
+                    int h);
 
 // The focus outline stretched to width w (32 rows); `stretch` repeats its middle part, which is
 // done only for a block that has a picture.
@@ -49,7 +53,6 @@ constexpr int MaxPictureSide = 32000;
 // Top-level positions are kept within +-MaxCoord: far beyond any real worksheet, and well inside
 // what the graphics library can address, so a damaged file cannot push drawing out of range.
 constexpr int MaxCoord = 1000000;
-
 
 } // namespace blockpic
 
@@ -69,6 +72,10 @@ public:
     const wxImage& SourceImage(const wxBitmap& bitmap);
     // A number naming a source bitmap in keys (stable while the cache holds the bitmap).
     uintptr_t SourceKey(const wxBitmap& bitmap);
+    // The kind picture a captioned block picture was drawn on, before its caption; an empty image
+    // when none was given.
+    void SetBareBody(const wxBitmap& picture, const wxImage& bare);
+    const wxImage& BareBody(const wxBitmap& picture);
 
     // Width of a text in the given font, measured once per font and text.
     double TextWidth(const wxFont& font, const wxString& text);
@@ -90,6 +97,7 @@ private:
     struct Source {
         wxBitmap bitmap; // held so that its data, whose address is the key, stays alive
         wxImage image;
+        wxImage bare; // the picture without its caption, when known
     };
     std::unordered_map<const void*, Source> m_sources;
     std::unordered_map<std::wstring, wxBitmap> m_pictures;

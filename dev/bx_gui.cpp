@@ -133,6 +133,12 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     SetSizer(frameSizer);
     Layout();
     m_statusBar = CreateStatusBar(1, wxSTB_SIZEGRIP, wxID_ANY);
+    // The splitters were split before they had a size, which left the left column and the
+    // property grid a few pixels wide; the toolkit complains about scroll bars squeezed that
+    // far at the first show. Position 0 is the middle of the size they have now, as the first
+    // idle time sets it again.
+    m_splitterFrame->SetSashPosition(0);
+    m_splitterPanel->SetSashPosition(0);
     Centre(wxBOTH);
 
     BindHandlers(true);

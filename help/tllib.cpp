@@ -865,8 +865,10 @@ const char* tl_strfind(const char* pattern, const char* text, int* length, bool 
         return nullptr;
 
     long start = hs, end = he;
-    if (foldedSize != strlen(text) && he > hs) {
-        // Folding shortened some letters: walk the passed-in text and its folded form together.
+    if ((tf.accents || foldedSize != strlen(text)) && he > hs) {
+        // Removing accents changes letters (and their byte lengths) one by one, and a hit may
+        // start or end inside one folded letter: walk the passed-in text and its folded form
+        // together, so that the hit covers whole letters of the passed-in text.
         start = end = -1;
         size_t f = 0;
         char buf[8];

@@ -502,16 +502,23 @@ int wxTomelet::renderpage(wxDC& dc)
             line.y += lineHeight / 4;
     }
 
+    // The scroll state follows the page and the view's height: a view made smaller must reach
+    // the lower part of the page, one made larger must not show space beyond the page's end.
     const int height = line.y + scrollPos + lineHeight;
     const int dch = dc.GetSize().y;
-    if (height != pageHeight) {
+    const int range = height <= dch ? 0 : height;
+    const int page = height <= dch ? 0 : dch;
+    if (height != pageHeight || range != scrollRange || page != scrollPage) {
         pageHeight = height;
-        if (pageHeight <= dch)
-            SetScrollState(0, 0);
-        else
-            SetScrollState(pageHeight, dch);
+        SetScrollState(range, page);
         Refresh();
+        // Showing or hiding the scroll bar narrows or widens the page, which changes its height
+        // again: scrolls wait for the paint that finds the page settled, or a position near the
+        // end would be limited by a page height that does not last.
+        return 1;
     }
+    if (scrollPos > MaxScrollPos())
+        ScrollView(MaxScrollPos(), true);
     if (pendingScroll >= 0) {
         const int target = pendingScroll;
         pendingScroll = -1;
@@ -722,6 +729,11 @@ void wxTomelet::layoutparagraph(wxDC& dc, Line& line, const TL_LINE_RECORD* reco
             if (line.x > line.lineStart) {
                 breakline(line, 0); // try the same piece again on a new line
                 k = k0;
+                // The piece may begin with the blank after a style or link change: the new line
+                // does not start with it.
+                if (start < len && text[start] == ' ' && !isCode(k, start))
+                    ++start;
+                lastfit = start;
                 scan = start;
                 continue;
             }

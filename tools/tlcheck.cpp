@@ -374,7 +374,10 @@ int tl_check_document(const unsigned char* data, size_t size, std::vector<std::s
         p += esize;
     }
 
-    // Paragraph records, topic after topic.
+    // Paragraph records, topic after topic. Each record is walked once: topics of a damaged
+    // document may share their records, and walking them again for every topic would take time
+    // that grows with the square of the document's size.
+    std::vector<bool> walked(size + 1);
     for (unsigned i = 0; i < entries.size(); ++i) {
         const TopicEntry& e = entries[i];
         if (c.full() && e.offset != p)
@@ -389,6 +392,13 @@ int tl_check_document(const unsigned char* data, size_t size, std::vector<std::s
                        i, (int)e.id, k);
                 return c.errors;
             }
+            if (walked[r]) {
+                c.fail("topic %u (id %d), paragraph %u: the record is a paragraph of an earlier "
+                       "topic as well",
+                       i, (int)e.id, k);
+                break;
+            }
+            walked[r] = true;
             if (c.full())
                 checkrecord(c, r, c.u16(r), Context{i, e.id, k}, ids, (unsigned)names.size(),
                             pictures);

@@ -9,8 +9,6 @@ extern const unsigned char K5194_help[];
 
 K5194Config* theApp = nullptr;
 
-wxIMPLEMENT_APP_NO_MAIN(K5194Config);
-
 bool K5194Config::OnInit()
 {
     theApp = this;

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -20,6 +21,48 @@ int slots[SERIAL_SLOTS] = {-1, -1, -1, -1};
 struct termios saved;
 
 const char* devfolder = nullptr; // null: "/dev"
+
+// How long a write, a flush or a close waits for output to leave: the exchanges with the
+// interface wait about a second for a reply, so an interface that takes nothing for this long
+// has stopped.
+constexpr int DefaultDrainLimitMs = 3000;
+int drainLimitMs = DefaultDrainLimitMs;
+int (*outqueue)(int fd) = nullptr; // test-only: replaces the driver's count
+
+// Bytes written but not yet sent.
+int PendingOutput(int fd)
+{
+    if (outqueue)
+        return outqueue(fd);
+    int count = 0;
+    if (ioctl(fd, TIOCOUTQ, &count) != 0)
+        return 0; // nothing to wait for that could be seen
+    return count;
+}
+
+long long NowMs()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
+// Waits until the output has left, like tcdrain, but for at most drainLimitMs: tcdrain would wait
+// for good on an interface that stops taking data. What has not left by then is discarded. True
+// when everything left.
+bool DrainOutput(int fd)
+{
+    const long long deadline = NowMs() + drainLimitMs;
+    for (;;) {
+        if (PendingOutput(fd) <= 0)
+            return true;
+        if (NowMs() >= deadline)
+            break;
+        usleep(5000);
+    }
+    tcflush(fd, TCOFLUSH);
+    return false;
+}
 
 int SlotDescriptor(HSERIAL port)
 {
@@ -174,8 +217,8 @@ void serial_close(HSERIAL port)
     if (fd < 0)
         return;
     // Let what was just written leave before the port goes: discarding pending output here would
-    // cut off a command that the other end has not taken yet.
-    tcdrain(fd);
+    // cut off a command that the other end has not taken yet (unless it takes nothing at all).
+    DrainOutput(fd);
     tcflush(fd, TCIFLUSH);
     tcsetattr(fd, TCSANOW, &saved);
     close(fd);
@@ -193,7 +236,9 @@ int serial_write(HSERIAL port, const unsigned char* buffer, int size)
     if (fd < 0 || buffer == nullptr || size <= 0)
         return 0;
     const int written = (int)write(fd, buffer, (size_t)size);
-    tcdrain(fd);
+    // Bytes that never left were not sent, whatever the write said.
+    if (!DrainOutput(fd))
+        return -1;
     return written;
 }
 
@@ -212,13 +257,14 @@ int serial_read(HSERIAL port, unsigned char* buffer, int size)
     return (int)got;
 }
 
-void serial_flush(HSERIAL port)
+bool serial_flush(HSERIAL port)
 {
     const int fd = SlotDescriptor(port);
     if (fd < 0)
-        return;
-    tcdrain(fd);
+        return false;
+    const bool drained = DrainOutput(fd);
     tcflush(fd, TCIOFLUSH);
+    return drained;
 }
 
 int serial_available(HSERIAL port)
@@ -314,6 +360,12 @@ int serial_listports(char** list, int size)
         list[j] = name;
     }
     return count;
+}
+
+void serial_test_outqueue(int (*pending)(int fd), int limitMs)
+{
+    outqueue = pending;
+    drainLimitMs = limitMs > 0 ? limitMs : DefaultDrainLimitMs;
 }
 
 void serial_test_devfolder(const char* folder)

@@ -51,22 +51,25 @@ bool serial_settings(struct termios* settings, long rate, int databits, int stop
 HSERIAL serial_open(const char* port, long rate, int databits, int stopbits, int parity,
                     int flowctrl);
 
-/* Waits until written bytes have left, drops unread input, restores the settings the port had
- * before the last open, closes it and frees the slot. */
+/* Waits until written bytes have left (for at most a few seconds, then they are discarded), drops
+ * unread input, restores the settings the port had before the last open, closes it and frees the
+ * slot. */
 void serial_close(HSERIAL port);
 
 bool serial_isopen(HSERIAL port);
 
 /* One write of all bytes, then waits until they have been sent. Returns what the write returned
- * (byte count, or -1 on error); 0 when not open. */
+ * (byte count, or -1 on error); 0 when not open. Output that has not left after a few seconds is
+ * discarded and the result is -1. */
 int serial_write(HSERIAL port, const unsigned char* buffer, int size);
 
 /* Reads what is there, up to `size` bytes, without waiting. Returns the byte count; 0 when nothing
  * is there or not open. A read error closes the port and returns 0. */
 int serial_read(HSERIAL port, unsigned char* buffer, int size);
 
-/* Waits until output has been sent, then drops both queues. */
-void serial_flush(HSERIAL port);
+/* Waits until output has been sent (for at most a few seconds), then drops both queues. False when
+ * output had to be discarded unsent, or the port is not open. */
+bool serial_flush(HSERIAL port);
 
 /* Received bytes waiting to be read; 0 when not open. */
 int serial_available(HSERIAL port);
@@ -89,5 +92,11 @@ int serial_listports(char** list, int size);
 /* Test-only: makes serial_listports read `folder` instead of "/dev"; null restores "/dev". The
  * programs never call this. */
 void serial_test_devfolder(const char* folder);
+
+/* Test-only: `pending` answers in place of the driver how many written bytes have not left yet,
+ * and the waits for output end after `limitMs`; a null `pending` and 0 restore the driver's
+ * count and the usual limit. A pseudo-terminal always reports its output as sent, so a stuck
+ * interface cannot be shown with one. The programs never call this. */
+void serial_test_outqueue(int (*pending)(int fd), int limitMs);
 
 #endif

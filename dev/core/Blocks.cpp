@@ -8,6 +8,11 @@
 #include <wx/filefn.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -289,29 +294,69 @@ wxSize Block::GetOutline() const
     return wxSize(width, height);
 }
 
-void Block::CollectVariables(wxArrayString* names) const
+namespace
 {
-    wxCHECK_RET(names != nullptr, "names != __null");
-    for (const Block* b = this; b; b = b->m_next) {
+
+// Store fields are told apart ignoring case; the list keeps the first spelling met.
+struct CollectState {
+    std::unordered_set<std::wstring> folded;
+    // Texts already decided: the same text always gets the same decision, so repeats of a field
+    // (most of a worksheet's values) cost one look-up. The views point into the blocks' values,
+    // which do not change while collecting.
+    std::unordered_set<std::wstring_view> decided;
+    // Which parameters of the last kinds met have a store-field key.
+    std::vector<std::pair<const ToolInfo*, std::vector<bool>>> varKeys;
+
+    const std::vector<bool>& VarKeys(const ToolInfo* tool)
+    {
+        for (auto& k : varKeys)
+            if (k.first == tool)
+                return k.second;
+        std::vector<bool> keys;
+        for (size_t n = 0; n < tool->pkey.GetCount(); ++n)
+            keys.push_back(IsVarKey(tool->pkey[n]));
+        varKeys.emplace_back(tool, std::move(keys));
+        return varKeys.back().second;
+    }
+};
+
+void CollectVariablesInto(const Block* list, wxArrayString* names, CollectState& state)
+{
+    for (const Block* b = list; b; b = b->m_next) {
         if (b->m_tool) {
-            const ToolInfo* tool = b->m_tool;
-            for (size_t n = 0; n < tool->pkey.GetCount(); ++n) {
-                if (!IsVarKey(tool->pkey[n]))
+            const std::vector<bool>& var = state.VarKeys(b->m_tool);
+            const size_t count = std::min(var.size(), b->m_params.GetCount());
+            for (size_t n = 0; n < count; ++n) {
+                if (!var[n])
                     continue;
-                const wxString v = b->GetParameter((unsigned)n);
-                if (v.empty())
+                const wxString& v = b->m_params[n];
+                if (v.empty() ||
+                    !state.decided.insert(std::wstring_view(v.wx_str(), v.length())).second)
                     continue;
                 long long number = 0;
                 if (ReadsWhollyAsNumber(v, &number) && number <= 0)
                     continue;
-                if (IsSystemSymbol(v) || names->Index(v, false) != wxNOT_FOUND)
+                if (IsSystemSymbol(v) || !state.folded.insert(v.Lower().ToStdWstring()).second)
                     continue;
                 names->Add(v);
             }
         }
         if (b->m_childroot)
-            b->m_childroot->CollectVariables(names);
+            CollectVariablesInto(b->m_childroot, names, state);
     }
+}
+
+} // namespace
+
+void Block::CollectVariables(wxArrayString* names) const
+{
+    wxCHECK_RET(names != nullptr, "names != __null");
+    // A set of the names met so far: the worksheet may hold thousands of fields, and looking each
+    // up in the list would make collecting quadratic.
+    CollectState state;
+    for (const wxString& name : *names)
+        state.folded.insert(name.Lower().ToStdWstring());
+    CollectVariablesInto(this, names, state);
 }
 
 void Block::CollectFiles(wxArrayString* files) const

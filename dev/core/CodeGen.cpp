@@ -9,28 +9,27 @@
 #include <unordered_map>
 #include <vector>
 
-wxArrayString varnames;
-wxArrayInt varflags;
-
 namespace
 {
 
-// Index of varnames by lower-case name: every value of every block is looked up in every pass.
-// Rebuilt whenever the table's size differs from what it was built for.
-struct FieldIndex {
-    std::unordered_map<std::wstring, int> byName;
-    size_t builtFor = (size_t)-1;
-};
+// The store-field table; only the functions of the table below change it.
+wxArrayString varnames;
+wxArrayInt varflags;
 
-FieldIndex& Index()
-{
-    static FieldIndex index;
-    return index;
-}
+// Index of varnames by lower-case name: every value of every block is looked up in every pass.
+// Rebuilt by every function that changes the names.
+std::unordered_map<std::wstring, int> fieldIndex;
 
 std::wstring Folded(const wxString& v)
 {
     return v.Lower().ToStdWstring();
+}
+
+void IndexStoreFields()
+{
+    fieldIndex.clear();
+    for (size_t n = varnames.GetCount(); n > 0; --n)
+        fieldIndex[Folded(varnames[n - 1])] = (int)(n - 1); // the first entry wins
 }
 
 } // namespace
@@ -74,8 +73,7 @@ wxString Decimal(long long v)
 
 void AddFlag(int field, int flag)
 {
-    if (field >= 0 && field < (int)varflags.GetCount())
-        varflags[field] |= flag;
+    AddStoreFieldFlags(field, flag);
 }
 
 int FlagsOf(int field)
@@ -83,13 +81,9 @@ int FlagsOf(int field)
     return field >= 0 && field < (int)varflags.GetCount() ? varflags[field] : 0;
 }
 
-// A text literal of the source: outer double quotes of the value dropped, backslashes and double
-// quotes escaped, the whole enclosed in double quotes.
-wxString TextLiteral(const wxString& value)
+// The text enclosed in double quotes, with a backslash before every backslash and double quote.
+wxString QuotedLiteral(const wxString& v)
 {
-    wxString v = value;
-    if (v.length() > 1 && v[0] == '"' && v.Last() == '"')
-        v = v.substr(1, v.length() - 2);
     wxString out;
     out.reserve(v.length() + 2);
     out += '"';
@@ -100,6 +94,14 @@ wxString TextLiteral(const wxString& value)
     }
     out += '"';
     return out;
+}
+
+// A text literal of the source: outer double quotes of the value dropped, then quoted.
+wxString TextLiteral(const wxString& value)
+{
+    if (value.length() > 1 && value[0] == '"' && value.Last() == '"')
+        return QuotedLiteral(value.substr(1, value.length() - 2));
+    return QuotedLiteral(value);
 }
 
 // A store field written with the prefix its flags give; bare while untyped.
@@ -139,7 +141,8 @@ wxString FormatValue(const wxString& v, int* type)
             AddFlag(field, VARFLAG_TEXT);
             return L"a_" + v;
         }
-        return L"\"media/" + v.AfterLast('/') + L"\"";
+        // The file name is quoted as any text, so that quotes or backslashes in it stay inside.
+        return QuotedLiteral(L"media/" + v.AfterLast('/'));
     }
     case PT_STORE_NUMBER: {
         if (IsNumberText(v))
@@ -314,27 +317,42 @@ bool IsValidValue(const wxString& value, int type, const wxString& mask)
 
 void ResetStoreFields(const Block* root)
 {
-    varnames.Clear();
-    varflags.Clear();
-    Index().builtFor = (size_t)-1;
+    wxArrayString names;
     if (root)
-        root->CollectVariables(&varnames);
+        root->CollectVariables(&names);
+    SetStoreFields(names);
+}
+
+void SetStoreFields(const wxArrayString& names)
+{
+    varnames = names;
+    varflags.Clear();
     varflags.Add(0, varnames.GetCount());
+    IndexStoreFields();
+}
+
+const wxArrayString& StoreFieldNames()
+{
+    return varnames;
+}
+
+const wxArrayInt& StoreFieldFlags()
+{
+    return varflags;
+}
+
+void AddStoreFieldFlags(int index, int flags)
+{
+    if (index >= 0 && index < (int)varflags.GetCount())
+        varflags[index] |= flags;
 }
 
 int StoreFieldIndex(const wxString& v)
 {
     if (v.empty())
         return -1;
-    FieldIndex& index = Index();
-    if (index.builtFor != varnames.GetCount()) {
-        index.byName.clear();
-        for (size_t n = varnames.GetCount(); n > 0; --n)
-            index.byName[Folded(varnames[n - 1])] = (int)(n - 1); // the first entry wins
-        index.builtFor = varnames.GetCount();
-    }
-    const auto found = index.byName.find(Folded(v));
-    if (found == index.byName.end())
+    const auto found = fieldIndex.find(Folded(v));
+    if (found == fieldIndex.end())
         return -1;
     // Folding is a cheap first test; the table's own comparison decides.
     if (varnames[found->second].IsSameAs(v, false))

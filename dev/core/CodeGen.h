@@ -24,19 +24,23 @@ bool IsValidValue(const wxString& value, int type, const wxString& mask);
 
 // ---------------------------------------------------------------------------------------------
 // Store-field table of the script being generated: the names as the worksheet uses them (unique
-// ignoring case, in tree order) and one flags word per name. Reset by each save; fill the names
-// only through ResetStoreFields (or by adding entries), since lookups keep an index of them.
+// ignoring case, in tree order) and one flags word per name. Reset by each save. The table is read
+// and changed only through these functions, which keep its lookup index in step with it.
 
 enum {
     VARFLAG_NUMBER = 4, // used as a number: declared and written "n_" + name
     VARFLAG_TEXT = 8    // used as text: declared and written "a_" + name
 };
 
-extern wxArrayString varnames;
-extern wxArrayInt varflags;
-
 // Empties the table and fills it with the store fields of the worksheet, all flags cleared.
 void ResetStoreFields(const Block* root);
+// Empties the table and fills it with these names, all flags cleared.
+void SetStoreFields(const wxArrayString& names);
+// The names (varnames) and their flags words (varflags), index for index.
+const wxArrayString& StoreFieldNames();
+const wxArrayInt& StoreFieldFlags();
+// Adds flags to the field at index (flags are never taken away); nothing for an index outside.
+void AddStoreFieldFlags(int index, int flags);
 // Index of the store field v (ignoring case), or -1 when v is no store field.
 int StoreFieldIndex(const wxString& v);
 

@@ -10,8 +10,11 @@
 #include <wx/log.h>
 #include <wx/textfile.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -59,6 +62,8 @@ void DiscardLines(wxTextFile& file)
 
 void AddDeclarations(wxTextFile& file)
 {
+    const wxArrayString& varnames = StoreFieldNames();
+    const wxArrayInt& varflags = StoreFieldFlags();
     for (size_t n = 0; n < varnames.GetCount(); ++n) {
         if (varflags[n] & VARFLAG_NUMBER)
             file.AddLine("var n_" + varnames[n]);
@@ -114,14 +119,47 @@ bool WriteAll(int fd, const std::string& data)
     return true;
 }
 
+// The file a save replaces: a symbolic link is followed to the file it names, so that the link
+// stays and that file gets the new content.
+bool ResolveTarget(const std::string& path, std::string* target)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        *target = path;
+        return true;
+    }
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return false;
+    *target = resolved;
+    return true;
+}
+
+// Makes the rename in the folder of path durable.
+void SyncFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // Writes data to a new file beside `path` and renames it over `path` in one step, so that the
 // script file holds either its old or its new content, never a part. The new file keeps the
 // permissions of the old one.
 bool ReplaceFile(const wxString& path, const std::string& data)
 {
-    const std::string target(path.fn_str());
-    if (target.empty())
+    const std::string name(path.fn_str());
+    std::string target;
+    if (name.empty() || !ResolveTarget(name, &target)) {
+        wxLogSysError("Cannot write the file '%s'", path);
         return false;
+    }
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(&temp[0]);
     if (fd < 0) {
@@ -141,6 +179,8 @@ bool ReplaceFile(const wxString& path, const std::string& data)
     ok = (::close(fd) == 0) && ok;
     if (ok)
         ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (ok)
+        SyncFolder(target);
     if (!ok) {
         wxLogSysError("Cannot write the file '%s'", path);
         ::unlink(temp.c_str());
@@ -165,6 +205,7 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
     }
 
     ResetStoreFields(root);
+    const wxArrayInt& varflags = StoreFieldFlags();
     const wxString name = wxFileName(path).GetFullName();
     for (;;) {
         const wxArrayInt before = varflags;
@@ -192,7 +233,7 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
         if (!added)
             for (size_t n = 0; n < varflags.GetCount(); ++n)
                 if (!(varflags[n] & (VARFLAG_NUMBER | VARFLAG_TEXT)))
-                    varflags[n] |= VARFLAG_NUMBER;
+                    AddStoreFieldFlags((int)n, VARFLAG_NUMBER);
     }
 
     std::string data;
@@ -219,7 +260,10 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
             lf = text.length();
         if (lf > start) {
             data += "//- ";
+            const size_t at = data.size();
             AppendUtf8(data, text, start, lf);
+            // A carriage return would end the line when the file is read again.
+            std::replace(data.begin() + at, data.end(), '\r', ' ');
             data += '\n';
         }
         start = lf + 1;

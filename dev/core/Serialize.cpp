@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int ClampToInt(long long v)
 {
@@ -86,13 +87,16 @@ void SkipSubtrees(const wxString& text, size_t& pos, long long count)
     }
 }
 
-Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools, int depth)
+// Reads the record at pos. Returns its new block, with the announced child count in *children,
+// or null: for a line that is no record (only the line is consumed), and for a record whose kind
+// is unknown or that lies deeper than MaxBlockNesting (its whole subtree is consumed).
+Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size_t depth,
+                  std::vector<wxString>& fields, long long* children)
 {
     const Line line = NextLine(text, pos);
     if (!HasTab(text, line))
         return nullptr;
 
-    std::vector<wxString> fields;
     SplitFields(text, line, fields);
     if (fields.size() < 3)
         return nullptr;
@@ -101,11 +105,11 @@ Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools, int
     const int x = ClampToInt(ReadWholeNumber(fields[1]));
     const int blank = fields[1].Find(' ');
     const int y = blank == wxNOT_FOUND ? 0 : ClampToInt(ReadWholeNumber(fields[1].Mid(blank + 1)));
-    const long long children = ReadWholeNumber(fields[2]);
+    *children = ReadWholeNumber(fields[2]);
 
     ToolInfo* tool = tools ? tools->Find(id) : nullptr;
-    if (!tool || depth >= MaxBlockNesting) {
-        SkipSubtrees(text, pos, children);
+    if (!tool || depth >= (size_t)MaxBlockNesting) {
+        SkipSubtrees(text, pos, *children);
         return nullptr;
     }
 
@@ -116,27 +120,52 @@ Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools, int
             v = v.substr(1, v.length() - 2);
         block->SetParameter((unsigned)(k - 3), v);
     }
-
-    // A child that reads as nothing still counts as one of the children; reading stops when the
-    // text is used up, however many children the record announced.
-    for (long long i = 0; i < children && pos < text.length(); ++i) {
-        Block* child = ReadSubtree(text, pos, tools, depth + 1);
-        if (child)
-            block->AppendChild(child);
-    }
     return block;
+}
+
+// Reads one subtree, depth first, with a list of the open records instead of recursion, so that
+// the depth of the text never weighs on the stack.
+Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools)
+{
+    std::vector<wxString> fields;
+    long long children = 0;
+    Block* root = ReadRecord(text, pos, tools, 0, fields, &children);
+    if (!root)
+        return nullptr;
+
+    struct Open {
+        Block* block;
+        long long left; // children still to read
+    };
+    std::vector<Open> open{{root, children}};
+    // A child that reads as nothing still counts as one of the children; reading stops when the
+    // text is used up, however many children the records announced.
+    while (!open.empty()) {
+        if (open.back().left <= 0 || pos >= text.length()) {
+            open.pop_back();
+            continue;
+        }
+        --open.back().left;
+        Block* parent = open.back().block;
+        Block* child = ReadRecord(text, pos, tools, open.size(), fields, &children);
+        if (!child)
+            continue;
+        parent->AppendChild(child);
+        open.push_back({child, children});
+    }
+    return root;
 }
 
 } // namespace
 
-namespace {
-
-void Write(std::wstring& out, const Block* block)
+namespace
 {
-    wxCHECK_RET(block != nullptr, "block != __null");
-    const ToolInfo* tool = block->m_tool;
-    wxCHECK_RET(tool != nullptr, "tool != __null");
 
+// One record. A tab, carriage return or line feed inside a value would split the field or the
+// record (and end a script file's data area early), so each is written as a blank.
+void WriteRecord(std::wstring& out, const Block* block)
+{
+    const ToolInfo* tool = block->m_tool;
     AppendWholeNumber(out, block->GetId());
     out += L'\t';
     AppendWholeNumber(out, block->m_pos.x);
@@ -152,20 +181,47 @@ void Write(std::wstring& out, const Block* block)
         const bool bare = IsNumberText(v) || IsSystemSymbol(v);
         if (!bare)
             out += L'"';
+        const size_t at = out.length();
         out.append(v.wc_str(), v.length());
+        for (size_t i = at; i < out.length(); ++i)
+            if (out[i] == L'\t' || out[i] == L'\r' || out[i] == L'\n')
+                out[i] = L' ';
         if (!bare)
             out += L'"';
     }
     out += L'\n';
+}
 
+// The subtree in pre-order, with a list of the next sibling to write on each level instead of
+// recursion.
+void Write(std::wstring& out, const Block* block)
+{
+    wxCHECK_RET(block != nullptr, "block != __null");
+    wxCHECK_RET(block->m_tool != nullptr, "tool != __null");
+    WriteRecord(out, block);
+    std::vector<const Block*> next;
     if (block->m_childroot)
-        for (const Block* child = block->m_childroot->m_next; child; child = child->m_next)
-            Write(out, child);
+        next.push_back(block->m_childroot->m_next);
+    while (!next.empty()) {
+        const Block* b = next.back();
+        if (!b) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = b->m_next;
+        wxCHECK2_MSG(b->m_tool != nullptr, continue, "tool != __null");
+        WriteRecord(out, b);
+        if (b->m_childroot)
+            next.push_back(b->m_childroot->m_next);
+    }
 }
 
 } // namespace
 
-void SerializeTo(std::wstring& out, const Block* block) { Write(out, block); }
+void SerializeTo(std::wstring& out, const Block* block)
+{
+    Write(out, block);
+}
 
 wxString Serialize(const Block* block)
 {
@@ -180,7 +236,7 @@ Block* UnSerializeAt(const wxString& text, size_t start, int* length, const Tool
     if (start > text.length())
         start = text.length();
     size_t pos = start;
-    Block* block = ReadSubtree(text, pos, tools, 0);
+    Block* block = ReadSubtree(text, pos, tools);
     const long long sum = (long long)*length + (long long)(pos - start);
     *length = sum > INT_MAX ? INT_MAX : (int)sum;
     return block;

@@ -9,11 +9,13 @@
 class Block;
 class ToolInfo;
 
-// Records nested deeper than this are read as if their kind were unknown (skipped with their
-// subtree), so that a hostile file cannot exhaust the stack here or in any later tree walk.
-constexpr int MaxBlockNesting = 128;
+// The deepest nesting of blocks, in levels (a top-level block is level 1). Every walk of a block
+// tree handles trees this deep. Records nested deeper are read as if their kind were unknown
+// (skipped with their subtree), so that a hostile file cannot exhaust the stack in a later walk.
+constexpr int MaxBlockNesting = 1000;
 
-// The text of the subtree rooted at block.
+// The text of the subtree rooted at block. A tab, carriage return or line feed inside a value is
+// written as a blank.
 wxString Serialize(const Block* block);
 
 // Reads the subtree whose root record is the first line of text and returns its new root (owned by

@@ -1,10 +1,11 @@
 #include "cfgKit.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -227,6 +228,11 @@ bool LookUp(Reader& r, const char* section, const char* key, char** separator)
     return r.f && FindSection(r, section) && FindKey(r, key, separator);
 }
 
+bool HasLineBreak(const char* text)
+{
+    return text && strpbrk(text, "\r\n") != nullptr;
+}
+
 bool NeedsQuotes(const char* value)
 {
     const size_t n = strlen(value);
@@ -265,17 +271,79 @@ bool WriteAll(FILE* f, const char* data, int n)
 
 // The rewrite's temporary file: the name with its last byte replaced by "~", in the same folder.
 // A name that already ends in "~" would be its own temporary file (and be emptied before it is
-// read), so it gets "_" there instead.
-bool TempName(char* tmp, const char* file)
+// read), so it gets "_" there instead. A name too long for the buffer gives no temporary name:
+// cutting it would put the temporary file somewhere else.
+bool TempName(char* tmp, size_t size, const char* file)
 {
-    ini_strncpy(tmp, file, LineSize, INI_COPY_PLAIN);
-    const size_t n = strlen(tmp);
-    if (n == 0)
+    const size_t n = strlen(file);
+    if (n == 0 || n >= size)
         return false;
+    memcpy(tmp, file, n + 1);
     tmp[n - 1] = '~';
     if (strcmp(tmp, file) == 0)
         tmp[n - 1] = '_';
     return true;
+}
+
+// The file a rewrite replaces: a symbolic link is followed to the file it names, so that the
+// link stays and its file gets the new content.
+bool ResolveTarget(const char* file, char* target)
+{
+    struct stat st;
+    if (lstat(file, &st) != 0)
+        return false;
+    if (!S_ISLNK(st.st_mode)) {
+        const size_t n = strlen(file);
+        if (n >= PATH_MAX)
+            return false;
+        memcpy(target, file, n + 1);
+        return true;
+    }
+    return realpath(file, target) != nullptr;
+}
+
+// Creates the temporary file afresh with the file's permission bits. A stale regular file of that
+// name goes first; anything else there (a link above all) makes the rewrite fail, so that no
+// other file is ever written.
+FILE* CreateTemp(const char* tmp, const char* file)
+{
+    struct stat st;
+    if (stat(file, &st) != 0)
+        return nullptr;
+    struct stat old;
+    if (lstat(tmp, &old) == 0 && S_ISREG(old.st_mode))
+        unlink(tmp);
+    const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    // Set after creation: the umask must not take bits away from the file's own.
+    FILE* f = fchmod(fd, st.st_mode & 07777) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        close(fd);
+        unlink(tmp);
+    }
+    return f;
+}
+
+// Makes a rename in the folder of path durable.
+void SyncFolder(const char* path)
+{
+    char folder[PATH_MAX];
+    const char* slash = strrchr(path, '/');
+    if (!slash) {
+        strcpy(folder, ".");
+    } else if (slash == path) {
+        strcpy(folder, "/");
+    } else {
+        const size_t n = (size_t)(slash - path);
+        memcpy(folder, path, n);
+        folder[n] = '\0';
+    }
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
 }
 
 // Copies the file into the temporary file. Unchanged lines are gathered into runs that are read
@@ -345,17 +413,22 @@ struct Rewriter {
         const int n = FormatHeader(src.line, section);
         Write(src.line, n);
     }
-    // Puts the temporary file in the file's place in one step; on any failure the file stays as
-    // it was and the temporary file goes.
+    // Puts the temporary file in the file's place in one step, its content on the disk first, so
+    // that a power loss leaves the old file or the new one; on any failure the file stays as it
+    // was and the temporary file goes.
     int Finish(const char* tmp, const char* file)
     {
         Flush();
         bool good = ok && !ferror(src.f);
         src.Close();
+        if (fflush(dst) != 0 || fsync(fileno(dst)) != 0)
+            good = false;
         if (fclose(dst) != 0)
             good = false;
-        if (good && rename(tmp, file) == 0)
+        if (good && rename(tmp, file) == 0) {
+            SyncFolder(file);
             return 1;
+        }
         remove(tmp);
         return 0;
     }
@@ -363,12 +436,13 @@ struct Rewriter {
 
 // Rewrites file through the temporary file: sets key (value given), deletes it (value null), or
 // deletes the section (key null).
-int Rewrite(const char* section, const char* key, const char* value, const char* file)
+int Rewrite(const char* section, const char* key, const char* value, const char* path)
 {
-    char tmp[LineSize];
-    if (!TempName(tmp, file))
+    char file[PATH_MAX];
+    char tmp[PATH_MAX];
+    if (!ResolveTarget(path, file) || !TempName(tmp, sizeof tmp, file))
         return 0;
-    FILE* dst = fopen(tmp, "wb");
+    FILE* dst = CreateTemp(tmp, file);
     if (!dst)
         return 0;
     Rewriter w(file, dst);
@@ -593,13 +667,9 @@ float ini_getf(const char* section, const char* key, float def, const char* file
     char buf[64];
     if (!key || ini_gets(section, key, "", buf, sizeof buf, file) == 0)
         return def;
-    const double d = strtod(buf, nullptr);
-    // Beyond the range of float the narrowing would be undefined; infinity is what it means.
-    if (d > FLT_MAX)
-        return HUGE_VALF;
-    if (d < -FLT_MAX)
-        return -HUGE_VALF;
-    return (float)d;
+    // Read as a float directly: narrowing a double would round twice, and the shortest text of
+    // the largest float lies just above it as a double.
+    return strtof(buf, nullptr);
 }
 
 int ini_getbool(const char* section, const char* key, int def, const char* file)
@@ -690,6 +760,9 @@ int ini_browse(INI_CALLBACK callback, void* userdata, const char* file)
 int ini_puts(const char* section, const char* key, const char* value, const char* file)
 {
     if (!file)
+        return 0;
+    // A line break inside a name or value would start lines of its own in the file.
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
         return 0;
     if (key && value) {
         Reader r(file);

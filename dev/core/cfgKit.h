@@ -42,7 +42,8 @@ int ini_getsection(int index, char* buffer, int size, const char* file);
 // A whole number: base 16 when the value's second character is "x" or "X", else base 10; def
 // when the key is null or the value missing or empty.
 long ini_getl(const char* section, const char* key, long def, const char* file);
-// A floating-point number; def when the key is null or the value missing or empty.
+// A floating-point number, rounded as text is read into a float (beyond its range: infinity);
+// def when the key is null or the value missing or empty.
 float ini_getf(const char* section, const char* key, float def, const char* file);
 // 1 for a value starting with "1", "Y" or "T", 0 for "0", "N" or "F" (any case), else def.
 int ini_getbool(const char* section, const char* key, int def, const char* file);
@@ -65,7 +66,10 @@ int ini_browse(INI_CALLBACK callback, void* userdata, const char* file);
 // Sets key in section to value (a null or empty section addresses the keys before the first
 // header). A null value deletes the key; a null key deletes the whole section (with a null or
 // empty section: every key line before the first header). A value containing a double quote,
-// ";" or "#", or ending with a space, is written in double quotes.
+// ";" or "#", or ending with a space, is written in double quotes. A section, key or value
+// holding a carriage return or line feed is refused. A file that is a symbolic link is written
+// through it; a rewrite keeps the file's permission bits and goes through a temporary file in the
+// file's folder that is synced before it replaces the file.
 int ini_puts(const char* section, const char* key, const char* value, const char* file);
 int ini_putl(const char* section, const char* key, long value, const char* file);
 int ini_putf(const char* section, const char* key, float value, const char* file);

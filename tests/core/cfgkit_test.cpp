@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +16,39 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+// Every fsync of the process is recorded (and then done): the path synced, and what the INI file
+// of the test held at that moment.
+struct FsyncCall {
+    std::string path;
+    std::string content;
+};
+std::string g_fsyncWatched;
+std::vector<FsyncCall>& FsyncLog()
+{
+    static std::vector<FsyncCall> log;
+    return log;
+}
+
+extern "C" int fsync(int fd)
+{
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    FsyncCall call;
+    call.path = n > 0 ? std::string(target, (size_t)n) : std::string();
+    std::ifstream in(g_fsyncWatched, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    call.content = s.str();
+    FsyncLog().push_back(call);
+    return (int)syscall(SYS_fsync, fd);
+}
 
 namespace
 {
@@ -33,6 +64,7 @@ protected:
         ASSERT_NE(nullptr, mkdtemp(pattern.data()));
         dir = pattern;
         path = dir + "/Tessel.ini";
+        g_fsyncWatched = path;
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -273,6 +305,20 @@ TEST_F(IniFile, NumbersAndTruthValues)
     EXPECT_FLOAT_EQ(1.5f, ini_getf("", "missing", 1.5f, path.c_str()));
     EXPECT_FLOAT_EQ(0.0f, ini_getf("", "word", 1.5f, path.c_str()));
     EXPECT_TRUE(std::isinf(ini_getf("", "huge", 1.5f, path.c_str())));
+}
+
+TEST_F(IniFile, FloatsRoundAsFloats)
+{
+    // The shortest texts of the largest float lie just above it as doubles.
+    Write(path, "max=3.40282347e+38\nneg=-3.40282347e+38\nfull=3.4028235677973366e+38\n"
+                "over=3.4028236e+38\nnegover=-1e39\ntiny=1e-50\nthird=0.1\n");
+    struct Case {
+        const char* key;
+        float value;
+    } cases[] = {{"max", FLT_MAX},        {"neg", -FLT_MAX}, {"full", FLT_MAX}, {"over", HUGE_VALF},
+                 {"negover", -HUGE_VALF}, {"tiny", 0.0f},    {"third", 0.1f}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value, ini_getf("", c.key, 1.5f, path.c_str())) << c.key;
 }
 
 TEST_F(IniFile, ExistenceTests)
@@ -599,6 +645,116 @@ TEST_F(IniFile, FailedWritesChangeNothing)
     EXPECT_EQ((std::vector<std::string>{"Tessel.ini", "plain"}), Names());
 
     EXPECT_EQ(0, ini_puts("s", "k", "v", nullptr));
+}
+
+TEST_F(IniFile, LineBreaksAreRefused)
+{
+    const std::string before = "[s]\na=1\n";
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"s", "a", "x\ny=2"},  {"s", "a", "x\r"},         {"s", "new", "\n"}, {"s", "a\nb", "1"},
+        {"s", "k\r", "1"},     {"s\n[t]", "a", "1"},      {"s\r", "a", "1"},  {"", "a", "x\ny"},
+        {"s", "a\n", nullptr}, {"s\n", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        Write(path, before);
+        EXPECT_EQ(0, ini_puts(c.section, c.key, c.value, path.c_str()))
+            << c.section << "|" << (c.key ? c.key : "-") << "|" << (c.value ? c.value : "-");
+        EXPECT_EQ(before, Read(path));
+    }
+    // Nor is a file made for one.
+    fs::remove(path);
+    EXPECT_EQ(0, ini_puts("s", "a", "x\ny", path.c_str()));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(1, ini_puts("s", "a", "x\ty", path.c_str())); // other controls stay as they are
+}
+
+TEST_F(IniFile, TemporaryFileLiesInTheFilesOwnFolder)
+{
+    // A path of about 600 bytes: cut at 511 bytes, the temporary name would lie in the folder
+    // above, where a file of that name would be emptied and moved over the settings.
+    const std::string outer = dir + "/" + std::string(250, 'o');
+    const std::string inner = outer + "/" + std::string(250, 'i');
+    ASSERT_TRUE(fs::create_directories(inner));
+    path = inner + "/Tessel.ini";
+    ASSERT_GT(path.size(), 512u);
+    const std::string cut = path.substr(0, 510) + "~";
+    ASSERT_EQ(outer, fs::path(cut).parent_path().string());
+    Write(cut, "precious\n");
+    Write(path, "[s]\na=1\n");
+
+    ASSERT_EQ(1, ini_puts("s", "a", "100", path.c_str()));
+    EXPECT_EQ("[s]\na=100\n", Read(path));
+    EXPECT_EQ("precious\n", Read(cut));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(inner))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"Tessel.ini"}, names);
+}
+
+TEST_F(IniFile, TemporaryFileIsNeverWrittenThroughALink)
+{
+    const std::string before = "[s]\na=1\n";
+    const std::string victim = dir + "/victim";
+    Write(victim, "keep\n");
+    Write(path, before);
+    ASSERT_EQ(0, symlink(victim.c_str(), (dir + "/Tessel.in~").c_str()));
+    EXPECT_EQ(0, ini_puts("s", "a", "100", path.c_str()));
+    EXPECT_EQ("keep\n", Read(victim));
+    EXPECT_EQ(before, Read(path));
+    EXPECT_TRUE(fs::is_symlink(dir + "/Tessel.in~"));
+
+    // A stale regular file of that name (left by a crash) is replaced.
+    fs::remove(dir + "/Tessel.in~");
+    Write(dir + "/Tessel.in~", "stale stale stale stale\n");
+    ASSERT_EQ(1, ini_puts("s", "a", "100", path.c_str()));
+    EXPECT_EQ("[s]\na=100\n", Read(path));
+    EXPECT_EQ((std::vector<std::string>{"Tessel.ini", "victim"}), Names());
+}
+
+TEST_F(IniFile, RewriteKeepsPermissionsAndLinks)
+{
+    Write(path, "[s]\na=1\n");
+    ASSERT_EQ(0, chmod(path.c_str(), 0600));
+    ASSERT_EQ(1, ini_puts("s", "a", "100", path.c_str()));
+    EXPECT_EQ("[s]\na=100\n", Read(path));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+
+    // The settings file is a link into another folder: the link stays, its file changes (both by
+    // a rewrite and by a delete), and the temporary file lies beside that file.
+    const std::string real = dir + "/store/real.ini";
+    fs::create_directory(dir + "/store");
+    Write(real, "[s]\na=1\n");
+    ASSERT_EQ(0, chmod(real.c_str(), 0640));
+    const std::string link = dir + "/link.ini";
+    ASSERT_EQ(0, symlink("store/real.ini", link.c_str()));
+    ASSERT_EQ(1, ini_puts("s", "b", "two", link.c_str()));
+    ASSERT_EQ(1, ini_puts("s", "a", nullptr, link.c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ("[s]\nb=two\n", Read(real));
+    ASSERT_EQ(0, stat(real.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
+    EXPECT_EQ(1u, (size_t)std::distance(fs::directory_iterator(dir + "/store"),
+                                        fs::directory_iterator()));
+}
+
+TEST_F(IniFile, RewriteIsSyncedBeforeAndAfterTheRename)
+{
+    Write(path, "[s]\na=1\n");
+    FsyncLog().clear();
+    ASSERT_EQ(1, ini_puts("s", "a", "100", path.c_str()));
+    // The temporary file while it still has its name, then the folder once the file is in place.
+    ASSERT_EQ(2u, FsyncLog().size());
+    const std::string real = fs::canonical(dir).string();
+    EXPECT_EQ(real + "/Tessel.in~", FsyncLog()[0].path);
+    EXPECT_EQ("[s]\na=1\n", FsyncLog()[0].content);
+    EXPECT_EQ(real, FsyncLog()[1].path);
+    EXPECT_EQ("[s]\na=100\n", FsyncLog()[1].content);
 }
 
 TEST_F(IniFile, RewriteThatCannotReopenTheFileFails)

@@ -19,7 +19,7 @@ wxString Lines(const wxTextFile& file)
 int Flags(const char* name)
 {
     const int at = StoreFieldIndex(name);
-    return at < 0 ? -1 : varflags[at];
+    return at < 0 ? -1 : StoreFieldFlags()[at];
 }
 
 class CodeGen : public ::testing::Test
@@ -32,13 +32,13 @@ protected:
     void Fields(std::initializer_list<std::pair<const char*, int>> preset = {})
     {
         ResetStoreFields(&t.root);
-        for (const auto& p : preset) {
-            if (StoreFieldIndex(p.first) < 0) {
-                varnames.Add(p.first);
-                varflags.Add(0);
-            }
-            varflags[StoreFieldIndex(p.first)] = p.second;
-        }
+        wxArrayString names = StoreFieldNames();
+        for (const auto& p : preset)
+            if (StoreFieldIndex(p.first) < 0)
+                names.Add(p.first);
+        SetStoreFields(names);
+        for (const auto& p : preset)
+            AddStoreFieldFlags(StoreFieldIndex(p.first), p.second);
     }
 
     // The line genFromTemplate writes for one block.
@@ -128,6 +128,9 @@ TEST_F(CodeGen, ValuesFormattedByType)
         {t.play, "/home/u/sounds/bell.wav", "play(\"media/bell.wav\");"},
         {t.play, "bell", "play(\"media/bell\");"},
         {t.play, "clip", "play(a_clip);"},
+        {t.play, "/snd/a\"b.mp3", "play(\"media/a\\\"b.mp3\");"},
+        {t.play, "/snd/a\\b.wav", "play(\"media/a\\\\b.wav\");"},
+        {t.play, "\"x\".wav", "play(\"media/\\\"x\\\".wav\");"},
         {t.wait, "", "wait(0);"},
         {t.wait, "42x", "wait(42);"},
         {t.wait, "abc", "wait(0);"},
@@ -156,6 +159,42 @@ TEST_F(CodeGen, ValuesFormattedByType)
     EXPECT_EQ("n_n += n_step;", Expand(a2));
     EXPECT_EQ(VARFLAG_NUMBER, Flags("step"));
     EXPECT_EQ("n_n += ;", Expand(a3));
+}
+
+TEST_F(CodeGen, StoreFieldLookupFollowsEveryRefill)
+{
+    // Refilled with the same number of names, the lookup must not answer from the old names.
+    wxArrayString first;
+    first.Add("speed");
+    first.Add("name");
+    SetStoreFields(first);
+    AddStoreFieldFlags(0, VARFLAG_NUMBER);
+    EXPECT_EQ(0, StoreFieldIndex("Speed"));
+    EXPECT_EQ(1, StoreFieldIndex("name"));
+
+    wxArrayString second;
+    second.Add("name");
+    second.Add("count");
+    SetStoreFields(second);
+    EXPECT_EQ(-1, StoreFieldIndex("speed"));
+    EXPECT_EQ(0, StoreFieldIndex("NAME"));
+    EXPECT_EQ(1, StoreFieldIndex("count"));
+    EXPECT_EQ(0, StoreFieldFlags()[0]); // flags start cleared with every refill
+
+    // What the generator writes follows the table: "name" is now a numeric field.
+    AddStoreFieldFlags(0, VARFLAG_NUMBER);
+    AddStoreFieldFlags(7, VARFLAG_TEXT); // outside: nothing
+    Block* b = t.Put(nullptr, t.say, {"name"});
+    EXPECT_EQ("say(n_name);", Expand(b));
+    Block* s = t.Put(nullptr, t.say, {"speed"});
+    EXPECT_EQ("say(\"speed\");", Expand(s));
+
+    // A save of another worksheet with as many fields refills it as well.
+    t.Put(nullptr, t.set, {"alpha", "1"});
+    t.Put(nullptr, t.set, {"beta", "2"});
+    ResetStoreFields(&t.root);
+    EXPECT_EQ(-1, StoreFieldIndex("name"));
+    EXPECT_EQ(1, StoreFieldIndex("beta"));
 }
 
 TEST_F(CodeGen, PlaceholderScanning)

@@ -10,8 +10,10 @@
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/textfile.h>
 
 #include <csignal>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -185,8 +187,8 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
     ExpectRange(C, 43, 43, "timer"); // its configuration line 18 is replaced by the function's
     ExpectRange(c1, 43, 43, "c1");
     ExpectRange(E, 3, 4, "loose");
-    EXPECT_EQ(5u, varnames.GetCount()); // count, i, name, both, z
-    EXPECT_EQ(wxNOT_FOUND, varnames.Index("never"));
+    EXPECT_EQ(5u, StoreFieldNames().GetCount()); // count, i, name, both, z
+    EXPECT_EQ(wxNOT_FOUND, StoreFieldNames().Index("never"));
 
     // Loading gives the worksheet back behind the target line (the last record's empty value
     // loses its tab), and the notes.
@@ -405,6 +407,89 @@ TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
     ASSERT_EQ(0, stat(path.fn_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
     EXPECT_EQ("[t]\n" + text, LoadScript(path, nullptr));
+}
+
+TEST_F(ScriptFile, SaveWritesThroughALink)
+{
+    // The script is a link into another folder: the link stays, the file it names gets the new
+    // content and keeps its permissions, and no temporary file is left in either folder.
+    ASSERT_TRUE(wxFileName::Mkdir(Path("store")));
+    const wxString real = Path("store/real.zlk");
+    WriteBytes(real, "old content\n");
+    ASSERT_EQ(0, chmod(real.fn_str(), 0600));
+    const wxString link = Path("link.zlk");
+    ASSERT_EQ(0, symlink("store/real.zlk", link.fn_str()));
+    t.Put(nullptr, t.button, {"1"});
+    ASSERT_TRUE(SaveScript(link, "t", &t.root, &t.tools.head, "1\t0 0\t0\n", "notes"));
+
+    struct stat st;
+    ASSERT_EQ(0, lstat(link.fn_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(0, stat(real.fn_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    wxString notes;
+    EXPECT_EQ("[t]\n1\t0 0\t0\n", LoadScript(real, nullptr));
+    EXPECT_EQ("[t]\n1\t0 0\t0\n", LoadScript(link, &notes));
+    EXPECT_EQ("notes", notes);
+    EXPECT_EQ(wxArrayString(1, &link), Files());
+    wxArrayString stored;
+    wxDir::GetAllFiles(Path("store"), &stored, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(1u, stored.GetCount());
+}
+
+TEST_F(ScriptFile, LineBreaksInValuesKeepTheDataArea)
+{
+    // A carriage return in the first of two actions would end the data area on reading and lose
+    // the second one; a playlist line's path is kept on its line the same way.
+    Block* A = t.Put(nullptr, t.button, {"1"});
+    t.Put(A, t.say, {"a\rb"});
+    t.Put(A, t.say, {"second"});
+    const wxString path = Path("script.zlk");
+    const wxString text = WorksheetText(t.root) + "-2\t/x\ry.mp3\n";
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+
+    const wxString loaded = LoadScript(path, nullptr);
+    ASSERT_TRUE(loaded.StartsWith("[t]\n"));
+    const wxString records = loaded.AfterFirst('\n');
+    EXPECT_TRUE(records.EndsWith("\n-2\t/x y.mp3\n")) << records;
+    int length = 0;
+    std::unique_ptr<Block> back(UnSerialize(records, &length, &t.tools.head));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(2, back->ChildCount());
+    EXPECT_EQ("a b", back->ChildRoot()->Next()->GetParameter(0));
+    EXPECT_EQ("second", back->ChildRoot()->Next()->Next()->GetParameter(0));
+}
+
+TEST_F(ScriptFile, ThousandLevelsAreGeneratedSavedAndLoaded)
+{
+    // An event, nested conditions down to the deepest level the worksheet text carries, and an
+    // action there: generated, saved, loaded and read back whole.
+    const int depth = 1000;
+    Block* deepest = t.Put(nullptr, t.button, {"1"});
+    for (int level = 2; level < depth; ++level)
+        deepest = t.Put(deepest, t.iff, {"i", "0", "1"});
+    Block* action = t.Put(deepest, t.say, {"deep"});
+
+    const wxString path = Path("deep.zlk");
+    const wxString text = WorksheetText(t.root);
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+    // The button's nested blocks start at level 2, so the action stands at the deepest level.
+    wxTextFile saved(path);
+    ASSERT_TRUE(saved.Open());
+    ASSERT_GT(action->m_firstline, 0);
+    ASSERT_LE(action->m_firstline, (int)saved.GetLineCount());
+    EXPECT_EQ(wxString(' ', 4 * depth) + "say(\"deep\");", saved.GetLine(action->m_firstline - 1));
+
+    const wxString loaded = LoadScript(path, nullptr);
+    EXPECT_EQ("[t]\n" + text, loaded);
+    int length = 0;
+    std::unique_ptr<Block> back(UnSerialize(loaded.AfterFirst('\n'), &length, &t.tools.head));
+    ASSERT_TRUE(back);
+    int levels = 0;
+    for (const Block* b = back.get(); b; b = b->ChildRoot() ? b->ChildRoot()->Next() : nullptr)
+        ++levels;
+    EXPECT_EQ(depth, levels);
+    EXPECT_EQ(text, Serialize(back.get()));
 }
 
 TEST_F(ScriptFile, CharactersBeyondUtf8AreReplaced)

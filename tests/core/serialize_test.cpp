@@ -3,10 +3,12 @@
 #include "ToolFixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/arrstr.h>
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 struct Deleter {
     void operator()(Block* b) const { delete b; }
@@ -33,7 +35,10 @@ protected:
         return b;
     }
 
-    wxString Rec(const ToolInfo* t, const char* rest) { return wxString::Format("%d\t%s\n", t->id, rest); }
+    wxString Rec(const ToolInfo* t, const char* rest)
+    {
+        return wxString::Format("%d\t%s\n", t->id, rest);
+    }
 
     ToolFixture tools;
     ToolInfo *bare, *flow, *action;
@@ -54,9 +59,18 @@ TEST_F(WorksheetText, ValuesBareOrQuoted)
         const char* value;
         const char* written;
     } cases[] = {
-        {"", ""},          {"+", "+"},           {"-", "-"},         {"42", "42"},
-        {"-7", "-7"},      {"true", "true"},     {"BEEP", "BEEP"},   {"hello", "\"hello\""},
-        {"1.5", "\"1.5\""}, {"a b", "\"a b\""},   {"007x", "\"007x\""}, {"\"", "\"\"\""},
+        {"", ""},
+        {"+", "+"},
+        {"-", "-"},
+        {"42", "42"},
+        {"-7", "-7"},
+        {"true", "true"},
+        {"BEEP", "BEEP"},
+        {"hello", "\"hello\""},
+        {"1.5", "\"1.5\""},
+        {"a b", "\"a b\""},
+        {"007x", "\"007x\""},
+        {"\"", "\"\"\""},
         {"\"q\"", "\"\"q\"\""},
     };
     for (const Case& c : cases) {
@@ -85,6 +99,77 @@ TEST_F(WorksheetText, TabOrLineFeedInAValueDoesNotSurvive)
     BlockPtr back = Read(Serialize(&b));
     ASSERT_TRUE(back);
     EXPECT_NE("a\tb", back->GetParameter(0));
+}
+
+TEST_F(WorksheetText, LineBreaksAndTabsInValuesAreWrittenAsBlanks)
+{
+    // A loop holding two actions: whatever the first one's value holds, the second one and the
+    // values after it come back.
+    const struct {
+        const char* value;
+        const char* back;
+    } cases[] = {
+        {"a\rb", "a b"}, {"a\nb", "a b"}, {"a\tb", "a b"}, {"\r\n\t", "   "}, {"x\r\n", "x  "}};
+    for (const auto& c : cases) {
+        Block loop(wxPoint(0, 0), flow);
+        Block* first = new Block(wxPoint(8, 26), action);
+        first->SetParameter(0, c.value);
+        first->SetParameter(1, "3");
+        loop.AppendChild(first);
+        Block* second = new Block(wxPoint(8, 52), action);
+        second->SetParameter(0, "after");
+        loop.AppendChild(second);
+
+        const wxString text = Serialize(&loop);
+        EXPECT_EQ(wxNOT_FOUND, text.Find('\r')) << c.back;
+        EXPECT_EQ(3u, wxSplit(text.BeforeLast('\n'), '\n', '\0').GetCount()) << c.back;
+        int consumed = 0;
+        BlockPtr back = Read(text, &consumed);
+        EXPECT_EQ((int)text.length(), consumed);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(2, back->ChildCount()) << c.back;
+        const Block* b1 = back->ChildRoot()->Next();
+        EXPECT_EQ(c.back, b1->GetParameter(0));
+        EXPECT_EQ("3", b1->GetParameter(1));
+        EXPECT_EQ("after", b1->Next()->GetParameter(0));
+    }
+}
+
+TEST_F(WorksheetText, ThousandLevelsRoundTrip)
+{
+    // The deepest tree that the text carries is written and read back whole, without recursion
+    // limits on either side.
+    BlockPtr top(new Block(wxPoint(1, 2), flow));
+    top->SetParameter(0, "v0");
+    Block* deepest = top.get();
+    for (int level = 1; level < MaxBlockNesting; ++level) {
+        Block* b = new Block(wxPoint(8, 26), level + 1 == MaxBlockNesting ? action : flow);
+        b->SetParameter(0, wxString::Format("v%d", level));
+        deepest->AppendChild(b);
+        deepest = b;
+    }
+    ASSERT_GE(MaxBlockNesting, 1000);
+    const wxString text = Serialize(top.get());
+    int consumed = 0;
+    BlockPtr back = Read(text, &consumed);
+    ASSERT_TRUE(back);
+    EXPECT_EQ((int)text.length(), consumed);
+    int levels = 0;
+    for (const Block* p = back.get(); p; p = p->ChildRoot() ? p->ChildRoot()->Next() : nullptr) {
+        EXPECT_EQ(wxString::Format("v%d", levels), p->GetParameter(0));
+        ++levels;
+    }
+    EXPECT_EQ(MaxBlockNesting, levels);
+    EXPECT_EQ(text, Serialize(back.get()));
+
+    // One level more is cut at the limit, as any deeper text is.
+    deepest->AppendChild(new Block(wxPoint(8, 26), action));
+    consumed = 0;
+    back = Read(Serialize(top.get()), &consumed);
+    levels = 0;
+    for (const Block* p = back.get(); p; p = p->ChildRoot() ? p->ChildRoot()->Next() : nullptr)
+        ++levels;
+    EXPECT_EQ(MaxBlockNesting, levels);
 }
 
 TEST_F(WorksheetText, ExtraFieldsAreKeptButNotWritten)
@@ -124,8 +209,9 @@ TEST_F(WorksheetText, ThreeLevelsRoundTrip)
 
 TEST_F(WorksheetText, UnknownKindIsSkippedWithItsSubtree)
 {
-    const wxString text = wxString("99\t0 0\t2\n") + Rec(action, "0 0\t1\ta\t1") + Rec(action, "0 0\t0\tb\t2") +
-                          Rec(action, "0 0\t0\tc\t3") + Rec(bare, "1 1\t0");
+    const wxString text = wxString("99\t0 0\t2\n") + Rec(action, "0 0\t1\ta\t1") +
+                          Rec(action, "0 0\t0\tb\t2") + Rec(action, "0 0\t0\tc\t3") +
+                          Rec(bare, "1 1\t0");
     int consumed = 0;
     BlockPtr none = Read(text, &consumed);
     EXPECT_FALSE(none);
@@ -142,12 +228,12 @@ TEST_F(WorksheetText, MalformedLines)
         wxString text;
         int consumed;
     } cases[] = {
-        {"\nrest", 1},                 // empty line: no tab
+        {"\nrest", 1}, // empty line: no tab
         {"no tabs here\n", 13},
-        {"1\t2\n", 4},                 // fewer than three fields
-        {"abc\tdef\tghi\n", 12},       // unreadable id reads as 0: no kind
+        {"1\t2\n", 4},           // fewer than three fields
+        {"abc\tdef\tghi\n", 12}, // unreadable id reads as 0: no kind
         {"", 0},
-        {"7\t0 0\t0", 7},              // last line without line feed: never past the end
+        {"7\t0 0\t0", 7}, // last line without line feed: never past the end
     };
     for (const Case& c : cases) {
         int consumed = 0;

@@ -3,7 +3,9 @@
 // pixel carries the picture it belongs to and its own coordinates, so a composed pixel shows
 // exactly where it came from.
 #include "BXFrame.h"
+#include "BXImages.h"
 #include "BlockParamItems.h"
+#include "BlockPictures.h"
 #include "GuiTest.h"
 #include "ScriptFile.h"
 #include "Serialize.h"
@@ -740,6 +742,54 @@ TEST_F(Worksheet, SubtreeBlitAndWarningHitTest)
             << "at (" << r.point.x << ", " << r.point.y << ")";
 }
 
+TEST_F(Worksheet, ThousandLevelsAreFormattedPaintedHitAndSnapshot)
+{
+    // The deepest tree the worksheet text carries: an event, nested loops, an action at the bottom.
+    const int levels = 1000;
+    ASSERT_LE(levels, MaxBlockNesting);
+    Block* top = Top(event, 100, 50);
+    Block* deepest = top;
+    for (int level = 2; level < levels; ++level)
+        deepest = Child(deepest, loop);
+    deepest = Child(deepest, action);
+
+    // Geometry: every nested block sits below its parent's header; the sizes add up level by
+    // level (no pictures: 160 wide, 26 high, loops 12 more for their foot).
+    frame->FormatBlock(top, false);
+    EXPECT_EQ(wxPoint(8, 26), deepest->m_pos);
+    wxSize size;
+    frame->CalcBlockSize(top, size, true);
+    EXPECT_EQ(wxSize(160 + 8 * (levels - 1), 26 + 38 * (levels - 2) + 26), size);
+    EXPECT_EQ(wxSize(160, 32), top->GetOutline());
+    const wxPoint bottom = frame->BlockAbsPos(deepest);
+    EXPECT_EQ(wxPoint(100 + 8 * (levels - 1), 50 + 26 * (levels - 1)), bottom);
+
+    // Painting and the blit of the subtree reach the third level and go all the way down.
+    wxBitmap image(200, 150);
+    for (int pass = 0; pass < 2; ++pass) {
+        {
+            wxMemoryDC dc(image);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            if (pass == 0)
+                frame->DrawBlock(dc, top, wxPoint(-100, -50));
+            else
+                frame->BlockBlit(dc, wxPoint(0, 0), top);
+        }
+        const int tag = PixelAt(image, 16 + 40, 52 + 10).Blue();
+        EXPECT_TRUE(tag == T_FLOW || tag == T_FLOW2) << "pass " << pass << ": tag " << tag;
+    }
+    EXPECT_EQ(deepest, frame->FindBlockWarning(&frame->BlockRoot, bottom, wxPoint(0, 0)));
+
+    // The undo snapshot holds every level and gives the same tree back.
+    const wxString text = frame->SerializeAll(false);
+    int length = 0;
+    std::unique_ptr<Block> back(UnSerializeAt(text, 0, &length, &frame->ToolList));
+    ASSERT_TRUE(back);
+    EXPECT_EQ((int)text.length(), length);
+    EXPECT_EQ(text, Serialize(back.get()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Project text
 
@@ -1186,6 +1236,143 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     frame->InsertMarkPos = wxPoint(-1, -1);
     frame->BlockRoot.DeleteTree();
     frame->ToolDeleteAll();
+    frame->Destroy();
+    Pump();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Captions on stretched blocks, with the real kinds and pictures of the demo target
+
+namespace
+{
+
+// The demo target's kinds with their real pictures, read as the main window reads them.
+BXFrame* FrameWithDemoKinds()
+{
+    BXFrame* frame = NewFrame();
+    cfgKit target(wxString(TESSEL_SOURCE_DIR) + "/target/srboard.zpd");
+    for (const char* section : {"Event", "Action", "Flow", "Store"}) {
+        const wxString category = wxString(section).Lower();
+        for (int i = 0;; ++i) {
+            const wxString key = target.getkey(section, i);
+            if (key.empty())
+                break;
+            frame->ToolAdd(nullptr, key, target.gets(section, key, ""), category, target);
+        }
+    }
+    return frame;
+}
+
+wxImage Decoded(const unsigned char* png, unsigned int size)
+{
+    std::unique_ptr<wxBitmap> bitmap(png2bitmap(png, size));
+    return bitmap ? bitmap->ConvertToImage() : wxImage();
+}
+
+// One past the rightmost column in which the captioned picture differs from the bare one.
+int CaptionEnd(const wxImage& captioned, const wxImage& bare)
+{
+    int end = 0;
+    for (int y = 0; y < captioned.GetHeight(); ++y)
+        for (int x = 0; x < captioned.GetWidth(); ++x)
+            if (captioned.GetRed(x, y) != bare.GetRed(x, y) ||
+                captioned.GetGreen(x, y) != bare.GetGreen(x, y) ||
+                captioned.GetBlue(x, y) != bare.GetBlue(x, y))
+                end = std::max(end, x + 1);
+    return end;
+}
+
+std::string FirstDifference(const wxImage& got, const wxImage& want)
+{
+    if (got.GetSize() != want.GetSize())
+        return "sizes differ";
+    for (int y = 0; y < got.GetHeight(); ++y)
+        for (int x = 0; x < got.GetWidth(); ++x)
+            if (got.GetRed(x, y) != want.GetRed(x, y) ||
+                got.GetGreen(x, y) != want.GetGreen(x, y) ||
+                got.GetBlue(x, y) != want.GetBlue(x, y) ||
+                (got.HasAlpha() ? got.GetAlpha(x, y) : 255) !=
+                    (want.HasAlpha() ? want.GetAlpha(x, y) : 255))
+                return wxString::Format("pixel (%d, %d)", x, y).ToStdString();
+    return "";
+}
+
+} // namespace
+
+TEST(BlockCaptions, ShortCaptionsLookAsTheKindPictureStretched)
+{
+    BXFrame* frame = FrameWithDemoKinds();
+    // "wait" and "play" end well before column 115; a block stretched from the captioned picture
+    // itself is what such blocks always looked like.
+    ToolInfo* wait = frame->ToolList.Find(KindIdentifier("action", "Wait"));
+    ToolInfo* start = frame->ToolList.Find(KindIdentifier("event", "Button"));
+    ASSERT_NE(wait, nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_LT(CaptionEnd(wait->image->ConvertToImage(), Decoded(action_png, action_png_size)), 115);
+
+    Block* top = new Block(wxPoint(10, 10), wait); // first of its list: first shade
+    frame->BlockRoot.Append(top, nullptr);
+    Block* ev = new Block(wxPoint(10, 100), start);
+    frame->BlockRoot.Append(ev, nullptr);
+    ev->AppendChild(new Block(wxPoint(0, 0), wait));
+    Block* second = new Block(wxPoint(0, 0), wait); // second of its list: second shade
+    ev->AppendChild(second);
+    for (int width : {160, 161, 200, 333}) {
+        SCOPED_TRACE(width);
+        for (Block* b : {top, second}) {
+            ASSERT_TRUE(frame->ResizeBitmap(b, wxSize(width, 26)));
+            const wxBitmap* shade = b == top ? wait->image : wait->image2;
+            const wxImage want =
+                blockpic::ComposeBody(shade->ConvertToImage(), wxImage(), nullptr, 0, width, 26);
+            EXPECT_EQ(FirstDifference(b->m_bitmap->ConvertToImage(), want), "");
+        }
+    }
+    frame->BlockRoot.DeleteTree();
+    frame->Destroy();
+    Pump();
+}
+
+TEST(BlockCaptions, LongCaptionIsDrawnOnceAndTheStretchIsPlainFill)
+{
+    BXFrame* frame = FrameWithDemoKinds();
+    ToolInfo* pressed = frame->ToolList.Find(KindIdentifier("event", "Button"));
+    ASSERT_NE(pressed, nullptr);
+    const wxImage captioned = pressed->image->ConvertToImage();
+    const wxImage bare = Decoded(event_png, event_png_size);
+    const int captionEnd = CaptionEnd(captioned, bare);
+    ASSERT_GT(captionEnd, 115) << "\"when pressed\" reaches into the stretched columns";
+    ASSERT_LT(captionEnd, 160 - 5);
+
+    Block* block = new Block(wxPoint(10, 10), pressed);
+    frame->BlockRoot.Append(block, nullptr);
+    for (int width : {161, 240, 300}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(frame->ResizeBitmap(block, wxSize(width, 26)));
+        const wxImage got = block->m_bitmap->ConvertToImage();
+        ASSERT_EQ(got.GetSize(), wxSize(width, 32));
+        int wrong = 0;
+        for (int y = 0; y < 26; ++y)
+            for (int x = 0; x < width; ++x) {
+                // The caption where it was drawn; elsewhere the bare picture: its plain header
+                // fill repeated up to the right border, which ends the block.
+                const bool caption = x < 160 && (captioned.GetRed(x, y) != bare.GetRed(x, y) ||
+                                                 captioned.GetGreen(x, y) != bare.GetGreen(x, y) ||
+                                                 captioned.GetBlue(x, y) != bare.GetBlue(x, y));
+                const wxImage& from = caption ? captioned : bare;
+                const int sx = caption           ? x
+                               : x >= width - 45 ? 115 + x - (width - 45)
+                               : x >= 115        ? 115
+                                                 : x;
+                if (from.HasAlpha() && from.GetAlpha(sx, y) != 255)
+                    continue; // the shape's rounded corners
+                if (got.GetRed(x, y) != from.GetRed(sx, y) ||
+                    got.GetGreen(x, y) != from.GetGreen(sx, y) ||
+                    got.GetBlue(x, y) != from.GetBlue(sx, y))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "pixels of the header that are neither caption nor plain fill";
+    }
+    frame->BlockRoot.DeleteTree();
     frame->Destroy();
     Pump();
 }

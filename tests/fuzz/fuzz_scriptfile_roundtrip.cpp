@@ -59,8 +59,9 @@ public:
     unsigned Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
 
     // A short text from a small alphabet that holds every character the generator treats
-    // specially; no tab and no line end (the worksheet text cannot carry them in a value).
-    wxString Text(bool lineBreaks)
+    // specially, with line breaks and (for values, which the worksheet text writes as blanks)
+    // tabs when asked.
+    wxString Text(bool lineBreaks, bool tabs = false)
     {
         static const wchar_t alphabet[] = L"ab_Z09$\"\\ +-%nv;{}/[]~.\u00e9\u20ac";
         const unsigned len = Byte() % 9;
@@ -69,6 +70,8 @@ public:
             const unsigned c = Byte();
             if (lineBreaks && c % 11 == 0)
                 out += c & 1 ? '\r' : '\n';
+            else if (tabs && c % 13 == 0)
+                out += '\t';
             else
                 out += alphabet[c % (sizeof alphabet / sizeof alphabet[0] - 1)];
         }
@@ -146,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ToolInfo* kind = s.kinds[in.Byte() % s.kinds.size()];
         Block* b = new Block(wxPoint((int)in.Byte() - 128, (int)in.Byte()), kind);
         for (int n = 0; n < kind->ParameterCount(); ++n)
-            b->SetParameter(n, in.Byte() & 1 ? Word(in.Byte()) : in.Text(false));
+            b->SetParameter(n, in.Byte() & 1 ? Word(in.Byte()) : in.Text(true, true));
         if (current && current->NestLevel() < 20)
             current->AppendChild(b);
         else

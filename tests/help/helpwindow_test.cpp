@@ -343,6 +343,78 @@ TEST(HelpWindow, LinkThenBackRestoresThePage)
     ASSERT_TRUE(Shows(help, 1));
 }
 
+TEST(HelpWindow, BackFromALinkFollowedAtThePagesEndReturnsToTheEnd)
+{
+    Parent parent;
+    wxTomeletFrame* help = Open(parent.frame, wxSize(360, 150));
+    ASSERT_NE(nullptr, help);
+    wxTomelet* v = help->tl_view;
+    ASSERT_GT(v->MaxScrollPos(), v->lineHeight) << "topic 1 must scroll in this window";
+    Focus(help, v);
+    PressKey(WXK_END);
+    ASSERT_TRUE(WaitFor([&] { return v->scrollPos > 0 && v->scrollPos == v->MaxScrollPos(); }));
+    PumpFor(50);
+    const int end = v->scrollPos;
+
+    // What a click on a link does: the page's place is recorded, then the target is shown.
+    ASSERT_TRUE(v->MarkHistoryScroll());
+    ASSERT_TRUE(v->SetTopic(2, -1));
+    ASSERT_TRUE(Shows(help, 2));
+    ASSERT_TRUE(WaitFor([&] { return tl_history_count(&v->history) == 2; }));
+
+    // Back shows topic 1 at its end again: the page is laid out without the scroll bar first,
+    // and the place must not be limited by that shorter layout.
+    Focus(help, v);
+    PressKey(WXK_LEFT, wxMOD_ALT);
+    ASSERT_TRUE(Shows(help, 1));
+    WaitFor([&] { return v->scrollPos == end; }, 2000);
+    PumpFor(100);
+    EXPECT_EQ(end, v->scrollPos);
+    EXPECT_EQ(v->MaxScrollPos(), v->scrollPos);
+    EXPECT_EQ(end, help->scrollBar->GetThumbPosition());
+}
+
+TEST(HelpWindow, ScrollRangeFollowsEverySizeChange)
+{
+    Parent parent;
+    wxTomeletFrame* help = Open(parent.frame, wxSize(360, 700));
+    ASSERT_NE(nullptr, help);
+    wxTomelet* v = help->tl_view;
+    ASSERT_TRUE(tl_SetTopic(2));
+    ASSERT_TRUE(WaitFor([&] { return v->pageHeight > 0 && help->GetTopic() == 2; }));
+    PumpFor(50);
+    const int tall = v->GetClientSize().y;
+
+    // The settled scroll state for the view's present height.
+    auto settled = [&] {
+        const int ch = v->GetClientSize().y;
+        return v->pageHeight > ch
+                   ? v->scrollRange == v->pageHeight && v->scrollPage == ch &&
+                         help->scrollBar->IsShown()
+                   : v->scrollRange == 0 && v->scrollPage == 0 && !help->scrollBar->IsShown();
+    };
+    ASSERT_TRUE(WaitFor(settled));
+
+    // Smaller: the whole page can be reached, End shows its last line.
+    help->SetSize(wxSize(360, 250));
+    ASSERT_TRUE(WaitFor([&] { return v->GetClientSize().y < tall; }));
+    ASSERT_TRUE(WaitFor(settled)) << "range " << v->scrollRange << " page " << v->scrollPage
+                                  << " height " << v->GetClientSize().y;
+    ASSERT_GT(v->pageHeight, v->GetClientSize().y);
+    Focus(help, v);
+    PressKey(WXK_END);
+    ASSERT_TRUE(WaitFor([&] { return v->scrollPos == v->pageHeight - v->GetClientSize().y; }));
+    EXPECT_EQ(v->scrollPos, help->scrollBar->GetThumbPosition());
+
+    // Larger again while scrolled to the end: no space below the page's end.
+    help->SetSize(wxSize(360, 400));
+    ASSERT_TRUE(WaitFor([&] { return v->GetClientSize().y > 250 - 100; }));
+    ASSERT_TRUE(WaitFor(settled));
+    ASSERT_TRUE(WaitFor([&] { return v->scrollPos == v->MaxScrollPos(); }))
+        << "scrolled to " << v->scrollPos << " of " << v->MaxScrollPos();
+    EXPECT_EQ(v->scrollPos, help->scrollBar->GetThumbPosition());
+}
+
 TEST(HelpWindow, HistoryMenuListsPagesNewestFirst)
 {
     Parent parent;

@@ -171,3 +171,35 @@ TEST(HelpCheck, LayoutLevelLooksOnlyAtPlacement)
     cut.resize(cut.size() - 3);
     EXPECT_NE("", Problems(cut, TLCHECK_LAYOUT));
 }
+
+TEST(HelpCheck, SharedRecordsAreWalkedOnce)
+{
+    // Many topics that all point at the records of the first one: walking them again for every
+    // topic would take time that grows with the square of the document's size. Each record of the
+    // first topic carries one fault.
+    const unsigned topics = 300, paragraphs = 300;
+    std::vector<Topic> list;
+    Para faulty;
+    faulty.text = "x";
+    faulty.param = 9; // box style beyond 5
+    list.push_back({0, "", std::vector<Para>(paragraphs, faulty)});
+    for (unsigned i = 1; i < topics; ++i)
+        list.push_back({(int32_t)i, "", {}});
+    Bytes b = Build(list);
+    const size_t entry = 23, entrySize = 13;
+    const uint32_t first = b[entry + 6] | b[entry + 7] << 8 | b[entry + 8] << 16;
+    for (unsigned i = 1; i < topics; ++i) {
+        put32(b, entry + i * entrySize + 6, first);
+        put16(b, entry + i * entrySize + 10, (uint16_t)paragraphs);
+    }
+
+    // Each fault once, then for each later topic the shared record; besides, the second topic
+    // does not start where the first one ends, and the first topic's records follow the last
+    // record walked.
+    EXPECT_EQ((int)(paragraphs + (topics - 1) + 2), tl_check_document(b.data(), b.size(), nullptr));
+    std::vector<std::string> problems;
+    EXPECT_EQ((int)(topics - 1), tl_check_document(b.data(), b.size(), &problems, TLCHECK_LAYOUT));
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ("topic 1 (id 1), paragraph 0: the record is a paragraph of an earlier topic as well",
+              problems[0]);
+}

@@ -158,6 +158,13 @@ TEST(HelpText, Find)
         {"ETE", "un \u00E9t\u00E9", false, true, -1, 0},
         {"ete", "un \u00E9t\u00E9", false, true, 3, 5},
         {"strasz", "die stra\u00DF", true, true, 4, 6},
+        // A hit inside the folded form of a letter covers the whole letter, also where folding
+        // changed no byte length (the sharp s folds to two letters of two bytes).
+        {"z", "ma\u00DF", true, true, 2, 2},
+        {"z", "ma\u00DF", false, true, 2, 2},
+        {"s", "ma\u00DF", true, true, 2, 2},
+        {"z?", "ma\u00DFe", true, true, 2, 3},
+        {"z", "\u00E9 ma\u00DF", true, true, 5, 2},
         {"t?", "\u00E9t\u00E9!", true, true, 2, 3},
         {"e*!", "\u00E9t\u00E9!", true, true, 0, 6},
         // An ill-formed byte keeps the accents; case folding then touches A-Z only.

@@ -443,3 +443,36 @@ TEST(TomeletLayout, ParagraphsEndingInALinkOrStyleDoNotOverlap)
     }
     EXPECT_EQ(3, areas);
 }
+
+TEST(TomeletLayout, ALineBrokenAfterAStyleChangeDoesNotStartWithTheBlank)
+{
+    // "wax /" with the slash in the fixed-pitch font, then " word": in a view just wide enough
+    // for the first line, "word" goes to the next line and must start where "wax" starts.
+    const std::string text = "wax / word";
+    const auto doc = Build({{1, "T", {Text(text, {{TFMT_STYLE, 3, 4}, {TFMT_STYLE, 0, 5}})}}});
+    ViewHost host(doc.data());
+    wxTomelet* v = host.view;
+    const int first = host.Width(v->fontStd, "wax ") + host.Width(v->fontFixed, "/");
+    const int height = std::max(host.Height(v->fontStd, "wax "), host.Height(v->fontFixed, "/"));
+    ASSERT_GT(host.Width(v->fontStd, " word"), 2);
+    host.frame->SetClientSize(wxSize(2 * v->marginX + first + 2, 200));
+    host.frame->Show();
+    ASSERT_TRUE(WaitFor([&] { return host.frame->IsShownOnScreen() && v->pageHeight > 0; }));
+    const int second = host.Height(v->fontStd, "word");
+    ASSERT_EQ(v->pageHeight, v->marginY + height + second + v->lineHeight) << "two lines";
+    PumpFor(50);
+
+    // The leftmost inked column of each line, in the real window.
+    const wxImage shot = GrabWindow(v).ConvertToImage();
+    auto leftmost = [&](int top, int rows) {
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            for (int y = top; y < top + rows && y < shot.GetHeight(); ++y)
+                if (shot.GetRed(x, y) < 128)
+                    return x;
+        return -1;
+    };
+    const int line1 = leftmost(v->marginY, height);
+    const int line2 = leftmost(v->marginY + height, second);
+    ASSERT_GE(line1, v->marginX);
+    EXPECT_EQ(line1, line2) << "the second line begins with a blank";
+}

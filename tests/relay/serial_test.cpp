@@ -195,11 +195,49 @@ TEST_F(SerialPort, ParityCheckAndFlush)
     for (int i = 0; i < 400 && serial_available(h) < 5; ++i)
         usleep(5000);
     ASSERT_EQ(5, serial_available(h));
-    serial_flush(h); // received bytes are dropped
+    EXPECT_TRUE(serial_flush(h)); // received bytes are dropped
     EXPECT_EQ(0, serial_available(h));
     unsigned char in[8];
     EXPECT_EQ(0, serial_read(h, in, sizeof in));
     serial_close(h);
+}
+
+TEST_F(SerialPort, OutputThatNeverLeavesIsDiscardedAfterALimit)
+{
+    // An interface that stops taking data: its output queue never empties. (A pseudo-terminal
+    // reports its output as sent at once, so the driver's count is replaced here.)
+    static int polls;
+    polls = 0;
+    serial_test_outqueue(
+        [](int) {
+            ++polls;
+            return 64;
+        },
+        200);
+    HSERIAL h = serial_open(path.c_str(), 115200, 8, 1, 0, 0);
+    ASSERT_NE(nullptr, h);
+    const unsigned char out[] = {1, 2, 3};
+    EXPECT_EQ(-1, serial_write(h, out, 3)); // the caller learns that nothing was sent
+    EXPECT_GT(polls, 2);                    // after waiting, not at once
+    EXPECT_TRUE(serial_isopen(h));
+    polls = 0;
+    EXPECT_FALSE(serial_flush(h));
+    EXPECT_GT(polls, 2);
+    polls = 0;
+    serial_close(h); // returns all the same
+    EXPECT_GT(polls, 2);
+    EXPECT_FALSE(serial_isopen(h));
+
+    // A queue that empties after a few looks: the write waited for it and succeeded.
+    polls = 0;
+    serial_test_outqueue([](int) { return polls++ < 3 ? 16 : 0; }, 200);
+    h = serial_open(path.c_str(), 115200, 8, 1, 0, 0);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(3, serial_write(h, out, 3));
+    EXPECT_EQ(4, polls);
+    EXPECT_TRUE(serial_flush(h));
+    serial_close(h);
+    serial_test_outqueue(nullptr, 0);
 }
 
 TEST_F(SerialPort, FourSlotsAndNoMore)

@@ -1,0 +1,163 @@
+// Parameter checks: after every focus change and edit, the worksheet is checked and each block
+// whose values cannot work gets a warning text (shown as a mark on the block). The checks never
+// stop an action and show no dialog; they return how many problems they found.
+#include "BXFrame.h"
+#include "CodeGen.h"
+#include "FileExistsCache.h"
+#include "NumberText.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+
+const char* const kConflict = "Another event exists which conflicts with this one";
+const char* const kEmpty = "The parameter must not be empty";
+const char* const kFieldNeverSet = "The field for the file is never set";
+const char* const kNoFile = "The referenced file does not exist";
+const char* const kBadFieldName =
+    "Invalid name for a store field (or \"variable\"\nonly letters, digits and \"_\" can be used)";
+const char* const kNotNumberOrName = "Not a valid number, and not a valid name for a store field";
+
+} // namespace
+
+// What one check learns once and uses for every block: the parameter types of each kind and the
+// store fields of the worksheet (collected only when a file value could name one).
+struct BXFrame::CheckRound {
+    explicit CheckRound(const Block* worksheet) : root(worksheet) { Files().NewRound(); }
+
+    struct ParamKind {
+        int type;
+        bool varKey; // a store-field parameter whose key begins with "var": a valid name only
+    };
+
+    // The parameter types of a kind, worked out once per check.
+    const std::vector<ParamKind>& Types(const ToolInfo* tool)
+    {
+        std::vector<ParamKind>& types = kinds[tool];
+        if (types.empty() && tool->ParameterCount() > 0) {
+            for (int i = 0; i < tool->ParameterCount(); ++i) {
+                const int type = tool->ParameterType(i);
+                const bool var =
+                    type == PT_STORE && i < (int)tool->pkey.GetCount() && IsVarKey(tool->pkey[i]);
+                types.push_back(ParamKind{type, var});
+            }
+        }
+        return types;
+    }
+
+    bool HasStoreField(const wxString& value)
+    {
+        if (!collected) {
+            root->CollectVariables(&list);
+            for (const wxString& n : list)
+                fields.insert(std::wstring_view(n.wx_str(), n.length()));
+            collected = true;
+        }
+        // The exact spelling counts: the compiler tells fields apart by case.
+        return fields.count(std::wstring_view(value.wx_str(), value.length())) != 0;
+    }
+
+    static FileExistsCache& Files()
+    {
+        static FileExistsCache cache;
+        return cache;
+    }
+
+    const Block* root;
+    bool collected = false;
+    wxArrayString list;                           // the store fields, owning the texts of:
+    std::unordered_set<std::wstring_view> fields; // the same, to look up
+    std::unordered_map<const ToolInfo*, std::vector<ParamKind>> kinds;
+};
+
+int BXFrame::CheckAllBlocks()
+{
+    int count = 0;
+    std::unordered_set<std::wstring> keys;
+    for (Block* b = BlockRoot.m_next; b; b = b->m_next) {
+        std::wstring key;
+        AppendWholeNumber(key, b->GetId());
+        for (const wxString& v : b->m_params) {
+            key += L'\t';
+            key += v.ToStdWstring();
+        }
+        // The first of two equal events stays unmarked; every later one is marked.
+        if (!keys.insert(key).second) {
+            b->SetErrorString(kConflict);
+            ++count;
+        }
+    }
+    CheckRound round(&BlockRoot);
+    for (Block* b = BlockRoot.m_next; b; b = b->m_next)
+        if (b->m_childroot && b->m_childroot->m_next)
+            count += CheckBlockParameters(b->m_childroot, round);
+    return count;
+}
+
+int BXFrame::CheckBlockParameters(Block* head)
+{
+    CheckRound round(&BlockRoot);
+    return CheckBlockParameters(head, round);
+}
+
+int BXFrame::CheckBlockParameters(Block* head, CheckRound& round)
+{
+    int count = 0;
+    if (!head)
+        return 0;
+    for (Block* b = head->m_next; b; b = b->m_next) {
+        const ToolInfo* tool = b->m_tool;
+        wxCHECK_MSG(tool != nullptr, count, "tool != __null");
+        const auto& types = round.Types(tool);
+        const size_t n = std::min(b->m_params.GetCount(), types.size());
+        for (size_t i = 0; i < n; ++i) {
+            const wxString& value = b->m_params[i];
+            const bool varKey = types[i].varKey;
+            const int type = types[i].type;
+            if (value.empty()) {
+                if (type != PT_TEXT) {
+                    b->SetErrorString(kEmpty);
+                    ++count;
+                }
+                continue;
+            }
+            switch (type) {
+            case PT_FILE:
+                if (CheckRound::Files().Exists(value))
+                    break;
+                if (IsValidVarName(value)) {
+                    if (!round.HasStoreField(value)) {
+                        b->SetErrorString(kFieldNeverSet);
+                        ++count;
+                    }
+                } else {
+                    b->SetErrorString(kNoFile);
+                    ++count;
+                }
+                break;
+            case PT_STORE:
+                if (varKey && !IsValidVarName(value)) {
+                    b->SetErrorString(kBadFieldName);
+                    ++count;
+                }
+                break;
+            case PT_STORE_NUMBER:
+                if (!IsNumberText(value) && !IsValidVarName(value)) {
+                    b->SetErrorString(kNotNumberOrName);
+                    ++count;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (b->m_childroot && b->m_childroot->m_next)
+            count += CheckBlockParameters(b->m_childroot, round);
+    }
+    return count;
+}

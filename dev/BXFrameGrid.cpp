@@ -1,0 +1,299 @@
+// Property grid and parameter defaults: one row per parameter of the focused block, edits checked
+// and stored at once, shared parameters kept in step, and the defaults of a new block.
+#include "BXEditors.h"
+#include "BXFrame.h"
+#include "CodeGen.h"
+#include "NumberText.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/props.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+
+// The number at the start of a text as strtol reads a decimal prefix: blanks skipped, optional
+// sign; 0 when no digit reads, the nearest long when it does not fit.
+long LeadingInteger(const wxString& text)
+{
+    const long long v = ReadWholeNumber(text);
+    return (long)std::clamp<long long>(v, LONG_MIN, LONG_MAX);
+}
+
+// Label of a mask item as the grid lists it: the text before ">", "_" shown as a blank.
+wxString ItemLabel(const wxString& item)
+{
+    wxString label = item.BeforeFirst('>');
+    label.Replace("_", " ");
+    return label;
+}
+
+// Number of a mask item: the leading integer after ">" (0 without one).
+long ItemNumber(const wxString& item)
+{
+    return item.Find('>') == wxNOT_FOUND ? 0 : LeadingInteger(item.AfterFirst('>'));
+}
+
+// Store-field rows list the mask's labels without their trailing blanks; labels left empty go.
+wxString StoreItemLabel(const wxString& item)
+{
+    wxString label = ItemLabel(item);
+    label.Trim(true);
+    return label;
+}
+
+// A number row. The range and the number test are the frame's own check, which colours the row
+// and stores nothing: the toolkit's own refusal would open a message box instead. Text that reads
+// as no number is kept as text so that the check sees it, and shown as typed.
+class NumberProperty : public wxIntProperty
+{
+public:
+    NumberProperty(const wxString& label, const wxString& name, long value)
+        : wxIntProperty(label, name, value)
+    {
+    }
+
+    bool ValidateValue(wxVariant&, wxPGValidationInfo&) const override { return true; }
+
+    bool StringToValue(wxVariant& variant, const wxString& text, int argFlags) const override
+    {
+        if (wxIntProperty::StringToValue(variant, text, argFlags))
+            return true;
+        variant = text;
+        return true;
+    }
+
+    wxString ValueToString(wxVariant& value, int argFlags) const override
+    {
+        if (value.IsType(wxPG_VARIANT_TYPE_STRING))
+            return value.GetString();
+        return wxIntProperty::ValueToString(value, argFlags);
+    }
+
+protected:
+    // The toolkit's character filter reports refused text in a message box of its own.
+    wxValidator* DoGetValidator() const override { return nullptr; }
+};
+
+// The row's value as text: numbers in decimal, a list choice as its item number.
+wxString RowValueText(const wxPGProperty* row)
+{
+    const wxVariant v = row->GetValue();
+    if (v.IsNull())
+        return wxString();
+    if (v.IsType(wxPG_VARIANT_TYPE_LONG))
+        return wxString::Format("%ld", v.GetLong());
+    if (v.IsType(wxPG_VARIANT_TYPE_STRING))
+        return v.GetString();
+    return row->GetValueAsString();
+}
+
+} // namespace
+
+void BXFrame::CommitGridEdit()
+{
+    // Text typed into a row but not yet confirmed goes through the normal change path (the
+    // toolkit does nothing when the row's editor holds no change).
+    if (m_propertyGrid && m_propertyGrid->GetSelection())
+        m_propertyGrid->CommitChangesFromEditor();
+}
+
+void BXFrame::RefreshParameters()
+{
+    if (!m_propertyGrid)
+        return;
+    // A refused value shows in the row's colour only; the toolkit shows no message of its own.
+    m_propertyGrid->SetValidationFailureBehavior(wxPG_VFB_STAY_IN_PROPERTY);
+    // Pending text was committed when the focus changed (CommitGridEdit); whatever the editor
+    // still holds belongs to the block that had the rows and must not reach the new one.
+    m_propertyGrid->ClearSelection(false);
+    m_propertyGrid->Clear();
+    if (!FocusBlock || !FocusBlock->m_tool)
+        return;
+    const ToolInfo* tool = FocusBlock->m_tool;
+
+    // The worksheet's store fields, sorted; collected for the first row that lists them.
+    wxArrayString fields;
+    bool collected = false;
+
+    for (int i = 0; i < tool->ParameterCount(); ++i) {
+        const wxString label = i < (int)tool->plabel.GetCount() ? tool->plabel[i] : wxString();
+        const wxString name = CleanKey(i < (int)tool->pkey.GetCount() ? tool->pkey[i] : wxString());
+        const wxString& mask = tool->pmask[i];
+        const wxString value = FocusBlock->GetParameter((unsigned)i);
+        wxPGProperty* row = nullptr;
+
+        switch (tool->ParameterType(i)) {
+        case PT_FILE: {
+            wxString pattern = mask;
+            pattern.Replace(" ", ";");
+            row = new wxFileProperty(label, name, value);
+            row->SetAttribute(wxPG_FILE_WILDCARD, label + " (" + pattern + ")|" + pattern);
+            if (!MediaPath.empty())
+                row->SetAttribute(wxPG_FILE_INITIAL_PATH, MediaPath);
+            break;
+        }
+        case PT_NUMBER: {
+            long shown = LeadingInteger(value.empty() ? mask : value);
+            const bool ranged = mask.Find('~') > 0;
+            long low = 0, high = 0;
+            if (ranged) {
+                low = LeadingInteger(mask);
+                high = LeadingInteger(mask.AfterFirst('~'));
+                shown = std::max(low, std::min(shown, high));
+            }
+            row = new NumberProperty(label, name, shown);
+            if (ranged) {
+                row->SetAttribute(wxPG_ATTR_MIN, low);
+                row->SetAttribute(wxPG_ATTR_MAX, high);
+            }
+            break;
+        }
+        case PT_LIST: {
+            wxPGChoices choices;
+            for (const wxString& item : wxSplit(mask, ',', '\0'))
+                choices.Add(ItemLabel(item), (int)ItemNumber(item));
+            row = new wxEnumProperty(label, name, choices, (int)LeadingInteger(value));
+            break;
+        }
+        case PT_STORE:
+        case PT_STORE_NUMBER: {
+            wxPGChoices choices;
+            if (tool->ParameterType(i) == PT_STORE) {
+                for (const wxString& item : wxSplit(mask, ',', '\0')) {
+                    const wxString itemLabel = StoreItemLabel(item);
+                    if (!itemLabel.empty())
+                        choices.Add(itemLabel, (int)std::max(0L, ItemNumber(item)));
+                }
+            }
+            if (!collected) {
+                BlockRoot.CollectVariables(&fields);
+                fields.Sort();
+                collected = true;
+            }
+            for (size_t f = 0; f < fields.GetCount(); ++f)
+                choices.Add(fields[f], 50 + (int)f);
+            row = new wxEditEnumProperty(label, name, choices, tool->ValueAlias(i, value, nullptr));
+            break;
+        }
+        default:
+            row = new wxStringProperty(label, name, value);
+            break;
+        }
+
+        const wxString tip = i < (int)tool->ptooltip.GetCount() ? tool->ptooltip[i] : wxString();
+        row->SetHelpString(tip);
+        row->SetAttribute("Hint", tip);
+        m_propertyGrid->Append(row);
+    }
+    m_propertyGrid->SetSplitterLeft();
+}
+
+void BXFrame::SaveParameters(bool validate, bool leaving)
+{
+    if (!FocusBlock || !FocusBlock->m_tool || !m_propertyGrid)
+        return;
+    const ToolInfo* tool = FocusBlock->m_tool;
+
+    for (int i = 0; i < tool->ParameterCount(); ++i) {
+        const wxString key = CleanKey(i < (int)tool->pkey.GetCount() ? tool->pkey[i] : wxString());
+        wxPGProperty* row = m_propertyGrid->GetPropertyByName(key);
+        if (!row)
+            continue;
+        wxString value = RowValueText(row);
+        const int type = tool->ParameterType(i);
+        const wxString& mask = tool->pmask[i];
+
+        if (type == PT_FILE && row->HasFlag(wxPG_PROP_MODIFIED) && wxFileExists(value)) {
+            wxFileName file(value);
+            file.MakeAbsolute();
+            MediaPath = file.GetPath();
+        }
+        if (type == PT_STORE || type == PT_STORE_NUMBER) {
+            if (IsNumberText(value))
+                value = row->GetDisplayedString();
+            // A label picked from the list is stored as the mask writes it, with "_" for its
+            // blanks, as the in-place editor stores it: the target defines the name so.
+            if (type == PT_STORE) {
+                for (const wxString& item : wxSplit(mask, ',', '\0')) {
+                    const wxString itemLabel = StoreItemLabel(item);
+                    if (!itemLabel.empty() && itemLabel == value) {
+                        value.Replace(" ", "_");
+                        break;
+                    }
+                }
+            }
+        }
+        value = OneLineValue(value);
+
+        if (validate && !IsValidValue(value, type, mask)) {
+            m_propertyGrid->SetPropertyBackgroundColour(row, InvalidValueColour());
+            continue;
+        }
+        m_propertyGrid->SetPropertyBackgroundColour(row, *wxWHITE);
+        FocusBlock->SetParameter((unsigned)i, value);
+
+        if (leaving) {
+            wxString selector;
+            if (SharedParams.Find(key, &selector)) {
+                const wxString selvalue = SharedParams.GetSelValue(tool, FocusBlock, selector);
+                SharedParams.SetDefault(key, selvalue, value);
+                SharedParams.PropagateGlobal(&BlockRoot, key, value, selector, selvalue);
+            }
+        } else if (SharedParams.IsSelector(key)) {
+            // The rows tied to this selector show what was last set for its new value.
+            wxString name;
+            for (int n = 0; SharedParams.GetGlobal(key, n, &name); ++n) {
+                if (tool->ParameterIndex(name) < 0)
+                    continue;
+                if (wxPGProperty* tied = m_propertyGrid->GetPropertyByName(name))
+                    m_propertyGrid->SetPropertyValueString(
+                        tied, SharedParams.GetDefault(name, value, tied->GetValueAsString()));
+            }
+        }
+    }
+}
+
+void BXFrame::OnPropertyChanged(wxPropertyGridEvent& WXUNUSED(event))
+{
+    SaveParameters(true, false);
+    if (!FocusBlock)
+        return;
+    FocusBlock->m_error.clear();
+    UpdateBitmapParams(FocusBlock);
+    UpdateFocusMark();
+    LayoutWorksheet();
+    CalcWorksheetOutline();
+    CheckAllBlocks();
+    if (m_panelWorksheet)
+        m_panelWorksheet->Refresh(true);
+}
+
+void BXFrame::SetDefaultParameters(Block* block)
+{
+    if (!block || !block->m_tool)
+        return;
+    const ToolInfo* tool = block->m_tool;
+    const size_t defaults = tool->pdefault.GetCount();
+    if (defaults == 0 || block->m_params.GetCount() >= defaults)
+        return;
+    for (size_t i = 0; i < defaults; ++i) {
+        wxString def = tool->pdefault[i];
+        if (def == "_")
+            def.clear();
+        const wxString label = i < tool->plabel.GetCount() ? tool->plabel[i] : wxString();
+        wxString selector;
+        if (SharedParams.Find(label, &selector)) {
+            wxString selvalue;
+            for (size_t j = 0; j < tool->plabel.GetCount() && j < defaults; ++j)
+                if (tool->plabel[j].IsSameAs(selector, false))
+                    selvalue = tool->pdefault[j];
+            def = SharedParams.GetDefault(label, selvalue, def);
+        }
+        block->SetParameter((unsigned)i, def);
+    }
+}

@@ -1,0 +1,407 @@
+// Smoke tests of what users run: the programs are installed with `cmake --install` into a
+// temporary prefix and started from there, each with a fresh HOME, as separate processes. Their
+// real top-level windows are awaited by title on the X display and closed as a window manager
+// closes them; both must end with status 0 and write no toolkit warning. Where the tests run as
+// root, the installed configurator also meets the relay simulator inside a private mount
+// namespace, where a made-up USB device tree and a /dev entry lead to the simulator.
+//
+// What a window shows is compared with a reference: the configurator's own window class, built in
+// this process from the library the program links, with the texts the grid must show. The two
+// are the same code on the same display with the same fonts, so their grid cells match pixel for
+// pixel when the program shows those texts.
+#include "GuiTest.h"
+#include "K5194ConfigAppFrame.h"
+#include "XWindows.h"
+#include "device.h"
+
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/process.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace guitest;
+
+namespace
+{
+
+// A folder of our own under TMPDIR (which the test runner makes fresh and removes).
+wxString MakeFolder(const char* name)
+{
+    wxString tmp;
+    if (!wxGetEnv("TMPDIR", &tmp) || tmp.empty())
+        tmp = "/tmp";
+    std::string pattern = (tmp + "/" + name + ".XXXXXX").ToStdString();
+    return mkdtemp(pattern.data()) ? wxString(pattern) : wxString();
+}
+
+bool WriteText(const wxString& path, const wxString& text)
+{
+    wxFFile f(path, "w");
+    return f.IsOpened() && f.Write(text);
+}
+
+// Lines of the error output that the toolkit writes when a window is used wrongly.
+std::string ToolkitWarnings(const std::string& err)
+{
+    std::string found;
+    size_t at = 0;
+    while (at < err.size()) {
+        size_t end = err.find('\n', at);
+        if (end == std::string::npos)
+            end = err.size();
+        const std::string line = err.substr(at, end - at);
+        if (line.find("Gtk-CRITICAL") != std::string::npos ||
+            line.find("Gtk-WARNING") != std::string::npos)
+            found += line + "\n";
+        at = end + 1;
+    }
+    return found;
+}
+
+// A program started as a child process, its output collected while the tests wait.
+class Child : public wxProcess
+{
+public:
+    Child() : wxProcess(wxPROCESS_REDIRECT) {}
+    ~Child() override
+    {
+        if (m_pid > 0 && !m_done) {
+            wxProcess::Kill(m_pid, wxSIGKILL, wxKILL_CHILDREN);
+            WaitExit(5000);
+        }
+    }
+
+    // Starts argv with the environment of the tests, changed by `env`.
+    bool Start(const std::vector<wxString>& argv, const std::map<wxString, wxString>& env = {})
+    {
+        wxExecuteEnv e;
+        wxGetEnvMap(&e.env);
+        for (const auto& kv : env)
+            e.env[kv.first] = kv.second;
+        std::vector<const wchar_t*> args;
+        for (const wxString& a : argv)
+            args.push_back(a.wc_str());
+        args.push_back(nullptr);
+        m_pid = wxExecute(args.data(), wxEXEC_ASYNC, this, &e);
+        return m_pid > 0;
+    }
+
+    void Drain()
+    {
+        Read(GetInputStream(), out);
+        Read(GetErrorStream(), err);
+    }
+
+    bool WaitExit(int ms)
+    {
+        return WaitFor(
+            [&] {
+                Drain();
+                return m_done;
+            },
+            ms);
+    }
+
+    void OnTerminate(int, int status) override
+    {
+        Drain();
+        m_status = status;
+        m_done = true;
+    }
+
+    long Pid() const { return m_pid; }
+    bool Done() const { return m_done; }
+    int Status() const { return m_status; }
+
+    std::string out, err;
+
+private:
+    static void Read(wxInputStream* s, std::string& to)
+    {
+        char buffer[4096];
+        while (s && s->CanRead()) {
+            s->Read(buffer, sizeof buffer);
+            const size_t n = s->LastRead();
+            if (n == 0)
+                break;
+            to.append(buffer, n);
+        }
+    }
+
+    long m_pid = 0;
+    bool m_done = false;
+    int m_status = -1;
+};
+
+// The shown top-level window of the child with this title.
+bool AwaitWindow(Child& child, const std::string& title, xwin::Window* found, int ms = 30000)
+{
+    return WaitFor(
+               [&] {
+                   child.Drain();
+                   const std::vector<xwin::Window> w = xwin::FindByTitle(title, child.Pid());
+                   if (!w.empty())
+                       *found = w[0];
+                   return !w.empty() || child.Done();
+               },
+               ms) &&
+           found->id != 0;
+}
+
+// The configurator's main window with the grid texts it must show; the device discovery of
+// this process looks at an empty tree, so its own first scan finds nothing.
+class ReferenceWindow
+{
+public:
+    explicit ReferenceWindow(const std::vector<wxString>& texts)
+    {
+        m_empty = MakeFolder("empty-usb");
+        device_test_roots(m_empty.utf8_str(), m_empty.utf8_str());
+        m_frame = new Frame;
+        m_frame->Move(0, 700); // apart from the program's window, which opens near the middle
+        m_frame->Show();
+        m_ok = WaitFor([&] {
+            return m_frame->IsShownOnScreen() &&
+                   m_frame->Grid()->GetCellValue(0, 0) == "Not detected";
+        });
+        for (int row = 0; row < 5 && row < (int)texts.size(); ++row)
+            m_frame->Grid()->SetCellValue(row, 0, texts[row]);
+        m_frame->Grid()->Refresh();
+        PumpFor(100);
+        const std::vector<xwin::Window> w =
+            xwin::FindByTitle("K5194 Relay Configuration", (long)getpid());
+        m_ok = m_ok && w.size() == 1;
+        if (m_ok)
+            m_window = w[0];
+    }
+    ~ReferenceWindow()
+    {
+        m_frame->Destroy();
+        Pump();
+        device_test_roots(nullptr, nullptr);
+        wxFileName::Rmdir(m_empty, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    bool Ok() const { return m_ok; }
+
+    // The inside of the information cells (the cell frame and cursor left out), relative to the
+    // top-left corner of the window.
+    std::vector<wxRect> Cells() const
+    {
+        std::vector<wxRect> cells;
+        wxGrid* grid = m_frame->Grid();
+        const wxPoint area = grid->GetGridWindow()->GetScreenPosition();
+        for (int row = 0; row < 5; ++row) {
+            wxRect r = grid->CellToRect(row, 0);
+            r.Offset(area.x - m_window.x, area.y - m_window.y);
+            r.Deflate(3);
+            cells.push_back(r);
+        }
+        return cells;
+    }
+
+    // Pixels of the reference cells, read from the screen like the program's.
+    std::vector<std::vector<unsigned char>> Pixels() const
+    {
+        Pump();
+        std::vector<std::vector<unsigned char>> p;
+        for (const wxRect& r : Cells())
+            p.push_back(xwin::Grab(m_window.id, r.x, r.y, r.width, r.height));
+        return p;
+    }
+
+private:
+    struct Frame : K5194ConfigAppFrame {
+        Frame() : K5194ConfigAppFrame(nullptr) {}
+        wxGrid* Grid() const { return m_gridInfo; }
+    };
+    Frame* m_frame = nullptr;
+    xwin::Window m_window;
+    wxString m_empty;
+    bool m_ok = false;
+};
+
+// Waits until the program's grid cells show what the reference shows.
+bool ShowsSameCells(const ReferenceWindow& ref, const xwin::Window& program, int ms = 15000)
+{
+    return WaitFor(
+        [&] {
+            const auto want = ref.Pixels();
+            const auto cells = ref.Cells();
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const wxRect& r = cells[i];
+                if (want[i].empty() ||
+                    xwin::Grab(program.id, r.x, r.y, r.width, r.height) != want[i])
+                    return false;
+            }
+            return true;
+        },
+        ms);
+}
+
+bool HasInk(const std::vector<unsigned char>& rgb)
+{
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        if (rgb[i] < 128 && rgb[i + 1] < 128 && rgb[i + 2] < 128)
+            return true;
+    return false;
+}
+
+class Installed : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        prefix = MakeFolder("smoke-prefix");
+        Child install;
+        ASSERT_TRUE(
+            install.Start({TESSEL_CMAKE, "--install", TESSEL_BUILD_DIR, "--prefix", prefix}));
+        ASSERT_TRUE(install.WaitExit(300000)) << "cmake --install did not end";
+        installLog = install.out + install.err;
+        installed = install.Status() == 0;
+    }
+    static void TearDownTestSuite() { wxFileName::Rmdir(prefix, wxPATH_RMDIR_RECURSIVE); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(installed) << "cmake --install failed:\n" << installLog;
+        home = MakeFolder("home");
+        ASSERT_FALSE(home.empty());
+    }
+
+    // Closes the program's window as a user does and expects a clean end.
+    static void CloseAndExpectCleanEnd(Child& program, const xwin::Window& window)
+    {
+        ASSERT_TRUE(xwin::RequestClose(window.id));
+        ASSERT_TRUE(program.WaitExit(30000)) << "the program did not end after its window closed";
+        EXPECT_EQ(program.Status(), 0);
+        EXPECT_EQ(ToolkitWarnings(program.err), "") << "error output:\n" << program.err;
+    }
+
+    static wxString prefix;
+    static wxString installLog;
+    static bool installed;
+    wxString home;
+};
+
+wxString Installed::prefix;
+wxString Installed::installLog;
+bool Installed::installed = false;
+
+} // namespace
+
+TEST_F(Installed, DesignerAsksForTheTargetThenOpensItsWindowAndClosesCleanly)
+{
+    // The target choice lists the definition files in the order the folder gives them.
+    wxArrayString names;
+    {
+        wxDir dir(prefix + "/target");
+        wxString file;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&file, "*.zpd", wxDIR_FILES); more;
+             more = dir.GetNext(&file))
+            names.Add(file.BeforeLast('.'));
+    }
+    ASSERT_GE(names.size(), 2u) << "the installed targets make the designer ask";
+    const int index = names.Index("srboard");
+    ASSERT_NE(index, wxNOT_FOUND);
+
+    Child designer;
+    ASSERT_TRUE(designer.Start({prefix + "/bin/tessel-designer"}, {{"HOME", home}}));
+    xwin::Window choice;
+    ASSERT_TRUE(AwaitWindow(designer, "Target selection", &choice))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    ASSERT_TRUE(xwin::Focus(choice.id));
+    wxUIActionSimulator keys;
+    for (int i = 0; i < index; ++i)
+        keys.Char(WXK_DOWN);
+    keys.Char(WXK_RETURN);
+
+    xwin::Window main;
+    ASSERT_TRUE(AwaitWindow(designer, "Tessel [srboard] - (new script)", &main))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    EXPECT_TRUE(
+        WaitFor([&] { return xwin::FindByTitle("Target selection", designer.Pid()).empty(); }));
+    CloseAndExpectCleanEnd(designer, main);
+
+    // Closing wrote the settings into the fresh per-user folder.
+    wxString settings;
+    wxFFile(home + "/.tessel-designer/Tessel.ini").ReadAll(&settings);
+    EXPECT_NE(settings.Find("TargetModel=srboard"), wxNOT_FOUND) << settings;
+}
+
+TEST_F(Installed, ConfiguratorOpensShowingNoInterfaceAndClosesCleanly)
+{
+    ReferenceWindow reference({"Not detected", "-", "-", "-", "-"});
+    ASSERT_TRUE(reference.Ok());
+    ASSERT_TRUE(HasInk(reference.Pixels()[0]));
+
+    Child config;
+    ASSERT_TRUE(config.Start({prefix + "/bin/k5194-config"}, {{"HOME", home}}));
+    xwin::Window main;
+    ASSERT_TRUE(AwaitWindow(config, "K5194 Relay Configuration", &main))
+        << "status " << config.Status() << ", error output:\n"
+        << config.err;
+    EXPECT_TRUE(ShowsSameCells(reference, main)) << "the grid does not read \"Not detected\"";
+    CloseAndExpectCleanEnd(config, main);
+}
+
+TEST_F(Installed, ConfiguratorShowsTheSimulatedInterfaceFoundWhereARealOneWouldBe)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "a private mount namespace needs root";
+    if (!wxFileExists("/usr/bin/unshare"))
+        GTEST_SKIP() << "no /usr/bin/unshare for a private mount namespace";
+
+    const wxString work = MakeFolder("namespace");
+    const wxString log = work + "/sim.log";
+    Child sim;
+    ASSERT_TRUE(sim.Start({prefix + "/bin/k5194-sim", "--links", "5,2005,10999,0", "--firmware",
+                           "7", "--script", "--log", log}));
+    ASSERT_TRUE(WaitFor([&] {
+        sim.Drain();
+        return sim.out.find('\n') != std::string::npos || sim.Done();
+    }));
+    const wxString pty = wxString(sim.out.substr(0, sim.out.find('\n')));
+    ASSERT_TRUE(pty.StartsWith("/dev/pts/")) << sim.out << sim.err;
+
+    // A USB device folder as the kernel shows the interface: its modalias and one terminal.
+    const wxString sysfs = work + "/sysfs";
+    ASSERT_TRUE(wxFileName::Mkdir(sysfs + "/1-1/tty/ttyACM0", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteText(sysfs + "/1-1/modalias",
+                          wxString::Format("usb:v%04Xp%04Xd0100dc02dsc00dp00ic02isc02ip01in00\n",
+                                           K5194_USB_VENDOR, K5194_USB_PRODUCT)));
+
+    ReferenceWindow reference({"/dev/ttyACM0", "", "7", "active", "P5, R5, Z999"});
+    ASSERT_TRUE(reference.Ok());
+
+    Child config;
+    ASSERT_TRUE(config.Start({"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh",
+                              TESSEL_IN_NAMESPACE, work, sysfs, pty, "ttyACM0",
+                              prefix + "/bin/k5194-config"},
+                             {{"HOME", home}}));
+    xwin::Window main;
+    const bool shown = AwaitWindow(config, "K5194 Relay Configuration", &main);
+    if (!shown && config.Done() && config.Status() == 77)
+        GTEST_SKIP() << "no private mount namespace here: " << config.err;
+    ASSERT_TRUE(shown) << "status " << config.Status() << ", error output:\n" << config.err;
+    EXPECT_TRUE(ShowsSameCells(reference, main))
+        << "the grid does not show the simulated interface";
+    wxString received;
+    wxFFile(log).ReadAll(&received);
+    EXPECT_TRUE(received.StartsWith("read")) << received;
+    CloseAndExpectCleanEnd(config, main);
+    wxFileName::Rmdir(work, wxPATH_RMDIR_RECURSIVE);
+}
