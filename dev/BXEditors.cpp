@@ -49,10 +49,8 @@ wxString ItemLabel(const wxString& item)
 
 BXEditString::BXEditString(wxWindow* parent, const wxPoint& point, const wxString& value,
                            const wxString& mask)
-    : PEditString(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
-      m_value(value), m_mask(mask)
+    : BXEditor(parent, point, value, mask)
 {
-    Move(point);
     m_textCtrl->ChangeValue(m_value);
 }
 
@@ -62,19 +60,12 @@ void BXEditString::OnOK(wxCommandEvent&)
     EndModal(wxID_OK);
 }
 
-void BXEditString::OnCancel(wxCommandEvent&)
-{
-    EndModal(wxID_CANCEL);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 BXEditValue::BXEditValue(wxWindow* parent, const wxPoint& point, const wxString& value,
                          const wxString& mask)
-    : PEditValue(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
-      m_value(value), m_mask(mask)
+    : BXEditor(parent, point, value, mask)
 {
-    Move(point);
     m_validatorValue = m_value;
     // The dialog transfers it again when it starts; doing it now shows the value at once.
     TransferDataToWindow();
@@ -93,19 +84,12 @@ void BXEditValue::OnOK(wxCommandEvent&)
     EndModal(wxID_OK);
 }
 
-void BXEditValue::OnCancel(wxCommandEvent&)
-{
-    EndModal(wxID_CANCEL);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 BXEditPath::BXEditPath(wxWindow* parent, const wxPoint& point, const wxString& value,
                        const wxString& mask)
-    : PEditPath(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
-      m_value(value), m_mask(mask)
+    : BXEditor(parent, point, value, mask)
 {
-    Move(point);
     m_pathPicker->SetPath(m_value);
 }
 
@@ -115,19 +99,12 @@ void BXEditPath::OnOK(wxCommandEvent&)
     EndModal(wxID_OK);
 }
 
-void BXEditPath::OnCancel(wxCommandEvent&)
-{
-    EndModal(wxID_CANCEL);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 BXEditChoice::BXEditChoice(wxWindow* parent, const wxPoint& point, const wxString& value,
                            const wxString& mask)
-    : PEditChoice(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
-      m_value(value), m_mask(mask)
+    : BXEditor(parent, point, value, mask)
 {
-    Move(point);
     const wxArrayString items = MaskItems(m_mask);
     int selected = 0;
     for (size_t i = 0; i < items.GetCount(); i++) {
@@ -153,19 +130,12 @@ void BXEditChoice::OnOK(wxCommandEvent&)
     EndModal(wxID_OK);
 }
 
-void BXEditChoice::OnCancel(wxCommandEvent&)
-{
-    EndModal(wxID_CANCEL);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 BXEditCombo::BXEditCombo(wxWindow* parent, const wxPoint& point, const wxString& value,
                          const wxString& mask, const wxArrayString& fields)
-    : PEditCombo(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
-      m_value(value), m_mask(mask)
+    : BXEditor(parent, point, value, mask)
 {
-    Move(point);
     wxArrayString labels;
     for (const wxString& item : MaskItems(m_mask)) {
         wxString label = ItemLabel(item);
@@ -201,9 +171,4 @@ void BXEditCombo::OnOK(wxCommandEvent&)
     }
     m_value = text;
     EndModal(wxID_OK);
-}
-
-void BXEditCombo::OnCancel(wxCommandEvent&)
-{
-    EndModal(wxID_CANCEL);
 }

@@ -16,77 +16,76 @@ wxString OneLineValue(const wxString& value);
 // The background of a control whose value cannot be stored.
 wxColour InvalidValueColour();
 
+// What every editor shares over its layout: the value and mask it works on, the opening at the
+// given screen point and a Cancel that only ends the dialog.
+template <class Layout> class BXEditor : public Layout
+{
+public:
+    BXEditor(wxWindow* parent, const wxPoint& point, const wxString& value, const wxString& mask)
+        : Layout(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0),
+          m_value(value), m_mask(mask)
+    {
+        this->Move(point);
+    }
+
+    wxString m_value;
+    wxString m_mask;
+
+protected:
+    void OnCancel(wxCommandEvent&) override { this->EndModal(wxID_CANCEL); }
+};
+
 // Text parameters: any text.
-class BXEditString : public PEditString
+class BXEditString : public BXEditor<PEditString>
 {
 public:
     BXEditString(wxWindow* parent, const wxPoint& point, const wxString& value,
                  const wxString& mask);
 
-    wxString m_value;
-    wxString m_mask;
-
 protected:
     void OnOK(wxCommandEvent& event) override;
-    void OnCancel(wxCommandEvent& event) override;
 };
 
 // Number parameters: digits with an optional sign, within the mask's "low~high" range.
-class BXEditValue : public PEditValue
+class BXEditValue : public BXEditor<PEditValue>
 {
 public:
     BXEditValue(wxWindow* parent, const wxPoint& point, const wxString& value,
                 const wxString& mask);
 
-    wxString m_value;
-    wxString m_mask;
-
 protected:
     void OnOK(wxCommandEvent& event) override;
-    void OnCancel(wxCommandEvent& event) override;
 };
 
 // File parameters: a path typed or chosen among audio tracks.
-class BXEditPath : public PEditPath
+class BXEditPath : public BXEditor<PEditPath>
 {
 public:
     BXEditPath(wxWindow* parent, const wxPoint& point, const wxString& value, const wxString& mask);
 
-    wxString m_value;
-    wxString m_mask;
-
 protected:
     void OnOK(wxCommandEvent& event) override;
-    void OnCancel(wxCommandEvent& event) override;
 };
 
 // List parameters: shows the mask's labels, stores the picked item's number.
-class BXEditChoice : public PEditChoice
+class BXEditChoice : public BXEditor<PEditChoice>
 {
 public:
     BXEditChoice(wxWindow* parent, const wxPoint& point, const wxString& value,
                  const wxString& mask);
 
-    wxString m_value;
-    wxString m_mask;
-
 protected:
     void OnOK(wxCommandEvent& event) override;
-    void OnCancel(wxCommandEvent& event) override;
 };
 
 // Store-field parameters: the mask's labels and the worksheet's store fields to pick from, or a
 // typed name (or number, when the mask's second item is a range).
-class BXEditCombo : public PEditCombo
+class BXEditCombo : public BXEditor<PEditCombo>
 {
 public:
     BXEditCombo(wxWindow* parent, const wxPoint& point, const wxString& value, const wxString& mask,
                 const wxArrayString& fields);
 
-    wxString m_value;
-    wxString m_mask;
-
 protected:
     void OnOK(wxCommandEvent& event) override;
-    void OnCancel(wxCommandEvent& event) override;
 };

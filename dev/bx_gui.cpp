@@ -207,15 +207,17 @@ void AppFrame::m_splitterPanelOnIdle(wxIdleEvent&)
     m_splitterPanel->Unbind(wxEVT_IDLE, &AppFrame::m_splitterPanelOnIdle, this);
 }
 
-PEditString::PEditString(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+PEditLayout::PEditLayout(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style)
 {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+}
 
-    m_textCtrl = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-    sizer->Add(m_textCtrl, 1, wxALL, 5);
+void PEditLayout::ArrangeWithButtons(wxWindow* control, int border)
+{
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(control, 1, wxALL, border);
     m_btnOK = new wxBitmapButton(this, wxID_OK, b_ok_png_to_wx_bitmap(), wxDefaultPosition,
                                  wxDefaultSize, wxBU_AUTODRAW);
     m_btnOK->SetDefault();
@@ -229,147 +231,61 @@ PEditString::PEditString(wxWindow* parent, wxWindowID id, const wxString& title,
     sizer->Fit(this);
     Centre(wxBOTH);
 
-    m_btnOK->Bind(wxEVT_BUTTON, &PEditString::OnOK, this);
-    m_btnCancel->Bind(wxEVT_BUTTON, &PEditString::OnCancel, this);
+    m_btnOK->Bind(wxEVT_BUTTON, &PEditLayout::OnOK, this);
+    m_btnCancel->Bind(wxEVT_BUTTON, &PEditLayout::OnCancel, this);
 }
 
-PEditString::~PEditString()
+PEditLayout::~PEditLayout()
 {
-    m_btnOK->Unbind(wxEVT_BUTTON, &PEditString::OnOK, this);
-    m_btnCancel->Unbind(wxEVT_BUTTON, &PEditString::OnCancel, this);
+    if (m_btnOK)
+        m_btnOK->Unbind(wxEVT_BUTTON, &PEditLayout::OnOK, this);
+    if (m_btnCancel)
+        m_btnCancel->Unbind(wxEVT_BUTTON, &PEditLayout::OnCancel, this);
+}
+
+PEditString::PEditString(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                         const wxSize& size, long style)
+    : PEditLayout(parent, id, title, pos, size, style)
+{
+    m_textCtrl = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
+    ArrangeWithButtons(m_textCtrl, 5);
 }
 
 PEditValue::PEditValue(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                        const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style)
+    : PEditLayout(parent, id, title, pos, size, style)
 {
-    SetSizeHints(wxDefaultSize, wxDefaultSize);
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-
     m_textCtrl = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                 wxTextValidator(wxFILTER_NUMERIC, &m_validatorValue));
-    sizer->Add(m_textCtrl, 1, wxALL, 5);
-    m_btnOK = new wxBitmapButton(this, wxID_OK, b_ok_png_to_wx_bitmap(), wxDefaultPosition,
-                                 wxDefaultSize, wxBU_AUTODRAW);
-    m_btnOK->SetDefault();
-    sizer->Add(m_btnOK, 0, 0, 5);
-    m_btnCancel = new wxBitmapButton(this, wxID_CANCEL, b_cancel_png_to_wx_bitmap(),
-                                     wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
-    sizer->Add(m_btnCancel, 0, wxRIGHT, 5);
-
-    SetSizer(sizer);
-    Layout();
-    sizer->Fit(this);
-    Centre(wxBOTH);
-
-    m_btnOK->Bind(wxEVT_BUTTON, &PEditValue::OnOK, this);
-    m_btnCancel->Bind(wxEVT_BUTTON, &PEditValue::OnCancel, this);
-}
-
-PEditValue::~PEditValue()
-{
-    m_btnOK->Unbind(wxEVT_BUTTON, &PEditValue::OnOK, this);
-    m_btnCancel->Unbind(wxEVT_BUTTON, &PEditValue::OnCancel, this);
+    ArrangeWithButtons(m_textCtrl, 5);
 }
 
 PEditPath::PEditPath(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style)
+    : PEditLayout(parent, id, title, pos, size, style)
 {
-    SetSizeHints(wxDefaultSize, wxDefaultSize);
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-
     m_pathPicker = new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, "Select a file",
                                         "Audio tracks (*.mp3;*.ogg;*.wav)|*.mp3;*.ogg;*.wav",
                                         wxDefaultPosition, wxDefaultSize,
                                         wxFLP_OPEN | wxFLP_USE_TEXTCTRL | wxFLP_SMALL);
-    sizer->Add(m_pathPicker, 1, wxALL, 3);
-    m_btnOK = new wxBitmapButton(this, wxID_OK, b_ok_png_to_wx_bitmap(), wxDefaultPosition,
-                                 wxDefaultSize, wxBU_AUTODRAW);
-    m_btnOK->SetDefault();
-    sizer->Add(m_btnOK, 0, 0, 5);
-    m_btnCancel = new wxBitmapButton(this, wxID_CANCEL, b_cancel_png_to_wx_bitmap(),
-                                     wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
-    sizer->Add(m_btnCancel, 0, wxRIGHT, 5);
-
-    SetSizer(sizer);
-    Layout();
-    sizer->Fit(this);
-    Centre(wxBOTH);
-
-    m_btnOK->Bind(wxEVT_BUTTON, &PEditPath::OnOK, this);
-    m_btnCancel->Bind(wxEVT_BUTTON, &PEditPath::OnCancel, this);
-}
-
-PEditPath::~PEditPath()
-{
-    m_btnOK->Unbind(wxEVT_BUTTON, &PEditPath::OnOK, this);
-    m_btnCancel->Unbind(wxEVT_BUTTON, &PEditPath::OnCancel, this);
+    ArrangeWithButtons(m_pathPicker, 3);
 }
 
 PEditChoice::PEditChoice(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style)
+    : PEditLayout(parent, id, title, pos, size, style)
 {
-    SetSizeHints(wxDefaultSize, wxDefaultSize);
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-
     m_choice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0);
-    sizer->Add(m_choice, 1, wxALL, 1);
-    m_btnOK = new wxBitmapButton(this, wxID_OK, b_ok_png_to_wx_bitmap(), wxDefaultPosition,
-                                 wxDefaultSize, wxBU_AUTODRAW);
-    m_btnOK->SetDefault();
-    sizer->Add(m_btnOK, 0, 0, 5);
-    m_btnCancel = new wxBitmapButton(this, wxID_CANCEL, b_cancel_png_to_wx_bitmap(),
-                                     wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
-    sizer->Add(m_btnCancel, 0, wxRIGHT, 5);
-
-    SetSizer(sizer);
-    Layout();
-    sizer->Fit(this);
-    Centre(wxBOTH);
-
-    m_btnOK->Bind(wxEVT_BUTTON, &PEditChoice::OnOK, this);
-    m_btnCancel->Bind(wxEVT_BUTTON, &PEditChoice::OnCancel, this);
-}
-
-PEditChoice::~PEditChoice()
-{
-    m_btnOK->Unbind(wxEVT_BUTTON, &PEditChoice::OnOK, this);
-    m_btnCancel->Unbind(wxEVT_BUTTON, &PEditChoice::OnCancel, this);
+    ArrangeWithButtons(m_choice, 1);
 }
 
 PEditCombo::PEditCombo(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                        const wxSize& size, long style)
-    : wxDialog(parent, id, title, pos, size, style)
+    : PEditLayout(parent, id, title, pos, size, style)
 {
-    SetSizeHints(wxDefaultSize, wxDefaultSize);
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-
     m_combo = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                              nullptr, 0);
-    sizer->Add(m_combo, 1, wxALL, 1);
-    m_btnOK = new wxBitmapButton(this, wxID_OK, b_ok_png_to_wx_bitmap(), wxDefaultPosition,
-                                 wxDefaultSize, wxBU_AUTODRAW);
-    m_btnOK->SetDefault();
-    sizer->Add(m_btnOK, 0, 0, 5);
-    m_btnCancel = new wxBitmapButton(this, wxID_CANCEL, b_cancel_png_to_wx_bitmap(),
-                                     wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
-    sizer->Add(m_btnCancel, 0, wxRIGHT, 5);
-
-    SetSizer(sizer);
-    Layout();
-    sizer->Fit(this);
-    Centre(wxBOTH);
-
-    m_btnOK->Bind(wxEVT_BUTTON, &PEditCombo::OnOK, this);
-    m_btnCancel->Bind(wxEVT_BUTTON, &PEditCombo::OnCancel, this);
-}
-
-PEditCombo::~PEditCombo()
-{
-    m_btnOK->Unbind(wxEVT_BUTTON, &PEditCombo::OnOK, this);
-    m_btnCancel->Unbind(wxEVT_BUTTON, &PEditCombo::OnCancel, this);
+    ArrangeWithButtons(m_combo, 1);
 }
 
 PropertiesAudio::PropertiesAudio(wxWindow* parent, wxWindowID id, const wxString& title,

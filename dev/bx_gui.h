@@ -94,90 +94,77 @@ private:
 // the OK (wxID_OK, default button) and Cancel (wxID_CANCEL) picture buttons in a row. The
 // behaviour classes in BXEditors override OnOK and OnCancel.
 
-class PEditString : public wxDialog
+// What the five editor layouts share: the button row, the sizing and the button bindings. Each
+// layout creates its control and then hands it to ArrangeWithButtons.
+class PEditLayout : public wxDialog
+{
+public:
+    PEditLayout(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                const wxSize& size, long style);
+    ~PEditLayout() override;
+
+    wxBitmapButton* m_btnOK = nullptr;
+    wxBitmapButton* m_btnCancel = nullptr;
+
+protected:
+    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
+    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
+
+    // Puts control (proportion 1, border on all sides) and then the OK and Cancel buttons in a
+    // row, fits and centres the dialog and binds the buttons. The control is created first so
+    // that it comes first in the tab order.
+    void ArrangeWithButtons(wxWindow* control, int border);
+};
+
+class PEditString : public PEditLayout
 {
 public:
     PEditString(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = 0);
-    ~PEditString() override;
 
     wxTextCtrl* m_textCtrl;
-    wxBitmapButton* m_btnOK;
-    wxBitmapButton* m_btnCancel;
-
-protected:
-    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
-    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
 };
 
-class PEditValue : public wxDialog
+class PEditValue : public PEditLayout
 {
 public:
     PEditValue(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                long style = 0);
-    ~PEditValue() override;
 
     wxTextCtrl* m_textCtrl;
-    wxBitmapButton* m_btnOK;
-    wxBitmapButton* m_btnCancel;
     wxString m_validatorValue; // the text control's value through its numeric validator
-
-protected:
-    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
-    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
 };
 
-class PEditPath : public wxDialog
+class PEditPath : public PEditLayout
 {
 public:
     PEditPath(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
               long style = 0);
-    ~PEditPath() override;
 
     wxFilePickerCtrl* m_pathPicker;
-    wxBitmapButton* m_btnOK;
-    wxBitmapButton* m_btnCancel;
-
-protected:
-    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
-    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
 };
 
-class PEditChoice : public wxDialog
+class PEditChoice : public PEditLayout
 {
 public:
     PEditChoice(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = 0);
-    ~PEditChoice() override;
 
     wxChoice* m_choice;
-    wxBitmapButton* m_btnOK;
-    wxBitmapButton* m_btnCancel;
-
-protected:
-    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
-    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
 };
 
-class PEditCombo : public wxDialog
+class PEditCombo : public PEditLayout
 {
 public:
     PEditCombo(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& title = wxEmptyString,
                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                long style = 0);
-    ~PEditCombo() override;
 
     wxComboBox* m_combo;
-    wxBitmapButton* m_btnOK;
-    wxBitmapButton* m_btnCancel;
-
-protected:
-    virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
-    virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
 };
 
 // Layout of the project properties dialog: the list of additional audio files with its buttons and

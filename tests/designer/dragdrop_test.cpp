@@ -332,6 +332,30 @@ TEST_F(DropRules, EveryDropFromThePaletteLandsOrIsRefusedWithItsTip)
     }
 }
 
+TEST_F(DropRules, AnIfFollowedByAnElseHasNoFootAndTakesNoSecondElse)
+{
+    // Absolute areas while dragging: "if" header y 74-107 (no foot), "else" header y 106-139,
+    // "else" foot y 138-157.
+    const std::string text =
+        (Rec(kButton, 400, 48, 2) + Rec(kIf, 8, 26, 0) + Rec(kElse, 8, 58, 0)).ToStdString();
+    Load(text);
+    DropFromPalette("flow", "else", wxPoint(401, 145));
+    EXPECT_EQ(frame->PendingTip, kElseOnce);
+    EXPECT_EQ(frame->PendingTipWidth, 300);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), text);
+    if (frame->TipWindow)
+        frame->TipWindow->Close();
+    PumpFor(30);
+
+    // Where the "if" would have its foot, its header takes the action as its first child.
+    DropFromPalette("action", "Say", wxPoint(401, 100));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shape(Text()).ToStdString(),
+              (S(kButton, 400, 48, 2) + S(kIf, 8, 26, 1) + S(kSay, 8, 26, 0) + S(kElse, 8, 78, 0))
+                  .ToStdString());
+}
+
 TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
 {
     Load(Base());

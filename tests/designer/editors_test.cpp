@@ -87,6 +87,10 @@ protected:
         return out;
     }
 
+    // Runs the text or number editor once for every case: types over its text control and
+    // confirms as the case asks.
+    template <class Editor, class Cases> void ExpectTypedCases(const Cases& cases);
+
     wxFrame* parent = nullptr;
 };
 
@@ -130,6 +134,17 @@ void TypeOver(wxTextEntry* entry, const char* text)
         TypeText(text);
     else
         PressKey(WXK_DELETE);
+}
+
+template <class Editor, class Cases> void EditorsTest::ExpectTypedCases(const Cases& cases)
+{
+    for (const Case& c : cases) {
+        auto* dlg = new Editor(parent, wxPoint(200, 200), c.in, c.mask);
+        ExpectOutcome(
+            c, Run(
+                   dlg, dlg->m_textCtrl, [&] { TypeOver(dlg->m_textCtrl, c.typed); }, c.how));
+        dlg->Destroy();
+    }
 }
 
 } // namespace
@@ -193,13 +208,7 @@ TEST_F(EditorsTest, TextEditorHandsBackTheTypedTextAndCancelKeepsTheValue)
         {"", "old", "lost", Confirm::ClickCancel, "old"},
         {"", "old", "lost", Confirm::Escape, "old"},
     };
-    for (const Case& c : cases) {
-        auto* dlg = new BXEditString(parent, wxPoint(200, 200), c.in, c.mask);
-        ExpectOutcome(
-            c, Run(
-                   dlg, dlg->m_textCtrl, [&] { TypeOver(dlg->m_textCtrl, c.typed); }, c.how));
-        dlg->Destroy();
-    }
+    ExpectTypedCases<BXEditString>(cases);
 }
 
 TEST_F(EditorsTest, NumberEditorChecksTheRangeAndKeepsRefusedValuesOpen)
@@ -218,13 +227,7 @@ TEST_F(EditorsTest, NumberEditorChecksTheRangeAndKeepsRefusedValuesOpen)
         {"0~100", "5", "77", Confirm::Escape, "5"},
         {"0~100", "5", "77", Confirm::ClickCancel, "5"},
     };
-    for (const Case& c : cases) {
-        auto* dlg = new BXEditValue(parent, wxPoint(200, 200), c.in, c.mask);
-        ExpectOutcome(
-            c, Run(
-                   dlg, dlg->m_textCtrl, [&] { TypeOver(dlg->m_textCtrl, c.typed); }, c.how));
-        dlg->Destroy();
-    }
+    ExpectTypedCases<BXEditValue>(cases);
 }
 
 TEST_F(EditorsTest, NumberEditorAcceptsACorrectedValueAfterARefusal)
