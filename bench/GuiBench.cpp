@@ -7,7 +7,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-namespace {
+namespace
+{
 
 class BenchApp : public wxApp
 {

@@ -3,6 +3,7 @@
 // and Open up to the first painted worksheet. Needs a display: xvfb-run -a build/bench/bench_files
 #include "BXFrame.h"
 #include "BXImages.h"
+#include "DesignerBench.h"
 #include "GuiBench.h"
 
 #include <benchmark/benchmark.h>
@@ -18,46 +19,20 @@ BXFrame* frame = nullptr;
 wxString worksheet; // project text of the 10,000-block worksheet
 wxString folder;
 
-ToolInfo* AddKind(const char* category, const char* key, const char* syntax, const char* header,
-                  std::initializer_list<std::pair<const char*, const char*>> params,
-                  const unsigned char* png, unsigned png_size, const unsigned char* png2,
-                  unsigned png2_size)
-{
-    auto* t = new ToolInfo;
-    t->category = category;
-    t->key = key;
-    t->id = KindIdentifier(category, key);
-    t->syntax = syntax;
-    t->eventheader = header;
-    t->width = 90;
-    t->image = png2bitmap(png, png_size);
-    t->image2 = png2 ? png2bitmap(png2, png2_size) : nullptr;
-    for (auto& p : params) {
-        t->plabel.Add(p.first);
-        t->pkey.Add(p.first);
-        t->pmask.Add(p.second);
-        t->ptooltip.Add("");
-        t->pdefault.Add("");
-    }
-    t->next = frame->ToolList.next;
-    frame->ToolList.next = t;
-    return t;
-}
-
 // 100 scripts: a button event holding 9 counting loops of 10 actions each, every block with its
 // own values, laid out in a grid as a user would place them.
 wxString BuildWorksheet(int blocks)
 {
-    const ToolInfo* ev =
-        AddKind("event", "button", "if (button == $Button) {/}", "function on_press(button)",
-                {{"Button", "Button_1>1,Button_2>2"}}, event_png, event_png_size, nullptr, 0);
-    const ToolInfo* loop = AddKind(
-        "flow", "loop", "", "", {{"var", ""}, {"oper", "is>0,counts_to>6"}, {"value", "_>0,0~100"}},
+    const ToolInfo* ev = AddBenchKind(
+        frame, "event", "button", {{"Button", "Button_1>1,Button_2>2"}}, event_png, event_png_size,
+        nullptr, 0, "if (button == $Button) {/}", "function on_press(button)");
+    const ToolInfo* loop = AddBenchKind(
+        frame, "flow", "loop", {{"var", ""}, {"oper", "is>0,counts_to>6"}, {"value", "_>0,0~100"}},
         flow_png, flow_png_size, flow2_png, flow2_png_size);
-    const ToolInfo* act =
-        AddKind("action", "play", "play($file, $text, $n, $mode);", "",
-                {{"text", ""}, {"file", "*.wav"}, {"n", "0~9999"}, {"mode", "Off>0,On>1"}},
-                action_png, action_png_size, action2_png, action2_png_size);
+    const ToolInfo* act = AddBenchKind(
+        frame, "action", "play",
+        {{"text", ""}, {"file", "*.wav"}, {"n", "0~9999"}, {"mode", "Off>0,On>1"}}, action_png,
+        action_png_size, action2_png, action2_png_size, "play($file, $text, $n, $mode);");
     wxString text;
     int made = 0;
     for (int script = 0; made < blocks; ++script) {
@@ -138,21 +113,11 @@ int main(int argc, char** argv)
             folder = wxFileName::CreateTempFileName("bench-files");
             wxRemoveFile(folder);
             wxMkdir(folder);
-            {
-                wxLogNull quiet; // no target, no settings
-                frame = new BXFrame(nullptr);
-            }
-            frame->SetSize(1200, 900);
-            frame->Show();
-            for (int i = 0; i < 20; ++i)
-                wxTheApp->Yield();
+            frame = NewBenchFrame();
             worksheet = BuildWorksheet(10000);
         },
         [] {
-            frame->BlockRoot.DeleteTree();
-            frame->ToolDeleteAll();
-            frame->Destroy();
-            wxTheApp->Yield();
+            CloseBenchFrame(frame);
             wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
         });
 }

@@ -4,6 +4,7 @@
 // steps taken. 10,000 blocks in 100 scripts, every block with its own values. Needs a display
 // (run under xvfb-run).
 #include "BXFrame.h"
+#include "DesignerBench.h"
 #include "FileChooser.h"
 #include "GuiBench.h"
 #include "NumberText.h"
@@ -298,14 +299,7 @@ int main(int argc, char** argv)
     return RunGuiBenchmarks(
         argc, argv,
         [] {
-            {
-                wxLogNull quiet; // no target, no settings
-                frame = new BXFrame(nullptr);
-            }
-            frame->SetSize(1200, 900);
-            frame->Show();
-            for (int i = 0; i < 20; ++i)
-                wxTheApp->Yield();
+            frame = NewBenchFrame();
             AddDemoKinds();
             SetFileChooser([](const FileChooserRequest&) { return wxArrayString(1, &scriptPath); });
             // The script file, written as the designer writes it.
@@ -320,9 +314,6 @@ int main(int argc, char** argv)
         [] {
             if (!scriptPath.empty())
                 wxRemoveFile(scriptPath);
-            frame->BlockRoot.DeleteTree();
-            frame->ToolDeleteAll();
-            frame->Destroy();
-            wxTheApp->Yield();
+            CloseBenchFrame(frame);
         });
 }

@@ -3,6 +3,7 @@
 // (xvfb-run -a build/bench/bench_parameters).
 #include "BXFrame.h"
 #include "BXImages.h"
+#include "DesignerBench.h"
 #include "GuiBench.h"
 
 #include <benchmark/benchmark.h>
@@ -13,29 +14,6 @@ namespace
 {
 
 BXFrame* frame = nullptr;
-
-ToolInfo* AddKind(const char* category, const char* key,
-                  std::initializer_list<std::pair<const char*, const char*>> params)
-{
-    auto* t = new ToolInfo;
-    t->category = category;
-    t->key = key;
-    t->id = KindIdentifier(category, key);
-    t->width = 90;
-    const bool event = wxString(category) == "event";
-    t->image = png2bitmap(event ? event_png : action_png, event ? event_png_size : action_png_size);
-    t->image2 = event ? nullptr : png2bitmap(action2_png, action2_png_size);
-    for (auto& p : params) {
-        t->plabel.Add(p.first);
-        t->pkey.Add(p.first);
-        t->pmask.Add(p.second);
-        t->ptooltip.Add(wxString("About ") + p.first);
-        t->pdefault.Add("");
-    }
-    t->next = frame->ToolList.next;
-    frame->ToolList.next = t;
-    return t;
-}
 
 const ToolInfo* ev;
 const ToolInfo* loop;
@@ -120,33 +98,27 @@ int main(int argc, char** argv)
     return RunGuiBenchmarks(
         argc, argv,
         [] {
-            {
-                wxLogNull quiet; // no target, no settings
-                frame = new BXFrame(nullptr);
-            }
-            frame->SetSize(1200, 900);
-            frame->m_splitterFrame->SetSashPosition(400);
-            frame->m_splitterPanel->SetSashPosition(300);
-            frame->Show();
-            for (int i = 0; i < 20; ++i)
-                wxTheApp->Yield();
-            ev = AddKind("event", "button", {{"Button", "Button_1>1,Button_2>2"}});
-            loop = AddKind("flow", "repeat", {{"var", ""}, {"times", "0~100"}});
-            act = AddKind("action", "play",
-                          {{"text", ""},
-                           {"file", "*.wav *.mp3"},
-                           {"n", "0~9999"},
-                           {"mode", "Off>0,On>1"},
-                           {"var", ""},
-                           {"level", "_Off>0,0~9"},
-                           {"target", "_>0,Lamp>1,Bell>2"},
-                           {"step", "0~100"}});
+            frame = NewBenchFrame([](BXFrame* f) {
+                f->m_splitterFrame->SetSashPosition(400);
+                f->m_splitterPanel->SetSashPosition(300);
+            });
+            ev = AddBenchKind(frame, "event", "button", {{"Button", "Button_1>1,Button_2>2"}},
+                              event_png, event_png_size);
+            loop = AddBenchKind(frame, "flow", "repeat", {{"var", ""}, {"times", "0~100"}},
+                                action_png, action_png_size, action2_png, action2_png_size);
+            act = AddBenchKind(frame, "action", "play",
+                               {{"text", ""},
+                                {"file", "*.wav *.mp3"},
+                                {"n", "0~9999"},
+                                {"mode", "Off>0,On>1"},
+                                {"var", ""},
+                                {"level", "_Off>0,0~9"},
+                                {"target", "_>0,Lamp>1,Bell>2"},
+                                {"step", "0~100"}},
+                               action_png, action_png_size, action2_png, action2_png_size);
         },
         [] {
             frame->SetBlockFocus(nullptr, false);
-            frame->BlockRoot.DeleteTree();
-            frame->ToolDeleteAll();
-            frame->Destroy();
-            wxTheApp->Yield();
+            CloseBenchFrame(frame);
         });
 }

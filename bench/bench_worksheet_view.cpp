@@ -3,6 +3,7 @@
 // blocks in a script in the middle. Needs a display (run under xvfb-run).
 #include "BXFrame.h"
 #include "BXImages.h"
+#include "DesignerBench.h"
 #include "GuiBench.h"
 #include "NumberText.h"
 
@@ -25,42 +26,19 @@ namespace
 BXFrame* frame = nullptr;
 wxString worksheet; // project text of the 10,000-block worksheet
 
-ToolInfo* AddKind(const char* category, const char* key,
-                  std::initializer_list<std::pair<const char*, const char*>> params,
-                  const unsigned char* png, unsigned png_size, const unsigned char* png2,
-                  unsigned png2_size)
-{
-    auto* t = new ToolInfo;
-    t->category = category;
-    t->key = key;
-    t->id = KindIdentifier(category, key);
-    t->width = 90;
-    t->image = png2bitmap(png, png_size);
-    t->image2 = png2 ? png2bitmap(png2, png2_size) : nullptr;
-    for (auto& p : params) {
-        t->plabel.Add(p.first);
-        t->pkey.Add(p.first);
-        t->pmask.Add(p.second);
-        t->ptooltip.Add("");
-        t->pdefault.Add("");
-    }
-    t->next = frame->ToolList.next;
-    frame->ToolList.next = t;
-    return t;
-}
-
 // 100 scripts: an event holding 9 loops of 10 actions each, every block with its own values,
 // laid out in a grid as a user would place them.
 wxString BuildWorksheet(int blocks)
 {
-    const ToolInfo* ev = AddKind("event", "button", {{"Button", "Button_1>1,Button_2>2"}},
-                                 event_png, event_png_size, nullptr, 0);
-    const ToolInfo* loop = AddKind("flow", "repeat", {{"var", ""}, {"times", "0~100"}}, flow_png,
-                                   flow_png_size, flow2_png, flow2_png_size);
+    const ToolInfo* ev =
+        AddBenchKind(frame, "event", "button", {{"Button", "Button_1>1,Button_2>2"}}, event_png,
+                     event_png_size, nullptr, 0);
+    const ToolInfo* loop = AddBenchKind(frame, "flow", "repeat", {{"var", ""}, {"times", "0~100"}},
+                                        flow_png, flow_png_size, flow2_png, flow2_png_size);
     const ToolInfo* act =
-        AddKind("action", "play",
-                {{"text", ""}, {"*file", "*.wav"}, {"n", "0~9999"}, {"mode", "Off>0,On>1"}},
-                action_png, action_png_size, action2_png, action2_png_size);
+        AddBenchKind(frame, "action", "play",
+                     {{"text", ""}, {"*file", "*.wav"}, {"n", "0~9999"}, {"mode", "Off>0,On>1"}},
+                     action_png, action_png_size, action2_png, action2_png_size);
     wxString text;
     int made = 0;
     for (int script = 0; made < blocks; ++script) {
@@ -361,20 +339,8 @@ int main(int argc, char** argv)
     return RunGuiBenchmarks(
         argc, argv,
         [] {
-            {
-                wxLogNull quiet; // no target, no settings
-                frame = new BXFrame(nullptr);
-            }
-            frame->SetSize(1200, 900);
-            frame->Show();
-            for (int i = 0; i < 20; ++i)
-                wxTheApp->Yield();
+            frame = NewBenchFrame();
             worksheet = BuildWorksheet(10000);
         },
-        [] {
-            frame->BlockRoot.DeleteTree();
-            frame->ToolDeleteAll();
-            frame->Destroy();
-            wxTheApp->Yield();
-        });
+        [] { CloseBenchFrame(frame); });
 }
