@@ -41,20 +41,25 @@ Line NextLine(const wxString& text, size_t& pos)
     return line;
 }
 
-// The tab-separated fields of a line, empty fields kept.
-void SplitFields(const wxString& text, const Line& line, std::vector<wxString>& fields)
+// The tab-separated fields of a line, empty fields kept; returns their count. The strings of
+// earlier lines are refilled in place (and never shrunk away), so a long worksheet is read
+// without a new string per field.
+size_t SplitFields(const wxString& text, const Line& line, std::vector<wxString>& fields)
 {
-    fields.clear();
+    size_t count = 0;
     size_t start = line.begin;
     for (;;) {
         size_t tab = text.find('\t', start);
         if (tab == wxString::npos || tab > line.end)
             tab = line.end;
-        fields.push_back(text.substr(start, tab - start));
+        if (count == fields.size())
+            fields.emplace_back();
+        fields[count++].assign(text, start, tab - start);
         if (tab >= line.end)
             break;
         start = tab + 1;
     }
+    return count;
 }
 
 bool HasTab(const wxString& text, const Line& line)
@@ -74,8 +79,7 @@ void SkipSubtrees(const wxString& text, size_t& pos, long long count)
         --pending;
         if (!HasTab(text, line))
             continue;
-        SplitFields(text, line, fields);
-        if (fields.size() < 3)
+        if (SplitFields(text, line, fields) < 3)
             continue;
         const long long children = ReadWholeNumber(fields[2]);
         if (children > 0) {
@@ -97,8 +101,8 @@ Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size
     if (!HasTab(text, line))
         return nullptr;
 
-    SplitFields(text, line, fields);
-    if (fields.size() < 3)
+    const size_t count = SplitFields(text, line, fields);
+    if (count < 3)
         return nullptr;
 
     const int id = ClampToInt(ReadWholeNumber(fields[0]));
@@ -114,10 +118,12 @@ Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size
     }
 
     Block* block = new Block(wxPoint(x, y), tool, true);
-    for (size_t k = 3; k < fields.size(); ++k) {
+    for (size_t k = 3; k < count; ++k) {
         wxString& v = fields[k];
-        if (v.length() > 1 && v[0] == '"' && v.Last() == '"')
-            v = v.substr(1, v.length() - 2);
+        if (v.length() > 1 && v[0] == '"' && v.Last() == '"') {
+            v.erase(v.length() - 1);
+            v.erase(0, 1);
+        }
         block->SetParameter((unsigned)(k - 3), v);
     }
     return block;
