@@ -145,9 +145,11 @@ void BXFrame::BeginDragImage(const wxBitmap& picture)
 {
     DragImage = new wxGenericDragImage(picture);
     DragImage->BeginDrag(DragHotspot, this, DragImageOnScreen);
-    DragImage->Show();
+    // Placed before it is shown, so that the picture is drawn once, at the pointer: moving a shown
+    // drag picture draws it anew, which costs much for the picture of a large subtree.
     SetDragBackOrigin();
     DragImage->Move(DragBackTarget);
+    DragImage->Show();
 }
 
 // ---------------------------------------------------------------------------------------------
