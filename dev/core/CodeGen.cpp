@@ -414,7 +414,9 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
         if (idx < 0 || idx >= (int)tool->pmask.GetCount())
             continue;
         int type = tool->ParameterType(idx);
-        const wxString v = FormatValue(block->GetParameter((unsigned)idx), &type);
+        static const wxString none;
+        const wxString& param = (size_t)idx < block->m_params.GetCount() ? block->m_params[idx] : none;
+        const wxString v = FormatValue(param, &type);
         if (text.StartsWith(L"$var")) {
             result = v;
             isResult.back() = true;
