@@ -6,6 +6,7 @@
 #include <wx/debug.h>
 #include <wx/textfile.h>
 
+#include <cwctype>
 #include <unordered_map>
 #include <vector>
 
@@ -20,9 +21,19 @@ wxArrayInt varflags;
 // Rebuilt by every function that changes the names.
 std::unordered_map<std::wstring, int> fieldIndex;
 
+// The lower-case form Lower() gives, built straight into out: looked up for every value written.
+void FoldInto(const wxString& v, std::wstring& out)
+{
+    out.assign(v.wc_str(), v.length());
+    for (wchar_t& c : out)
+        c = (wchar_t)towlower(c);
+}
+
 std::wstring Folded(const wxString& v)
 {
-    return v.Lower().ToStdWstring();
+    std::wstring out;
+    FoldInto(v, out);
+    return out;
 }
 
 void IndexStoreFields()
@@ -351,7 +362,9 @@ int StoreFieldIndex(const wxString& v)
 {
     if (v.empty())
         return -1;
-    const auto found = fieldIndex.find(Folded(v));
+    static std::wstring key; // kept between calls, so that a lookup allocates nothing
+    FoldInto(v, key);
+    const auto found = fieldIndex.find(key);
     if (found == fieldIndex.end())
         return -1;
     // Folding is a cheap first test; the table's own comparison decides.
