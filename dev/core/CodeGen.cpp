@@ -405,32 +405,39 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
     // its occurrences take that value. Only the template is scanned: inserted values are never
     // searched for placeholders. A placeholder that names no parameter is left as written.
     const std::vector<Token> tokens = ScanPlaceholders(tpl);
-    std::vector<wxString> names;  // distinct placeholder texts
+    // Placeholders are compared where they stand in the template: this runs for every block.
+    std::vector<Token> names;     // distinct placeholder texts
     std::vector<wxString> values; // their replacement
     std::vector<bool> isResult;   // replaced by the result field at the end
+    names.reserve(tokens.size());
+    values.reserve(tokens.size());
     std::vector<size_t> tokenValue(tokens.size());
     wxString result;
     for (size_t t = 0; t < tokens.size(); ++t) {
-        const wxString text = tpl.substr(tokens[t].begin, tokens[t].end - tokens[t].begin);
+        const Token& token = tokens[t];
+        const size_t length = token.end - token.begin;
         size_t k = 0;
-        while (k < names.size() && names[k] != text)
+        while (k < names.size() &&
+               !(names[k].end - names[k].begin == length &&
+                 tpl.compare(names[k].begin, length, tpl, token.begin, length) == 0))
             ++k;
         tokenValue[t] = k;
         if (k < names.size())
             continue;
-        names.push_back(text);
-        values.push_back(text);
+        names.push_back(token);
+        values.push_back(tpl.substr(token.begin, length));
         isResult.push_back(false);
 
-        const wxString name = text.Mid(1);
-        const int idx = name.empty() ? -1 : tool->ParameterIndex(name);
+        const int idx =
+            length < 2 ? -1 : tool->ParameterIndex(tpl.substr(token.begin + 1, length - 1));
         if (idx < 0 || idx >= (int)tool->pmask.GetCount())
             continue;
         int type = tool->ParameterType(idx);
         static const wxString none;
-        const wxString& param = (size_t)idx < block->m_params.GetCount() ? block->m_params[idx] : none;
+        const wxString& param =
+            (size_t)idx < block->m_params.GetCount() ? block->m_params[idx] : none;
         const wxString v = FormatValue(param, &type);
-        if (text.StartsWith(L"$var")) {
+        if (length >= 4 && tpl.compare(token.begin, 4, L"$var") == 0) {
             result = v;
             isResult.back() = true;
             continue;
