@@ -15,13 +15,14 @@
 namespace
 {
 
-const char* const kConflict = "Another event exists which conflicts with this one";
-const char* const kEmpty = "The parameter must not be empty";
-const char* const kFieldNeverSet = "The field for the file is never set";
-const char* const kNoFile = "The referenced file does not exist";
-const char* const kBadFieldName =
+// Made once: a message is set on every failing block in every check.
+const wxString kConflict = "Another event exists which conflicts with this one";
+const wxString kEmpty = "The parameter must not be empty";
+const wxString kFieldNeverSet = "The field for the file is never set";
+const wxString kNoFile = "The referenced file does not exist";
+const wxString kBadFieldName =
     "Invalid name for a store field (or \"variable\"\nonly letters, digits and \"_\" can be used)";
-const char* const kNotNumberOrName = "Not a valid number, and not a valid name for a store field";
+const wxString kNotNumberOrName = "Not a valid number, and not a valid name for a store field";
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <wx/filefn.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -24,6 +25,24 @@ const wxString NameVar = "var", NameEvent = "event", NameAction = "action", Name
 bool SameName(const wxString& text, const wxString& name)
 {
     return text.length() == name.length() && text.IsSameAs(name, false);
+}
+
+// Whether `count` characters of text from `from` equal those of name from 0, case folded as
+// IsSameAs(..., false) folds them. Compares in place: keys are matched for every value generated.
+bool SameFolded(const wxString& text, size_t from, const wxString& name, size_t count)
+{
+    const wxStringCharType* a = text.wx_str() + from;
+    const wxStringCharType* b = name.wx_str();
+    for (size_t i = 0; i < count; ++i)
+        if (a[i] != b[i] && towlower(a[i]) != towlower(b[i]))
+            return false;
+    return true;
+}
+
+// Where a key starts once its hidden or required mark is skipped, as CleanKey drops it.
+size_t KeyStart(const wxString& key)
+{
+    return key.length() > 1 && (key[0] == '*' || key[0] == '!') ? 1 : 0;
 }
 
 wxArrayString& SystemFuncs()
@@ -74,16 +93,21 @@ wxString CleanKey(const wxString& text)
     return text;
 }
 
-bool IsVarKey(const wxString& key) { return SameName(CleanKey(key).Left(3), NameVar); }
+bool IsVarKey(const wxString& key)
+{
+    const size_t from = KeyStart(key);
+    return key.length() - from >= NameVar.length() &&
+           SameFolded(key, from, NameVar, NameVar.length());
+}
 
 int MaskParameterType(const wxString& m, const wxString& k)
 {
     if (StartsWithNumber(m))
         return PT_NUMBER;
-    if (m.StartsWith("*"))
+    if (!m.empty() && m[0] == '*')
         return PT_FILE;
     if (m.Find('>') > 0) {
-        if (!m.StartsWith("_"))
+        if (m[0] != '_')
             return PT_LIST;
         // Any item after the first that starts with a number makes it a store-field-or-number
         // mask; an empty item ends the scan. Walked in place: this runs for every value written.
@@ -114,9 +138,12 @@ ToolInfo* ToolInfo::Find(int wanted) const
 
 int ToolInfo::ParameterIndex(const wxString& name) const
 {
-    for (size_t n = 0; n < pkey.GetCount(); ++n)
-        if (CleanKey(pkey[n]).IsSameAs(name, false))
+    for (size_t n = 0; n < pkey.GetCount(); ++n) {
+        const wxString& key = pkey[n];
+        const size_t from = KeyStart(key);
+        if (key.length() - from == name.length() && SameFolded(key, from, name, name.length()))
             return (int)n;
+    }
     return -1;
 }
 

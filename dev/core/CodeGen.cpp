@@ -6,6 +6,7 @@
 #include <wx/debug.h>
 #include <wx/textfile.h>
 
+#include <cwctype>
 #include <unordered_map>
 #include <vector>
 
@@ -20,9 +21,19 @@ wxArrayInt varflags;
 // Rebuilt by every function that changes the names.
 std::unordered_map<std::wstring, int> fieldIndex;
 
+// The lower-case form Lower() gives, built straight into out: looked up for every value written.
+void FoldInto(const wxString& v, std::wstring& out)
+{
+    out.assign(v.wc_str(), v.length());
+    for (wchar_t& c : out)
+        c = (wchar_t)towlower(c);
+}
+
 std::wstring Folded(const wxString& v)
 {
-    return v.Lower().ToStdWstring();
+    std::wstring out;
+    FoldInto(v, out);
+    return out;
 }
 
 void IndexStoreFields()
@@ -351,7 +362,9 @@ int StoreFieldIndex(const wxString& v)
 {
     if (v.empty())
         return -1;
-    const auto found = fieldIndex.find(Folded(v));
+    static std::wstring key; // kept between calls, so that a lookup allocates nothing
+    FoldInto(v, key);
+    const auto found = fieldIndex.find(key);
     if (found == fieldIndex.end())
         return -1;
     // Folding is a cheap first test; the table's own comparison decides.
@@ -392,30 +405,39 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
     // its occurrences take that value. Only the template is scanned: inserted values are never
     // searched for placeholders. A placeholder that names no parameter is left as written.
     const std::vector<Token> tokens = ScanPlaceholders(tpl);
-    std::vector<wxString> names;  // distinct placeholder texts
+    // Placeholders are compared where they stand in the template: this runs for every block.
+    std::vector<Token> names;     // distinct placeholder texts
     std::vector<wxString> values; // their replacement
     std::vector<bool> isResult;   // replaced by the result field at the end
+    names.reserve(tokens.size());
+    values.reserve(tokens.size());
     std::vector<size_t> tokenValue(tokens.size());
     wxString result;
     for (size_t t = 0; t < tokens.size(); ++t) {
-        const wxString text = tpl.substr(tokens[t].begin, tokens[t].end - tokens[t].begin);
+        const Token& token = tokens[t];
+        const size_t length = token.end - token.begin;
         size_t k = 0;
-        while (k < names.size() && names[k] != text)
+        while (k < names.size() &&
+               !(names[k].end - names[k].begin == length &&
+                 tpl.compare(names[k].begin, length, tpl, token.begin, length) == 0))
             ++k;
         tokenValue[t] = k;
         if (k < names.size())
             continue;
-        names.push_back(text);
-        values.push_back(text);
+        names.push_back(token);
+        values.push_back(tpl.substr(token.begin, length));
         isResult.push_back(false);
 
-        const wxString name = text.Mid(1);
-        const int idx = name.empty() ? -1 : tool->ParameterIndex(name);
+        const int idx =
+            length < 2 ? -1 : tool->ParameterIndex(tpl.substr(token.begin + 1, length - 1));
         if (idx < 0 || idx >= (int)tool->pmask.GetCount())
             continue;
         int type = tool->ParameterType(idx);
-        const wxString v = FormatValue(block->GetParameter((unsigned)idx), &type);
-        if (text.StartsWith(L"$var")) {
+        static const wxString none;
+        const wxString& param =
+            (size_t)idx < block->m_params.GetCount() ? block->m_params[idx] : none;
+        const wxString v = FormatValue(param, &type);
+        if (length >= 4 && tpl.compare(token.begin, 4, L"$var") == 0) {
             result = v;
             isResult.back() = true;
             continue;
