@@ -63,7 +63,12 @@ bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
         return false;
 
     if (snapshot) {
-        std::string text = UndoSnapshots::Encode(SerializeAll(false));
+        // Encoded straight from the written text: a worksheet of thousands of blocks is never
+        // copied into a second wide string on its way to the list.
+        std::wstring worksheet;
+        SerializeListTo(worksheet, BlockRoot.m_next);
+        std::string text = UndoSnapshots::Encode(worksheet.data(), worksheet.size());
+        worksheet = std::wstring();
         undo_index = std::clamp(undo_index, 0, (int)undolist.GetCount());
         if ((size_t)undo_index < undolist.GetCount()) {
             // A new step after Undo drops the steps that could have been redone.

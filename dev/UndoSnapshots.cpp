@@ -24,10 +24,14 @@ size_t UndoSnapshots::Bytes() const
 // a strict converter would refuse such a text and the snapshot would be lost.
 std::string UndoSnapshots::Encode(const wxString& text)
 {
+    return Encode(text.wc_str(), text.length());
+}
+
+std::string UndoSnapshots::Encode(const wchar_t* p, size_t n)
+{
     std::string out;
-    out.reserve(text.length() + text.length() / 16);
-    const wchar_t* p = text.wc_str();
-    for (size_t i = 0, n = text.length(); i < n; ++i) {
+    out.reserve(n + n / 16);
+    for (size_t i = 0; i < n; ++i) {
         const uint32_t c = (uint32_t)p[i];
         if (c < 0x80) {
             out += (char)c;

@@ -28,6 +28,7 @@ public:
     size_t Bytes() const;
 
     static std::string Encode(const wxString& text);
+    static std::string Encode(const wchar_t* text, size_t length);
     static wxString Decode(const std::string& text);
 
 private:
