@@ -99,23 +99,9 @@ protected:
         return wxWindow::FindWindowById(Id(category, key), frame);
     }
 
-    // Pointer steps through the simulator; positions in a window's client coordinates.
-    void MoveTo(wxWindow* window, const wxPoint& to, int steps = 8)
-    {
-        wxUIActionSimulator sim;
-        const wxPoint b = window->ClientToScreen(to);
-        const wxPoint a = wxGetMousePosition();
-        for (int i = 1; i <= steps; ++i) {
-            sim.MouseMove(a + (b - a) * i / steps);
-            PumpFor(15);
-        }
-        WaitFor([&] { return wxGetMousePosition() == b; }, 1000);
-        PumpFor(20);
-    }
-
     void Press(wxWindow* window, const wxPoint& at, int button = wxMOUSE_BTN_LEFT)
     {
-        MoveTo(window, at, 1);
+        MoveInSteps(window, at, 1);
         wxUIActionSimulator sim;
         sim.MouseDown(button);
         held = true;
@@ -150,7 +136,7 @@ protected:
         ASSERT_NE(entry, nullptr) << category << ":" << key;
         Press(entry, wxPoint(20, 10));
         ASSERT_NE(frame->DragImage, nullptr) << "a press on a palette entry starts a drag";
-        MoveTo(sheet, OnSheet(topLeft + wxPoint(20, 10)));
+        MoveInSteps(sheet, OnSheet(topLeft + wxPoint(20, 10)));
         Release();
     }
 
@@ -194,11 +180,11 @@ TEST_F(DragDrop, ThePaletteDragImageIsVisibleWhileDragging)
     Press(entry, wxPoint(20, 10));
     ASSERT_NE(frame->DragImage, nullptr);
     const wxPoint at(300, 300);
-    MoveTo(sheet, at);
+    MoveInSteps(sheet, at);
     const wxImage pic = frame->ToolList.Find(Id("action", "Say"))->image->ConvertToImage();
     const wxPoint corner = frame->ScreenToClient(sheet->ClientToScreen(at)) - wxPoint(20, 10);
     EXPECT_TRUE(ShowsPicture(pic, corner));
-    MoveTo(sheet, wxPoint(-200, 200), 3);
+    MoveInSteps(sheet, wxPoint(-200, 200), 3);
     Release();
     EXPECT_TRUE(Idle());
 }
@@ -382,7 +368,7 @@ TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
         wxWindow* entry = Entry(c.category, c.key);
         ASSERT_NE(entry, nullptr);
         Press(entry, wxPoint(20, 10));
-        MoveTo(sheet, OnSheet(c.topLeft + wxPoint(20, 10)));
+        MoveInSteps(sheet, OnSheet(c.topLeft + wxPoint(20, 10)));
         EXPECT_EQ(frame->InsertMarkPos, c.mark);
         if (c.mark != wxPoint(-1, -1)) {
             // An opaque pixel of the mark outside the drag image shows on screen 24 px lower.
@@ -403,7 +389,7 @@ TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
             EXPECT_TRUE(checked);
         }
         // Let go partly left of the worksheet: refused without a tip.
-        MoveTo(sheet, OnSheet(wxPoint(-10, 250)), 3);
+        MoveInSteps(sheet, OnSheet(wxPoint(-10, 250)), 3);
         Release();
         ASSERT_TRUE(Idle());
         EXPECT_EQ(Text(), Base());
@@ -434,7 +420,7 @@ protected:
         Press(sheet, OnSheet(from));
         if (copy)
             HoldCtrl();
-        MoveTo(sheet, OnSheet(to), 12);
+        MoveInSteps(sheet, OnSheet(to), 12);
         Release();
         if (copy)
             ReleaseButtons();
@@ -457,7 +443,7 @@ TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
     const wxImage sayPicture = button->m_childroot->m_next->m_next->m_bitmap->ConvertToImage();
     // Press on "print" 10 px in and 20 px down (below its value boxes): the hotspot is (10, 20).
     Press(sheet, OnSheet(wxPoint(418, 138)));
-    MoveTo(sheet, OnSheet(wxPoint(418, 160)), 6);
+    MoveInSteps(sheet, OnSheet(wxPoint(418, 160)), 6);
     ASSERT_NE(frame->DragImage, nullptr);
     EXPECT_EQ(frame->DragHotspot, wxPoint(10, 20));
     EXPECT_TRUE(ShowsPicture(sayPicture, frame->ScreenToClient(sheet->ClientToScreen(
@@ -467,7 +453,7 @@ TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
     EXPECT_EQ(button->m_bitmap->GetHeight(), before - 26) << "and its parent shrank at once";
     EXPECT_EQ(frame->FocusBlock, nullptr);
     // Onto the header of the "if": the hot point (image x + 79, image y) at (480, 85).
-    MoveTo(sheet, OnSheet(wxPoint(401 + 10, 85 + 20)), 8);
+    MoveInSteps(sheet, OnSheet(wxPoint(401 + 10, 85 + 20)), 8);
     Release();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Shape(Text()).ToStdString(), (S(kButton, 400, 48, 1) + S(kIf, 8, 26, 1) +
@@ -507,7 +493,7 @@ TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
     Load(nested);
     Block* button = frame->BlockRoot.m_next;
     Press(sheet, OnSheet(wxPoint(418, 94)));
-    MoveTo(sheet, OnSheet(wxPoint(200, 300)), 10);
+    MoveInSteps(sheet, OnSheet(wxPoint(200, 300)), 10);
     ASSERT_NE(frame->DragImage, nullptr);
     EXPECT_EQ(button->ChildCount(), 0);
     EXPECT_EQ(Shape(frame->DragBlockData).ToStdString(),
@@ -536,7 +522,7 @@ TEST_F(Moves, ADragWhosePointerIsTakenAwayFliesBack)
 {
     Load(WithValue());
     Press(sheet, OnSheet(wxPoint(418, 138)));
-    MoveTo(sheet, OnSheet(wxPoint(411, 105)), 8);
+    MoveInSteps(sheet, OnSheet(wxPoint(411, 105)), 8);
     ASSERT_NE(frame->DragImage, nullptr);
     ASSERT_NE(frame->InsertMarkPos, wxPoint(-1, -1));
     wxMouseCaptureLostEvent lost(frame->GetId());
@@ -555,7 +541,7 @@ TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
     Load(WithValue());
     ASSERT_FALSE(frame->Modified);
     Press(sheet, OnSheet(wxPoint(418, 138)));
-    MoveTo(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
+    MoveInSteps(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
     Release();
     ASSERT_NE(frame->DragImage, nullptr) << "it flies into the palette";
     const wxRect book(frame->ScreenToClient(frame->m_notebook->GetScreenPosition()),
@@ -572,7 +558,7 @@ TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
     frame->Modified = false;
     Press(sheet, OnSheet(wxPoint(418, 138)));
     HoldCtrl();
-    MoveTo(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
+    MoveInSteps(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
     Release();
     ReleaseButtons();
     ASSERT_TRUE(Idle());
@@ -596,7 +582,7 @@ TEST_F(Moves, ABlockLetGoOverThePaletteNeverLandsOnTheScrolledAwayWorksheet)
 
     wxWindow* entry = Entry("action", "Say");
     Press(entry, wxPoint(20, 10));
-    MoveTo(frame->m_notebook, over, 10);
+    MoveInSteps(frame->m_notebook, over, 10);
     EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
     Release();
     EXPECT_EQ(frame->PendingTip, "");
@@ -619,9 +605,9 @@ TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)
 {
     Load(WithValue());
     Press(sheet, OnSheet(wxPoint(418, 138)));
-    MoveTo(sheet, OnSheet(wxPoint(418 + 14, 138)), 7);
+    MoveInSteps(sheet, OnSheet(wxPoint(418 + 14, 138)), 7);
     EXPECT_EQ(frame->DragImage, nullptr) << "14 px: 196 squared pixels";
-    MoveTo(sheet, OnSheet(wxPoint(418 + 15, 138)), 1);
+    MoveInSteps(sheet, OnSheet(wxPoint(418 + 15, 138)), 1);
     EXPECT_NE(frame->DragImage, nullptr) << "15 px: 225 squared pixels";
     Release();
     ASSERT_TRUE(Idle());
@@ -630,13 +616,13 @@ TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)
     // The right button after a left click on the block does not drag it.
     Click(sheet, OnSheet(wxPoint(418, 138)));
     Press(sheet, OnSheet(wxPoint(418, 138)), wxMOUSE_BTN_RIGHT);
-    MoveTo(sheet, OnSheet(wxPoint(450, 170)), 6);
+    MoveInSteps(sheet, OnSheet(wxPoint(450, 170)), 6);
     EXPECT_EQ(frame->DragImage, nullptr);
     Release();
     // Nor does a left press that began outside the worksheet and slid onto it.
     Press(frame->m_notebook, wxPoint(60, 200));
-    MoveTo(sheet, OnSheet(wxPoint(418, 138)), 6);
-    MoveTo(sheet, OnSheet(wxPoint(450, 170)), 6);
+    MoveInSteps(sheet, OnSheet(wxPoint(418, 138)), 6);
+    MoveInSteps(sheet, OnSheet(wxPoint(450, 170)), 6);
     EXPECT_EQ(frame->DragImage, nullptr);
     Release();
     EXPECT_EQ(Text(), WithValue());
@@ -652,7 +638,7 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
 
     wxWindow* entry = Entry("action", "Say");
     Press(entry, wxPoint(20, 10));
-    MoveTo(sheet, OnSheet(wxPoint(300, 300)), 6);
+    MoveInSteps(sheet, OnSheet(wxPoint(300, 300)), 6);
     ASSERT_NE(frame->DragImage, nullptr);
     const int during = frame->undo_index;
     for (int id : std::initializer_list<int>{wxID_UNDO, wxID_REDO, wxID_NEW, wxID_OPEN, wxID_SAVE,
@@ -695,14 +681,14 @@ TEST_F(Moves, TheMiddleButtonPansButNeverBeforeTheStart)
     Press(sheet, wxPoint(300, 300), wxMOUSE_BTN_MIDDLE);
     EXPECT_EQ(frame->ScrollDragStart, wxPoint(300, 300));
     EXPECT_EQ(frame->ScrollDragView, wxPoint(20, 20));
-    MoveTo(sheet, wxPoint(250, 260), 5);
+    MoveInSteps(sheet, wxPoint(250, 260), 5);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(20 + 50 / 5, 20 + 40 / 5));
-    MoveTo(sheet, wxPoint(600, 500), 5);
+    MoveInSteps(sheet, wxPoint(600, 500), 5);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0)) << "300 px to the right would be -40";
     Release();
     EXPECT_EQ(frame->ScrollDragStart, wxPoint(-1, -1));
     EXPECT_EQ(frame->ScrollDragView, wxPoint(-1, -1));
-    MoveTo(sheet, wxPoint(200, 200), 5);
+    MoveInSteps(sheet, wxPoint(200, 200), 5);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
 }
 
@@ -711,11 +697,11 @@ TEST_F(Moves, AWarningTriangleExplainsItself)
     Load(WithValue());
     Block* say = frame->BlockRoot.m_next->m_childroot->m_next->m_next;
     ASSERT_EQ(say->GetId(), kSay);
-    MoveTo(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
+    MoveInSteps(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
     EXPECT_EQ(frame->TipWindow, nullptr) << "no text, no tip";
-    MoveTo(sheet, OnSheet(wxPoint(200, 300)), 4);
+    MoveInSteps(sheet, OnSheet(wxPoint(200, 300)), 4);
     say->m_error = "Value missing";
-    MoveTo(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
+    MoveInSteps(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
     EXPECT_TRUE(WaitFor([&] { return frame->TipWindow != nullptr; }, 1000));
 }
 

@@ -45,19 +45,6 @@ protected:
         DesignerTest::TearDown();
     }
 
-    void MoveTo(wxWindow* window, const wxPoint& to, int steps = 8)
-    {
-        wxUIActionSimulator sim;
-        const wxPoint b = window->ClientToScreen(to);
-        const wxPoint a = wxGetMousePosition();
-        for (int i = 1; i <= steps; ++i) {
-            sim.MouseMove(a + (b - a) * i / steps);
-            PumpFor(15);
-        }
-        WaitFor([&] { return wxGetMousePosition() == b; }, 1000);
-        PumpFor(20);
-    }
-
     wxPoint OnSheet(const wxPoint& pt) const { return sheet->CalcScrolledPosition(pt); }
 
     // Drags a kind from its palette page so that the drag image's top-left corner is let go at
@@ -71,12 +58,12 @@ protected:
         PumpFor(50);
         wxWindow* entry = wxWindow::FindWindowById(KindIdentifier(category, key), frame);
         ASSERT_NE(entry, nullptr) << category << ":" << key;
-        MoveTo(entry, wxPoint(20, 10), 1);
+        MoveInSteps(entry, wxPoint(20, 10), 1);
         wxUIActionSimulator sim;
         sim.MouseDown();
         PumpFor(30);
         ASSERT_NE(frame->DragImage, nullptr) << "a press on a palette entry starts a drag";
-        MoveTo(sheet, OnSheet(topLeft + wxPoint(20, 10)));
+        MoveInSteps(sheet, OnSheet(topLeft + wxPoint(20, 10)));
         sim.MouseUp();
         PumpFor(30);
         ASSERT_TRUE(WaitFor([&] { return frame->DragImage == nullptr; }, 3000));

@@ -14,7 +14,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-namespace guitest {
+namespace guitest
+{
 
 void Pump()
 {
@@ -48,7 +49,10 @@ void PumpFor(int ms)
 
 // ---------------------------------------------------------------------------------------------
 
-ModalAnswers::ModalAnswers() { Register(); }
+ModalAnswers::ModalAnswers()
+{
+    Register();
+}
 ModalAnswers::~ModalAnswers()
 {
     Unregister();
@@ -127,7 +131,8 @@ ChooserAnswers& ChooserAnswers::Then(const wxString& path)
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 void MoveTo(wxUIActionSimulator& sim, wxWindow* window, const wxPoint& pos)
 {
@@ -179,6 +184,21 @@ void Drag(wxWindow* from, const wxPoint& fromPos, wxWindow* to, const wxPoint& t
     }
     sim.MouseUp();
     PumpFor(30);
+}
+
+void MoveInSteps(wxWindow* window, const wxPoint& to, int steps)
+{
+    wxUIActionSimulator sim;
+    const wxPoint b = window->ClientToScreen(to);
+    const wxPoint a = wxGetMousePosition();
+    if (steps < 1)
+        steps = 1;
+    for (int i = 1; i <= steps; ++i) {
+        sim.MouseMove(a + (b - a) * i / steps);
+        PumpFor(15);
+    }
+    WaitFor([&] { return wxGetMousePosition() == b; }, 1000);
+    PumpFor(20);
 }
 
 void PressKey(int keycode, int modifiers)

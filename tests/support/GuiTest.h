@@ -15,7 +15,8 @@
 class wxWindow;
 class wxDialog;
 
-namespace guitest {
+namespace guitest
+{
 
 // Runs pending events, idle handlers and deferred deletions once.
 void Pump();
@@ -85,7 +86,11 @@ void MoveMouse(wxWindow* window, const wxPoint& pos);
 void Click(wxWindow* window, const wxPoint& pos, int button = wxMOUSE_BTN_LEFT);
 void DoubleClick(wxWindow* window, const wxPoint& pos);
 // A drag in `steps` small moves, so that every motion handler sees the way.
-void Drag(wxWindow* from, const wxPoint& fromPos, wxWindow* to, const wxPoint& toPos, int steps = 10);
+void Drag(wxWindow* from, const wxPoint& fromPos, wxWindow* to, const wxPoint& toPos,
+          int steps = 10);
+// The pointer moved from where it is in `steps` small moves (buttons as they are), then awaited
+// at its goal.
+void MoveInSteps(wxWindow* window, const wxPoint& to, int steps = 8);
 void PressKey(int keycode, int modifiers = wxMOD_NONE);
 void TypeText(const char* text);
 
