@@ -1,0 +1,202 @@
+#include "ReplacingFile.h"
+
+#include <wx/log.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += (size_t)n;
+    }
+    return true;
+}
+
+// The file that is replaced: a symbolic link is followed to the file it names.
+bool ResolveTarget(const std::string& path, std::string* target)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        *target = path;
+        return true;
+    }
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return false;
+    *target = resolved;
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
+}
+
+// Makes the rename in the folder of path durable.
+void SyncFolder(const std::string& path)
+{
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The pattern of the temporary name: the file's name and ".XXXXXX", the name cut (never inside a
+// UTF-8 character) so that the whole fits the longest name the folder allows and the longest
+// path. A valid name of 249 to 255 bytes must not make every write fail.
+std::string TempPattern(const std::string& target)
+{
+    static const char suffix[] = ".XXXXXX";
+    const size_t suffixLength = sizeof suffix - 1;
+    const size_t slash = target.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    long longest = ::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = NAME_MAX;
+    size_t room = (size_t)longest > suffixLength ? (size_t)longest - suffixLength : 0;
+    const size_t pathRoom = PATH_MAX - 1 - suffixLength;
+    room = std::min(room, pathRoom > nameAt ? pathRoom - nameAt : 0);
+    size_t keep = std::min(target.size() - nameAt, room);
+    if (keep < target.size() - nameAt)
+        while (keep > 0 && ((unsigned char)target[nameAt + keep] & 0xC0) == 0x80)
+            --keep;
+    return target.substr(0, nameAt + keep) + suffix;
+}
+
+} // namespace
+
+ReplacingFile::~ReplacingFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
+}
+
+bool ReplacingFile::Fail(const char* what, int error)
+{
+    m_error = wxString::Format("Could not %s '%s': %s.", what, m_path,
+                               wxSysErrorMsgStr((unsigned long)error));
+    return false;
+}
+
+bool ReplacingFile::Create(const wxString& path)
+{
+    m_path = path;
+    const std::string name(path.fn_str());
+    if (name.empty())
+        return Fail("write the file", path.empty() ? ENOENT : EILSEQ);
+    if (!ResolveTarget(name, &m_target))
+        return Fail("write the file", errno);
+    struct stat st;
+    if (::stat(m_target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return Fail("write the file", EISDIR);
+        m_mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        m_mode = 0666 & ~mask;
+    }
+    std::string temp = TempPattern(m_target);
+    m_fd = ::mkostemp(&temp[0], O_CLOEXEC);
+    if (m_fd < 0)
+        return Fail("create a file beside", errno);
+    m_temp = temp;
+    // Set now, so that a writer that rewrites the file by its name keeps them too; set after
+    // creation, so that the mask takes nothing from an existing file's own.
+    if (::fchmod(m_fd, m_mode) != 0)
+        return Fail("write the file", errno);
+    return true;
+}
+
+bool ReplacingFile::Write(const void* data, size_t size)
+{
+    if (m_fd < 0)
+        return Fail("write the file", EBADF);
+    if (!WriteAll(m_fd, (const char*)data, size))
+        return Fail("write the file", errno);
+    return true;
+}
+
+bool ReplacingFile::CopyFrom(const wxString& source)
+{
+    if (m_fd < 0)
+        return Fail("write the file", EBADF);
+    const std::string name(source.fn_str());
+    const int in = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) {
+        m_error =
+            wxString::Format("Could not read the file '%s': %s.", source,
+                             wxSysErrorMsgStr((unsigned long)(name.empty() ? ENOENT : errno)));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        m_error =
+            wxString::Format("Could not read the file '%s': it is not a regular file.", source);
+        return false;
+    }
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(in);
+            m_error = wxString::Format("Could not read the file '%s': %s.", source,
+                                       wxSysErrorMsgStr((unsigned long)error));
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!Write(buf, (size_t)n)) {
+            ::close(in);
+            return false;
+        }
+    }
+    ::close(in);
+    return true;
+}
+
+bool ReplacingFile::Commit()
+{
+    if (m_fd < 0 || m_temp.empty())
+        return Fail("write the file", EBADF);
+    bool ok = ::fsync(m_fd) == 0;
+    int error = errno;
+    if (::close(m_fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    m_fd = -1;
+    if (!ok)
+        return Fail("write the file", error);
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        return Fail("replace the file", errno);
+    m_temp.clear();
+    SyncFolder(m_target);
+    return true;
+}
