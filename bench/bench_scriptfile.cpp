@@ -1,13 +1,23 @@
 // Script files of large worksheets: SaveScript (every generation pass and the file written) and
-// LoadScript followed by reading the records back into blocks.
+// LoadScript followed by reading the records back into blocks; LoadScript of very large files
+// that are no scripts, with the memory each load takes at its peak.
 #include "CodeGen.h"
 #include "CodeGenTarget.h"
 #include "ScriptFile.h"
 #include "Serialize.h"
 
 #include <benchmark/benchmark.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/init.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -85,6 +95,90 @@ wxString BenchPath()
     return dir + "/bench.zlk";
 }
 
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), 0 when missing.
+long StatusKiB(const char* field)
+{
+    long value = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t n = std::strlen(field);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+                value = std::atol(line + n + 1);
+        std::fclose(f);
+    }
+    return value;
+}
+
+// The memory that `work` takes at its peak beyond what the process held before, in MiB: the rise
+// of the resident high-water mark of a child process that first hands the free memory of its heap
+// back to the system (so that memory freed by earlier work cannot serve again unseen) and then
+// resets the mark to its size.
+double PeakMiB(const std::function<void()>& work)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        ::malloc_trim(0);
+        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+        const long before = StatusKiB("VmRSS");
+        work();
+        const double mib = (double)(StatusKiB("VmHWM") - before) / 1024.0;
+        if (::write(out[1], &mib, sizeof mib) != (ssize_t)sizeof mib)
+            _exit(1);
+        _exit(0);
+    }
+    ::close(out[1]);
+    double mib = -1;
+    if (child < 0 || ::read(out[0], &mib, sizeof mib) != (ssize_t)sizeof mib)
+        mib = -1;
+    ::close(out[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return mib;
+}
+
+// A file of `megabytes` MB made of `line` repeated, written once per process.
+wxString LargeFile(const char* name, const std::string& line, size_t megabytes)
+{
+    const wxString path = BenchPath().BeforeLast('/') + "/" + name;
+    if (wxFileExists(path))
+        return path;
+    wxFFile f(path, "wb");
+    std::string block;
+    while (block.size() + line.size() <= (1u << 20))
+        block += line;
+    block.append((1u << 20) - block.size(), '\n');
+    for (size_t n = 0; n < megabytes; ++n)
+        f.Write(block.data(), block.size());
+    return path;
+}
+
+// LoadScript of a large file that holds no data area (so nothing is kept): the time, the file's
+// size and the peak memory of one load.
+void BM_LoadLargeFile(benchmark::State& state, const char* name, const std::string& line,
+                      size_t megabytes)
+{
+    const wxString path = LargeFile(name, line, megabytes);
+    for (auto _ : state) {
+        wxString notes;
+        const wxString loaded = LoadScript(path, &notes);
+        if (!loaded.empty())
+            state.SkipWithError("the file holds no data area, yet something was read");
+    }
+    state.counters["MB"] = (double)megabytes * (1 << 20) / 1e6;
+    state.counters["peak_MiB"] = PeakMiB([&] {
+        wxString notes;
+        benchmark::DoNotOptimize(LoadScript(path, &notes));
+    });
+}
+
 void BM_SaveScript(benchmark::State& state)
 {
     CodeGenTarget t;
@@ -121,12 +215,22 @@ void BM_LoadScript(benchmark::State& state)
         benchmark::DoNotOptimize(blocks);
         list.DeleteTree();
     }
+    state.counters["peak_MiB"] = PeakMiB([&] {
+        wxString notes;
+        benchmark::DoNotOptimize(LoadScript(path, &notes));
+    });
 }
 
 } // namespace
 
 BENCHMARK(BM_SaveScript)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadScript)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// A generated program of 100 MB without the designer's comment area, and 16 MB of empty lines.
+BENCHMARK_CAPTURE(BM_LoadLargeFile, program_100MB, "program.zlk",
+                  "        say(\"Hello \\\"world\\\"\");\n", 100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadLargeFile, line_feeds_16MB, "linefeeds.zlk", "\n", 16)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
