@@ -121,7 +121,7 @@ bool ReplacingFile::Create(const wxString& path)
     std::string temp = TempPattern(m_target);
     m_fd = ::mkostemp(&temp[0], O_CLOEXEC);
     if (m_fd < 0)
-        return Fail("create a file beside", errno);
+        return Fail("write the file", errno);
     m_temp = temp;
     // Set now, so that a writer that rewrites the file by its name keeps them too; set after
     // creation, so that the mask takes nothing from an existing file's own.
@@ -139,52 +139,27 @@ bool ReplacingFile::Write(const void* data, size_t size)
     return true;
 }
 
-bool ReplacingFile::CopyFrom(const wxString& source)
+void ReplacingFile::HandOver()
 {
-    if (m_fd < 0)
-        return Fail("write the file", EBADF);
-    const std::string name(source.fn_str());
-    const int in = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) {
-        m_error =
-            wxString::Format("Could not read the file '%s': %s.", source,
-                             wxSysErrorMsgStr((unsigned long)(name.empty() ? ENOENT : errno)));
-        return false;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
-    struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        m_error =
-            wxString::Format("Could not read the file '%s': it is not a regular file.", source);
-        return false;
-    }
-    char buf[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(in);
-            m_error = wxString::Format("Could not read the file '%s': %s.", source,
-                                       wxSysErrorMsgStr((unsigned long)error));
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (!Write(buf, (size_t)n)) {
-            ::close(in);
-            return false;
-        }
-    }
-    ::close(in);
-    return true;
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
 }
 
 bool ReplacingFile::Commit()
 {
-    if (m_fd < 0 || m_temp.empty())
+    if (m_temp.empty())
         return Fail("write the file", EBADF);
+    // A handed-over file is the writer's: it gets the permissions here, and goes to the disk.
+    const bool handedOver = m_fd < 0;
+    if (handedOver) {
+        m_fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (m_fd < 0 || ::fchmod(m_fd, m_mode) != 0)
+            return Fail("write the file", errno);
+    }
     bool ok = ::fsync(m_fd) == 0;
     int error = errno;
     if (::close(m_fd) != 0 && ok) {
@@ -199,4 +174,44 @@ bool ReplacingFile::Commit()
     m_temp.clear();
     SyncFolder(m_target);
     return true;
+}
+
+bool CopyReplacing(const wxString& source, const wxString& destination, wxString* error)
+{
+    const std::string name(source.fn_str());
+    const int in = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int reason = in < 0 ? (name.empty() ? ENOENT : errno) : 0;
+        if (in >= 0)
+            ::close(in);
+        *error = reason != 0
+                     ? wxString::Format("Could not read the file '%s': %s.", source,
+                                        wxSysErrorMsgStr((unsigned long)reason))
+                     : wxString::Format("Could not read the file '%s': it is not a regular file.",
+                                        source);
+        return false;
+    }
+    ReplacingFile out;
+    bool ok = out.Create(destination);
+    char buf[64 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = wxString::Format("Could not read the file '%s': %s.", source,
+                                      wxSysErrorMsgStr((unsigned long)errno));
+            ::close(in);
+            return false;
+        }
+        if (n == 0)
+            break;
+        ok = out.Write(buf, (size_t)n);
+    }
+    ::close(in);
+    if (ok && out.Commit())
+        return true;
+    *error = out.Error();
+    return false;
 }

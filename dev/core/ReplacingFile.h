@@ -25,11 +25,12 @@ public:
 
     // Appends bytes to the new content.
     bool Write(const void* data, size_t size);
-    // Appends the content of the file at source.
-    bool CopyFrom(const wxString& source);
 
-    // The temporary file's name, for a writer that rewrites it by name and puts its own content
-    // on the disk (the INI writer does); Commit then puts that content in the file's place.
+    // For a writer that makes the new content's file itself (the INI writer does): the temporary
+    // file is removed again, and the writer creates a file of TempName() anew, exclusively, so
+    // that nothing planted there in the meantime is ever followed. Write and CopyFrom are then
+    // not used; Commit puts the writer's file in place, and a failure removes it.
+    void HandOver();
     const std::string& TempName() const { return m_temp; }
 
     // Puts the new content on the disk and in the file's place, with the permissions of the file
@@ -50,3 +51,8 @@ private:
     unsigned m_mode = 0666;
     wxString m_error;
 };
+
+// Copies the file at source to destination through a ReplacingFile. The source is opened first,
+// so that one that cannot be read leaves nothing at the destination. False, with the reason as a
+// sentence in *error, when the copy is not complete at the destination.
+bool CopyReplacing(const wxString& source, const wxString& destination, wxString* error);

@@ -45,6 +45,13 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool Ok() const { return m_mounted; }
+
+    // From now on nothing can be written to it, as on a card whose lock is set.
+    bool ReadOnly()
+    {
+        return m_mounted && ::mount(nullptr, m_folder.c_str(), nullptr,
+                                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    }
     const std::string& Why() const { return m_why; }
 
     // Fills the disk to its last byte with the file `name`, leaving `spare` bytes of that file
