@@ -13,8 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <malloc.h>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,38 +109,49 @@ long StatusKiB(const char* field)
     return value;
 }
 
-// The memory that `work` takes at its peak beyond what the process held before, in MiB: the rise
-// of the resident high-water mark of a child process that first hands the free memory of its heap
-// back to the system (so that memory freed by earlier work cannot serve again unseen) and then
-// resets the mark to its size.
-double PeakMiB(const std::function<void()>& work)
+// The memory one LoadScript of the file takes at its peak beyond what the process held before,
+// in MiB. Measured in a new process of this program (started without copying this one, so that
+// neither this process's freed memory nor its pages weigh on the figure or on later timings): the
+// rise of its resident high-water mark over the load.
+double PeakMiB(const wxString& path)
 {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return -1;
+    self[n] = '\0';
     int out[2];
     if (::pipe(out) != 0)
         return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        ::malloc_trim(0);
-        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", f);
-            std::fclose(f);
-        }
-        const long before = StatusKiB("VmRSS");
-        work();
-        const double mib = (double)(StatusKiB("VmHWM") - before) / 1024.0;
-        if (::write(out[1], &mib, sizeof mib) != (ssize_t)sizeof mib)
-            _exit(1);
-        _exit(0);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string file(path.fn_str());
+    char arg0[] = "bench_scriptfile", arg1[] = "--peak-of-load";
+    char* const argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), nullptr};
+    pid_t child = -1;
+    const bool started = posix_spawn(&child, self, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     double mib = -1;
-    if (child < 0 || ::read(out[0], &mib, sizeof mib) != (ssize_t)sizeof mib)
-        mib = -1;
+    char text[64] = {};
+    if (started && ::read(out[0], text, sizeof text - 1) > 0)
+        mib = std::atof(text);
     ::close(out[0]);
-    if (child > 0)
+    if (started)
         ::waitpid(child, nullptr, 0);
     return mib;
+}
+
+// The other side of PeakMiB.
+int PeakOfLoad(const char* path)
+{
+    const long before = StatusKiB("VmRSS");
+    wxString notes;
+    benchmark::DoNotOptimize(LoadScript(wxString(path, wxConvFile), &notes));
+    std::printf("%.3f\n", (double)(StatusKiB("VmHWM") - before) / 1024.0);
+    return 0;
 }
 
 // A file of `megabytes` MB made of `line` repeated, written once per process.
@@ -173,10 +183,7 @@ void BM_LoadLargeFile(benchmark::State& state, const char* name, const std::stri
             state.SkipWithError("the file holds no data area, yet something was read");
     }
     state.counters["MB"] = (double)megabytes * (1 << 20) / 1e6;
-    state.counters["peak_MiB"] = PeakMiB([&] {
-        wxString notes;
-        benchmark::DoNotOptimize(LoadScript(path, &notes));
-    });
+    state.counters["peak_MiB"] = PeakMiB(path);
 }
 
 void BM_SaveScript(benchmark::State& state)
@@ -215,10 +222,7 @@ void BM_LoadScript(benchmark::State& state)
         benchmark::DoNotOptimize(blocks);
         list.DeleteTree();
     }
-    state.counters["peak_MiB"] = PeakMiB([&] {
-        wxString notes;
-        benchmark::DoNotOptimize(LoadScript(path, &notes));
-    });
+    state.counters["peak_MiB"] = PeakMiB(path);
 }
 
 } // namespace
@@ -235,6 +239,8 @@ BENCHMARK_CAPTURE(BM_LoadLargeFile, line_feeds_16MB, "linefeeds.zlk", "\n", 16)
 int main(int argc, char** argv)
 {
     wxInitializer init;
+    if (argc == 3 && std::strcmp(argv[1], "--peak-of-load") == 0)
+        return PeakOfLoad(argv[2]);
     AddSystemFunction("getkey");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

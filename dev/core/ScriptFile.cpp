@@ -323,7 +323,9 @@ private:
         return true;
     }
 
-    static const size_t Piece = 64 * 1024;
+    // Small enough that its buffers come from the heap and serve the next load again, instead of
+    // being mapped afresh (and their pages faulted in) for every file.
+    static const size_t Piece = 16 * 1024;
 
     wxString m_path;
     int m_fd = -1;

@@ -410,8 +410,9 @@ TEST_F(ScriptFile, LoadingReadsEveryEncodingAndLineEndAcrossItsPieces)
 {
     // Files long enough to be read in several pieces, with every part that matters (the file
     // name in a long first line, notes, a line end, a character of several bytes or units, the
-    // data area's prefixes) moved step by step across the places where one piece ends: each reads
-    // as the whole-file reading reads it.
+    // data area's prefixes) moved step by step across the place where the reader's first piece
+    // of 16 KiB ends: each reads as the whole-file reading reads it.
+    const size_t piece = 16 * 1024;
     const wxString name = "doc.zlk";
     const wxString path = Path("doc.zlk");
     const wxString smile = wxString::FromUTF8("\xF0\x9F\x98\x80");
@@ -438,7 +439,7 @@ TEST_F(ScriptFile, LoadingReadsEveryEncodingAndLineEndAcrossItsPieces)
                         continue;
                     const bool wide = enc.wide;
                     const wxString odd = wide ? e + smile : e;
-                    const size_t filler = 65536 / enc.unit - 24 + shift;
+                    const size_t filler = piece / enc.unit - 24 + shift;
                     wxString text;
                     if (family == 0) {
                         // The long first line ends with the file name; notes follow.
