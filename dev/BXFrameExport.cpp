@@ -234,14 +234,6 @@ void ShowError(const wxString& text)
     wxMessageBox(text, "Tessel Designer", wxOK | wxICON_ERROR);
 }
 
-// Copies a file onto the card: under a temporary name beside its destination first, which takes
-// the destination's place only when the copy is complete and on the card, so that an old file is
-// never lost to a full or failing card. False with the reason as a sentence.
-bool CopyToCard(const wxString& source, const wxString& destination, wxString* why)
-{
-    return CopyReplacing(source, destination, why);
-}
-
 // The playlist of the project's audio files, written through the INI library into a new file
 // beside the old one, which it replaces only when it is complete.
 bool WritePlaylist(const wxString& path, const wxArrayString& audio, wxString* why)
@@ -386,8 +378,11 @@ void BXFrame::ExportToFolder(const wxString& program)
             failures.Add(logged.empty() ? sentence : logged);
         };
 
+        // Every file goes onto the card under a temporary name beside its destination first,
+        // which takes the destination's place only when it is complete and on the card: an old
+        // file is never lost to a full or failing card.
         wxString why;
-        if (!CopyToCard(program, folder + "startup.vxe", &why))
+        if (!CopyReplacing(program, folder + "startup.vxe", &why))
             failures.Add(why);
 
         wxString media = folder + "media";
@@ -401,7 +396,7 @@ void BXFrame::ExportToFolder(const wxString& program)
         for (const wxString& f : PlaylistFiles)
             files.Add(f);
         for (const wxString& f : files)
-            if (!CopyToCard(f, media + wxFileName(f).GetFullName(), &why))
+            if (!CopyReplacing(f, media + wxFileName(f).GetFullName(), &why))
                 failures.Add(why);
 
         const wxString playlist = media + "playlist.pls";
