@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +84,31 @@ std::string TempPattern(const std::string& target)
     return target.substr(0, nameAt + keep) + suffix;
 }
 
+// Creates a new file of the pattern's name, its "XXXXXX" replaced by characters that make it
+// unique, with the permissions the process's mask allows (mkstemp would give 0600). Never opens an
+// existing file or follows a link. Returns the descriptor, or -1 with errno set.
+int CreateUnique(std::string* pattern)
+{
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned long long counter = 0;
+    const size_t at = pattern->size() - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        unsigned long long v = (unsigned long long)now.tv_nsec * 6364136223846793005ULL +
+                               (unsigned long long)::getpid() * 1442695040888963407ULL +
+                               ++counter * 0x9E3779B97F4A7C15ULL;
+        for (size_t i = 0; i < 6; ++i, v /= 62)
+            (*pattern)[at + i] = chars[v % 62];
+        const int fd =
+            ::open(pattern->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
 
 ReplacingFile::~ReplacingFile()
@@ -109,25 +135,34 @@ bool ReplacingFile::Create(const wxString& path)
     if (!ResolveTarget(name, &m_target))
         return Fail("write the file", errno);
     struct stat st;
-    if (::stat(m_target.c_str(), &st) == 0) {
+    m_replaces = ::stat(m_target.c_str(), &st) == 0;
+    if (m_replaces) {
         if (S_ISDIR(st.st_mode))
             return Fail("write the file", EISDIR);
         m_mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        m_mode = 0666 & ~mask;
     }
     std::string temp = TempPattern(m_target);
-    m_fd = ::mkostemp(&temp[0], O_CLOEXEC);
+    m_fd = CreateUnique(&temp);
     if (m_fd < 0)
         return Fail("write the file", errno);
     m_temp = temp;
-    // Set now, so that a writer that rewrites the file by its name keeps them too; set after
-    // creation, so that the mask takes nothing from an existing file's own.
-    if (::fchmod(m_fd, m_mode) != 0)
+    // A new file has the permissions that the process's mask gives; one that replaces a file
+    // gets that file's own, set now so that a writer that rewrites it by name keeps them too.
+    if (!KeepMode(m_fd))
         return Fail("write the file", errno);
     return true;
+}
+
+bool ReplacingFile::KeepMode(int fd) const
+{
+    if (!m_replaces)
+        return true;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    // Changed only where they differ: a file system without permissions (a memory card's)
+    // refuses any change, and gives every file the same ones anyway.
+    return (st.st_mode & 07777) == m_mode || ::fchmod(fd, m_mode) == 0;
 }
 
 bool ReplacingFile::Write(const void* data, size_t size)
@@ -157,7 +192,7 @@ bool ReplacingFile::Commit()
     const bool handedOver = m_fd < 0;
     if (handedOver) {
         m_fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (m_fd < 0 || ::fchmod(m_fd, m_mode) != 0)
+        if (m_fd < 0 || !KeepMode(m_fd))
             return Fail("write the file", errno);
     }
     bool ok = ::fsync(m_fd) == 0;

@@ -34,7 +34,7 @@ public:
     const std::string& TempName() const { return m_temp; }
 
     // Puts the new content on the disk and in the file's place, with the permissions of the file
-    // it replaces (a new file gets those the process's mask allows).
+    // it replaces (a new file has those the process's mask allows).
     bool Commit();
 
     // Why the last step failed, as a sentence: "Could not write the file '/card/startup.vxe': No
@@ -43,12 +43,14 @@ public:
 
 private:
     bool Fail(const char* what, int error);
+    bool KeepMode(int fd) const;
 
     wxString m_path;
     std::string m_target;
     std::string m_temp;
     int m_fd = -1;
-    unsigned m_mode = 0666;
+    bool m_replaces = false; // a file is at the path
+    unsigned m_mode = 0;     // its permissions
     wxString m_error;
 };
 

@@ -603,11 +603,19 @@ TEST_F(ScriptFile, NamesUpToTheLongestTheFolderAllowsAreSaved)
             s += e_acute;
         return s;
     }() + ".zlk"); // 254 bytes
+    // A new file has the permissions the process's mask allows.
+    struct Mask {
+        mode_t old = umask(027);
+        ~Mask() { umask(old); }
+    } mask;
     for (const wxString& name : names) {
         const wxString path = dir + "/" + name;
         for (int round = 0; round < 2; ++round) {
             ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "1\t0 0\t0\n", "notes"))
                 << strlen(name.utf8_str()) << " bytes, round " << round;
+            struct stat st;
+            ASSERT_EQ(0, stat(path.fn_str(), &st));
+            EXPECT_EQ(0640u, st.st_mode & 07777);
             wxString notes;
             EXPECT_EQ("[t]\n1\t0 0\t0\n", LoadScript(path, &notes));
             EXPECT_EQ("notes", notes);
