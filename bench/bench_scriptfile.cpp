@@ -207,7 +207,10 @@ void BM_LoadScript(benchmark::State& state)
     for (auto _ : state) {
         wxString notes;
         const wxString loaded = LoadScript(path, &notes);
+        // Appended at the tail, as the designer reads a worksheet: walking the list to its end
+        // for every block would add time that grows with the square of the count.
         Block list;
+        Block* tail = &list;
         size_t pos = loaded.find('\n') + 1;
         int blocks = 0;
         while (pos < loaded.length()) {
@@ -215,7 +218,8 @@ void BM_LoadScript(benchmark::State& state)
             Block* b = UnSerializeAt(loaded, pos, &length, &t.tools.head);
             pos += length;
             if (b) {
-                list.Append(b, nullptr);
+                tail->Insert(b, nullptr);
+                tail = b;
                 ++blocks;
             }
         }
