@@ -1,13 +1,22 @@
 // Script files of large worksheets: SaveScript (every generation pass and the file written) and
-// LoadScript followed by reading the records back into blocks.
+// LoadScript followed by reading the records back into blocks; LoadScript of very large files
+// that are no scripts, with the memory each load takes at its peak.
 #include "CodeGen.h"
 #include "CodeGenTarget.h"
 #include "ScriptFile.h"
 #include "Serialize.h"
 
 #include <benchmark/benchmark.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/init.h>
+
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -85,6 +94,98 @@ wxString BenchPath()
     return dir + "/bench.zlk";
 }
 
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), 0 when missing.
+long StatusKiB(const char* field)
+{
+    long value = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t n = std::strlen(field);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+                value = std::atol(line + n + 1);
+        std::fclose(f);
+    }
+    return value;
+}
+
+// The memory one LoadScript of the file takes at its peak beyond what the process held before,
+// in MiB. Measured in a new process of this program (started without copying this one, so that
+// neither this process's freed memory nor its pages weigh on the figure or on later timings): the
+// rise of its resident high-water mark over the load.
+double PeakMiB(const wxString& path)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return -1;
+    self[n] = '\0';
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string file(path.fn_str());
+    char arg0[] = "bench_scriptfile", arg1[] = "--peak-of-load";
+    char* const argv[] = {arg0, arg1, const_cast<char*>(file.c_str()), nullptr};
+    pid_t child = -1;
+    const bool started = posix_spawn(&child, self, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    double mib = -1;
+    char text[64] = {};
+    if (started && ::read(out[0], text, sizeof text - 1) > 0)
+        mib = std::atof(text);
+    ::close(out[0]);
+    if (started)
+        ::waitpid(child, nullptr, 0);
+    return mib;
+}
+
+// The other side of PeakMiB.
+int PeakOfLoad(const char* path)
+{
+    const long before = StatusKiB("VmRSS");
+    wxString notes;
+    benchmark::DoNotOptimize(LoadScript(wxString(path, wxConvFile), &notes));
+    std::printf("%.3f\n", (double)(StatusKiB("VmHWM") - before) / 1024.0);
+    return 0;
+}
+
+// A file of `megabytes` MB made of `line` repeated, written once per process.
+wxString LargeFile(const char* name, const std::string& line, size_t megabytes)
+{
+    const wxString path = BenchPath().BeforeLast('/') + "/" + name;
+    if (wxFileExists(path))
+        return path;
+    wxFFile f(path, "wb");
+    std::string block;
+    while (block.size() + line.size() <= (1u << 20))
+        block += line;
+    block.append((1u << 20) - block.size(), '\n');
+    for (size_t n = 0; n < megabytes; ++n)
+        f.Write(block.data(), block.size());
+    return path;
+}
+
+// LoadScript of a large file that holds no data area (so nothing is kept): the time, the file's
+// size and the peak memory of one load.
+void BM_LoadLargeFile(benchmark::State& state, const char* name, const std::string& line,
+                      size_t megabytes)
+{
+    const wxString path = LargeFile(name, line, megabytes);
+    for (auto _ : state) {
+        wxString notes;
+        const wxString loaded = LoadScript(path, &notes);
+        if (!loaded.empty())
+            state.SkipWithError("the file holds no data area, yet something was read");
+    }
+    state.counters["MB"] = (double)megabytes * (1 << 20) / 1e6;
+    state.counters["peak_MiB"] = PeakMiB(path);
+}
+
 void BM_SaveScript(benchmark::State& state)
 {
     CodeGenTarget t;
@@ -106,7 +207,10 @@ void BM_LoadScript(benchmark::State& state)
     for (auto _ : state) {
         wxString notes;
         const wxString loaded = LoadScript(path, &notes);
+        // Appended at the tail, as the designer reads a worksheet: walking the list to its end
+        // for every block would add time that grows with the square of the count.
         Block list;
+        Block* tail = &list;
         size_t pos = loaded.find('\n') + 1;
         int blocks = 0;
         while (pos < loaded.length()) {
@@ -114,23 +218,33 @@ void BM_LoadScript(benchmark::State& state)
             Block* b = UnSerializeAt(loaded, pos, &length, &t.tools.head);
             pos += length;
             if (b) {
-                list.Append(b, nullptr);
+                tail->Insert(b, nullptr);
+                tail = b;
                 ++blocks;
             }
         }
         benchmark::DoNotOptimize(blocks);
         list.DeleteTree();
     }
+    state.counters["peak_MiB"] = PeakMiB(path);
 }
 
 } // namespace
 
 BENCHMARK(BM_SaveScript)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadScript)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// A generated program of 100 MB without the designer's comment area, and 16 MB of empty lines.
+BENCHMARK_CAPTURE(BM_LoadLargeFile, program_100MB, "program.zlk",
+                  "        say(\"Hello \\\"world\\\"\");\n", 100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadLargeFile, line_feeds_16MB, "linefeeds.zlk", "\n", 16)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     wxInitializer init;
+    if (argc == 3 && std::strcmp(argv[1], "--peak-of-load") == 0)
+        return PeakOfLoad(argv[2]);
     AddSystemFunction("getkey");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

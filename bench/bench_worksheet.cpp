@@ -114,14 +114,19 @@ void BM_UnSerialize(benchmark::State& state)
     const wxString text = SerializeAllTops(root);
     root->DeleteTree();
     for (auto _ : state) {
+        // Appended at the tail, as the designer reads a worksheet: walking the list to its end
+        // for every block would add time that grows with the square of the count.
         Block list;
+        Block* tail = &list;
         size_t pos = 0;
         while (pos < text.length()) {
             int length = 0;
             Block* b = UnSerializeAt(text, pos, &length, &k.head);
             pos += length;
-            if (b)
-                list.Append(b, nullptr);
+            if (b) {
+                tail->Insert(b, nullptr);
+                tail = b;
+            }
         }
         list.DeleteTree();
     }

@@ -6,6 +6,7 @@
 #include "BXPropertiesAudio.h"
 #include "CollectedLog.h"
 #include "FileChooser.h"
+#include "ReplacingFile.h"
 #include "ScriptFile.h"
 #include "cfgKit.h"
 
@@ -233,6 +234,39 @@ void ShowError(const wxString& text)
     wxMessageBox(text, "Tessel Designer", wxOK | wxICON_ERROR);
 }
 
+// The playlist of the project's audio files, written through the INI library into a new file
+// beside the old one, which it replaces only when it is complete.
+bool WritePlaylist(const wxString& path, const wxArrayString& audio, wxString* why)
+{
+    ReplacingFile out;
+    if (!out.Create(path)) {
+        *why = out.Error();
+        return false;
+    }
+    // The INI writer makes the file itself, so that it starts with the section header.
+    out.HandOver();
+    const cfgKit pls(wxString(out.TempName().c_str(), wxConvFile));
+    errno = 0;
+    bool ok = true;
+    for (size_t n = 0; ok && n < audio.GetCount(); ++n)
+        ok = pls.put("Playlist", wxString::Format("File%d", (int)n + 1),
+                     "media/" + wxFileName(audio[n]).GetFullName());
+    ok = ok && pls.put("Playlist", "NumberOfEntries", (int)audio.GetCount());
+    ok = ok && pls.put("Playlist", "Version", 2);
+    if (!ok) {
+        const int error = errno;
+        *why = error != 0 ? wxString::Format("Could not write the file '%s': %s.", path,
+                                             wxSysErrorMsgStr((unsigned long)error))
+                          : wxString::Format("Could not write the file '%s'.", path);
+        return false;
+    }
+    if (!out.Commit()) {
+        *why = out.Error();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Block* BXFrame::FindBlockLine(const Block* head, int line)
@@ -335,45 +369,45 @@ void BXFrame::ExportToFolder(const wxString& program)
     if (!folder.EndsWith("/"))
         folder += "/";
 
+    // Each step that fails adds its sentence; for the toolkit's steps, the reason it logged.
     wxArrayString failures;
-    CollectedLog reasons;
-    auto failed = [&](const wxString& what) {
-        const wxString reason = reasons.Take();
-        failures.Add(reason.empty() ? what : what + " (" + reason + ")");
-    };
+    {
+        CollectedLog reasons;
+        auto failed = [&](const wxString& sentence) {
+            const wxString logged = reasons.Take();
+            failures.Add(logged.empty() ? sentence : logged);
+        };
 
-    if (!wxCopyFile(program, folder + "startup.vxe", true))
-        failed("copy " + folder + "startup.vxe");
+        // Every file goes onto the card under a temporary name beside its destination first,
+        // which takes the destination's place only when it is complete and on the card: an old
+        // file is never lost to a full or failing card.
+        wxString why;
+        if (!CopyReplacing(program, folder + "startup.vxe", &why))
+            failures.Add(why);
 
-    wxString media = folder + "media";
-    if (!wxDirExists(media) && !wxMkdir(media, 0777))
-        failed("create the folder " + media);
-    media += "/";
+        wxString media = folder + "media";
+        reasons.Take();
+        if (!wxDirExists(media) && !wxMkdir(media, 0777))
+            failed("Could not create the folder '" + media + "'.");
+        media += "/";
 
-    wxArrayString files;
-    BlockRoot.CollectFiles(&files);
-    for (const wxString& f : PlaylistFiles)
-        files.Add(f);
-    for (const wxString& f : files) {
-        const wxString target = media + wxFileName(f).GetFullName();
-        if (!wxCopyFile(f, target, true))
-            failed("copy " + f + " to " + target);
-    }
+        wxArrayString files;
+        BlockRoot.CollectFiles(&files);
+        for (const wxString& f : PlaylistFiles)
+            files.Add(f);
+        for (const wxString& f : files)
+            if (!CopyReplacing(f, media + wxFileName(f).GetFullName(), &why))
+                failures.Add(why);
 
-    const wxString playlist = media + "playlist.pls";
-    if (wxFileExists(playlist) && !wxRemoveFile(playlist))
-        failed("delete the old " + playlist);
-    if (PlaylistOption && !PlaylistFiles.IsEmpty()) {
-        cfgKit pls(playlist);
-        bool ok = true;
-        for (size_t n = 0; n < PlaylistFiles.GetCount(); ++n)
-            ok = pls.put("Playlist", wxString::Format("File%d", (int)n + 1),
-                         "media/" + wxFileName(PlaylistFiles[n]).GetFullName()) &&
-                 ok;
-        ok = pls.put("Playlist", "NumberOfEntries", (int)PlaylistFiles.GetCount()) && ok;
-        ok = pls.put("Playlist", "Version", 2) && ok;
-        if (!ok)
-            failed("write " + playlist);
+        const wxString playlist = media + "playlist.pls";
+        if (PlaylistOption && !PlaylistFiles.IsEmpty()) {
+            if (!WritePlaylist(playlist, PlaylistFiles, &why))
+                failures.Add(why);
+        } else if (wxFileExists(playlist)) {
+            reasons.Take();
+            if (!wxRemoveFile(playlist))
+                failed("Could not delete the old file '" + playlist + "'.");
+        }
     }
 
     if (!failures.IsEmpty()) {

@@ -97,10 +97,14 @@ void BXFrame::SetActiveScript(const wxString& path)
 bool BXFrame::WriteScript()
 {
     const wxString text = SerializeAll(true);
-    CollectedLog reasons;
-    if (SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text, m_txtNotes->GetValue()))
-        return true;
-    wxString reason = reasons.Take();
+    wxString reason;
+    {
+        CollectedLog reasons;
+        if (SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
+                       m_txtNotes->GetValue()))
+            return true;
+        reason = reasons.Take();
+    }
     if (reason.empty())
         reason = "The file could not be written.";
     wxMessageBox(
@@ -186,7 +190,13 @@ void BXFrame::OpenScript(const wxString& path)
     UpdateFocusMark();
 
     wxString notes;
-    const wxString text = LoadScript(path, &notes);
+    wxString text;
+    wxString reason;
+    {
+        CollectedLog reasons;
+        text = LoadScript(path, &notes);
+        reason = reasons.Take();
+    }
     if (!text.empty()) {
         UnSerializeAll(text, true);
         m_txtNotes->SetValue(notes.empty() ? wxString(kDefaultNotes) : notes);
@@ -198,9 +208,12 @@ void BXFrame::OpenScript(const wxString& path)
         // never write an empty worksheet over that file.
         ActiveScript.clear();
         AdjustTitle();
-        wxMessageBox("This script could not be opened.\nThe file may not have been created with "
-                     "Tessel Designer",
-                     "Error opening file", wxOK | wxICON_ERROR | wxCENTRE, this);
+        // A file that could not be read at all says why, below the usual text.
+        wxString message = "This script could not be opened.\nThe file may not have been created "
+                           "with Tessel Designer";
+        if (!reason.empty())
+            message += "\n\n" + reason;
+        wxMessageBox(message, "Error opening file", wxOK | wxICON_ERROR | wxCENTRE, this);
     } else {
         const int dropped = CountRecords(text) - CountBlocks(&BlockRoot);
         if (dropped > 0) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <set>
 
 namespace
@@ -374,10 +376,12 @@ int tl_check_document(const unsigned char* data, size_t size, std::vector<std::s
         p += esize;
     }
 
-    // Paragraph records, topic after topic. Each record is walked once: topics of a damaged
-    // document may share their records, and walking them again for every topic would take time
-    // that grows with the square of the document's size.
-    std::vector<bool> walked(size + 1);
+    // Paragraph records, topic after topic. Each byte of the record area is walked at most once:
+    // a record that shares a byte with a record walked before (the same record, or one that
+    // overlaps it at another offset) is reported, and its topic is not walked further. Walking
+    // such records again for every topic would take time that grows with the square of the
+    // document's size.
+    std::map<size_t, size_t> walked; // first byte -> end of each record walked, none overlapping
     for (unsigned i = 0; i < entries.size(); ++i) {
         const TopicEntry& e = entries[i];
         if (c.full() && e.offset != p)
@@ -392,17 +396,26 @@ int tl_check_document(const unsigned char* data, size_t size, std::vector<std::s
                        i, (int)e.id, k);
                 return c.errors;
             }
-            if (walked[r]) {
+            const size_t end = r + c.u16(r);
+            auto next = walked.upper_bound(r);
+            if (next != walked.begin() && std::prev(next)->first == r) {
                 c.fail("topic %u (id %d), paragraph %u: the record is a paragraph of an earlier "
                        "topic as well",
                        i, (int)e.id, k);
                 break;
             }
-            walked[r] = true;
+            if ((next != walked.end() && next->first < end) ||
+                (next != walked.begin() && std::prev(next)->second > r)) {
+                c.fail("topic %u (id %d), paragraph %u: the record overlaps a paragraph record "
+                       "of an earlier topic",
+                       i, (int)e.id, k);
+                break;
+            }
+            walked.emplace_hint(next, r, end);
             if (c.full())
                 checkrecord(c, r, c.u16(r), Context{i, e.id, k}, ids, (unsigned)names.size(),
                             pictures);
-            r += c.u16(r);
+            r = end;
         }
         p = r;
     }

@@ -11,8 +11,8 @@ enum TlCheckLevel {
     // Everything the format fixes: order and sizes of all parts, texts, codes, masks and pictures.
     TLCHECK_FULL,
     // Only that the header, every table entry and every paragraph record lie inside the document
-    // and are at least as long as their fixed fields, and that no two topics share a record;
-    // their contents may be damaged.
+    // and are at least as long as their fixed fields, and that no two records (of the same or of
+    // different topics) share a byte; their contents may be damaged.
     TLCHECK_LAYOUT,
 };
 

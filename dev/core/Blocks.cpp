@@ -481,6 +481,10 @@ wxString Block::GetParameter(unsigned index) const
 
 void Block::SetParameter(unsigned index, const wxString& value)
 {
+    // Room for the kind's values at once: the array would otherwise grow to a default size far
+    // beyond the few values a block has, which makes every block of a large worksheet larger.
+    if (m_params.IsEmpty())
+        m_params.Alloc(std::max<size_t>(index + 1, m_tool ? m_tool->pmask.GetCount() : 0));
     while (m_params.GetCount() <= index)
         m_params.Add(wxString());
     m_params[index] = value;

@@ -92,6 +92,17 @@ int FlagsOf(int field)
     return field >= 0 && field < (int)varflags.GetCount() ? varflags[field] : 0;
 }
 
+// A line break inside a value would end the source line there, and one followed by "//-End" would
+// end a script file's data area: each is written as a blank, as the worksheet text writes it.
+void BlankLineBreaks(wxString& text)
+{
+    if (text.find_first_of(L"\r\n") == wxString::npos)
+        return;
+    for (wxString::iterator c = text.begin(); c != text.end(); ++c)
+        if (*c == '\r' || *c == '\n')
+            *c = ' ';
+}
+
 // The text enclosed in double quotes, with a backslash before every backslash and double quote.
 wxString QuotedLiteral(const wxString& v)
 {
@@ -468,6 +479,7 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
     }
     line.append(tpl, at, wxString::npos);
     line.Replace(L"0 == 0 || button == 0", L"true");
+    BlankLineBreaks(line);
 
     file.AddLine(line);
     SetRange(block, LineCount(file), LineCount(file));
@@ -543,6 +555,7 @@ wxString ConditionalExpression(const Block* block, bool* isFor)
     }
     if (counting && isFor)
         condition = lhs + L" = 1; " + condition + L"; " + lhs + L" += 1";
+    BlankLineBreaks(condition);
     return condition;
 }
 

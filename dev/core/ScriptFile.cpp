@@ -2,12 +2,13 @@
 
 #include "Blocks.h"
 #include "CodeGen.h"
+#include "ReplacingFile.h"
 
+#include <wx/convauto.h>
 #include <wx/debug.h>
-#include <wx/file.h>
-#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/strconv.h>
 #include <wx/textfile.h>
 
 #include <algorithm>
@@ -15,10 +16,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -104,106 +108,477 @@ void AppendUtf8(std::string& out, const wxString& text, size_t begin = 0,
     }
 }
 
-bool WriteAll(int fd, const std::string& data)
+// The system's text for an error number, as a sentence ends it.
+wxString Reason(int error)
 {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+    return wxSysErrorMsgStr((unsigned long)error);
+}
+
+// A text file read piece by piece and decoded as the toolkit's automatic conversion decodes a
+// whole file: a byte-order mark chooses UTF-8, UTF-16 or UTF-32; without one the file is UTF-8
+// when all of it is, and otherwise single-byte (ISO 8859-1, the toolkit's fallback). Only a
+// piece is held at a time, so a file of any size takes the same memory.
+class ScriptText
+{
+public:
+    ~ScriptText()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // False, with the reason logged, when the file cannot be read. Only regular files are read:
+    // a device or a pipe could deliver bytes for ever.
+    bool Open(const wxString& path)
+    {
+        m_path = path;
+        const std::string name(path.fn_str());
+        m_fd = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (m_fd < 0) {
+            wxLogError("Could not open the file '%s': %s.", path,
+                       Reason(name.empty() ? ENOENT : errno));
             return false;
         }
-        done += (size_t)n;
+        struct stat st;
+        if (::fstat(m_fd, &st) != 0)
+            return ReadError(errno);
+        if (!S_ISREG(st.st_mode)) {
+            wxLogError(S_ISDIR(st.st_mode) ? "Could not open '%s': it is a folder, not a file."
+                                           : "Could not open '%s': it is not a regular file.",
+                       path);
+            return false;
+        }
+        unsigned char head[4];
+        size_t got = 0;
+        while (got < sizeof head) {
+            const ssize_t n = ::read(m_fd, head + got, sizeof head - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return ReadError(errno);
+            if (n == 0)
+                break;
+            got += (size_t)n;
+        }
+        m_bom = wxConvAuto::DetectBOM((const char*)head, got);
+        size_t skip = 0;
+        if (m_bom != wxBOM_None && m_bom != wxBOM_Unknown)
+            wxConvAuto::GetBOMChars(m_bom, &skip);
+        switch (m_bom) {
+        case wxBOM_UTF32BE:
+            m_conv.reset(new wxMBConvUTF32BE);
+            m_unit = 4;
+            break;
+        case wxBOM_UTF32LE:
+            m_conv.reset(new wxMBConvUTF32LE);
+            m_unit = 4;
+            break;
+        case wxBOM_UTF16BE:
+            m_conv.reset(new wxMBConvUTF16BE);
+            m_unit = 2;
+            break;
+        case wxBOM_UTF16LE:
+            m_conv.reset(new wxMBConvUTF16LE);
+            m_unit = 2;
+            break;
+        default:
+            // Too short to tell holds no line that matters; it reads as UTF-8.
+            m_conv.reset(new wxMBConvStrictUTF8);
+            m_unit = 1;
+            break;
+        }
+        m_start = (off_t)skip;
+        return Seek(m_start);
     }
-    return true;
-}
 
-// The file a save replaces: a symbolic link is followed to the file it names, so that the link
-// stays and that file gets the new content.
-bool ResolveTarget(const std::string& path, std::string* target)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        *target = path;
+    // The next piece of text; false at the end or when the file fails to read or decode.
+    bool Next(const wchar_t** text, size_t* length)
+    {
+        while (!m_failed && !m_end) {
+            if (!Fill())
+                return false;
+            const size_t cut = m_eof ? m_bytes.size() : Cut();
+            if (cut == 0)
+                continue;
+            if (!Decode(cut))
+                return false;
+            if (m_decoded == 0)
+                continue;
+            *text = m_wide.data();
+            *length = m_decoded;
+            return true;
+        }
+        return false;
+    }
+
+    // Decodes what is left of the file without handing it out: a file that turns out not to be
+    // UTF-8 further on is read in the fallback after all.
+    void CheckRest()
+    {
+        if (m_latin1)
+            return;
+        const wchar_t* text;
+        size_t length;
+        while (Next(&text, &length)) {
+        }
+    }
+
+    bool Failed() const { return m_failed; }
+
+    // After a decoding failure of a file without a byte-order mark: reads it again from its
+    // start in the fallback encoding. False when there is nothing else to try.
+    bool Rewind()
+    {
+        if (m_readError || m_latin1 || m_bom != wxBOM_None)
+            return false;
+        m_latin1 = true;
+        m_conv.reset();
+        return Seek(m_start);
+    }
+
+private:
+    bool ReadError(int error)
+    {
+        wxLogError("Could not read the file '%s': %s.", m_path, Reason(error));
+        m_readError = true;
+        m_failed = true;
+        return false;
+    }
+
+    bool Seek(off_t at)
+    {
+        if (::lseek(m_fd, at, SEEK_SET) != at)
+            return ReadError(errno);
+        m_bytes.clear();
+        m_eof = m_end = m_failed = false;
         return true;
     }
-    char resolved[PATH_MAX];
-    if (!::realpath(path.c_str(), resolved))
-        return false;
-    *target = resolved;
-    return true;
+
+    // Reads more bytes behind those carried over from the last piece.
+    bool Fill()
+    {
+        if (m_eof) {
+            m_end = true;
+            return m_bytes.size() > 0;
+        }
+        const size_t have = m_bytes.size();
+        m_bytes.resize(have + Piece);
+        ssize_t n;
+        do
+            n = ::read(m_fd, &m_bytes[have], Piece);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            m_bytes.resize(have);
+            return ReadError(errno);
+        }
+        m_bytes.resize(have + (size_t)n);
+        if (n == 0)
+            m_eof = true;
+        return true;
+    }
+
+    // How many of the bytes read form whole characters; the rest waits for the next piece.
+    size_t Cut() const
+    {
+        const size_t n = m_bytes.size();
+        if (m_latin1)
+            return n;
+        if (m_unit == 1) {
+            // Back over at most three continuation bytes to the lead byte of the last character.
+            size_t cut = n;
+            while (cut > 0 && n - cut < 3 && ((unsigned char)m_bytes[cut - 1] & 0xC0) == 0x80)
+                --cut;
+            if (cut > 0 && (unsigned char)m_bytes[cut - 1] >= 0xC0)
+                --cut;
+            else if (cut > 0 && ((unsigned char)m_bytes[cut - 1] & 0xC0) != 0x80)
+                cut = n; // the last character is complete (or not UTF-8 at all)
+            return cut;
+        }
+        size_t cut = n - n % m_unit;
+        if (m_unit == 2 && cut >= 2) {
+            // A leading surrogate waits for its partner.
+            const bool big = m_bom == wxBOM_UTF16BE;
+            const unsigned char high = (unsigned char)m_bytes[cut - (big ? 2 : 1)];
+            if ((high & 0xFC) == 0xD8)
+                cut -= 2;
+        }
+        return cut;
+    }
+
+    bool Decode(size_t cut)
+    {
+        m_wide.resize(cut + 1);
+        if (m_latin1) {
+            for (size_t i = 0; i < cut; ++i)
+                m_wide[i] = (wchar_t)(unsigned char)m_bytes[i];
+            m_decoded = cut;
+        } else {
+            m_decoded = m_conv->ToWChar(m_wide.data(), m_wide.size(), m_bytes.data(), cut);
+            if (m_decoded == wxCONV_FAILED) {
+                m_failed = true;
+                return false;
+            }
+        }
+        m_bytes.erase(m_bytes.begin(), m_bytes.begin() + (std::ptrdiff_t)cut);
+        return true;
+    }
+
+    // Small enough that its buffers come from the heap and serve the next load again, instead of
+    // being mapped afresh (and their pages faulted in) for every file.
+    static const size_t Piece = 16 * 1024;
+
+    wxString m_path;
+    int m_fd = -1;
+    wxBOM m_bom = wxBOM_None;
+    std::unique_ptr<wxMBConv> m_conv;
+    size_t m_unit = 1;
+    bool m_latin1 = false;
+    off_t m_start = 0;
+    std::vector<char> m_bytes;
+    std::vector<wchar_t> m_wide;
+    size_t m_decoded = 0;
+    bool m_eof = false;
+    bool m_end = false;
+    bool m_failed = false;
+    bool m_readError = false;
+};
+
+bool IsBlank(wchar_t c)
+{
+    // The white space that trimming a text removes.
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Makes the rename in the folder of path durable.
-void SyncFolder(const std::string& path)
+// Reads the notes and the data area from the text of a script file, line by line as it comes.
+// Of a line it holds only the first few characters, unless the line may be kept (a notes line,
+// the opening of the data area, a data line): memory grows with what is kept, not with the file.
+class ScriptReader
 {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
+public:
+    ScriptReader(const wxString& expected, bool wantNotes)
+        : m_expected(expected.wc_str(), expected.length()), m_notesOn(wantNotes)
+    {
+        // The failure function of the file name, to find it in the first line however long.
+        m_fail.assign(m_expected.size() + 1, 0);
+        for (size_t i = 1, k = 0; i < m_expected.size(); ++i) {
+            while (k > 0 && m_expected[i] != m_expected[k])
+                k = m_fail[k];
+            if (m_expected[i] == m_expected[k])
+                ++k;
+            m_fail[i + 1] = k;
+        }
+        StartLine();
+    }
 
-// Writes data to a new file beside `path` and renames it over `path` in one step, so that the
-// script file holds either its old or its new content, never a part. The new file keeps the
-// permissions of the old one.
-bool ReplaceFile(const wxString& path, const std::string& data)
-{
-    const std::string name(path.fn_str());
-    std::string target;
-    if (name.empty() || !ResolveTarget(name, &target)) {
-        wxLogSysError("Cannot write the file '%s'", path);
-        return false;
+    // Takes the next piece of text. A line ends at a line feed, a carriage return, or both.
+    void Feed(const wchar_t* text, size_t length)
+    {
+        size_t i = 0;
+        if (m_afterCR && length > 0 && text[0] == '\n')
+            i = 1;
+        m_afterCR = false;
+        while (i < length && !m_stopped) {
+            size_t end = i;
+            while (end < length && text[end] != '\n' && text[end] != '\r')
+                ++end;
+            Add(text + i, end - i);
+            if (end == length)
+                break;
+            FinishLine();
+            if (text[end] == '\r') {
+                if (end + 1 == length)
+                    m_afterCR = true;
+                else if (text[end + 1] == '\n')
+                    ++end;
+            }
+            i = end + 1;
+        }
     }
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(&temp[0]);
-    if (fd < 0) {
-        wxLogSysError("Cannot create a temporary file for '%s'", path);
-        return false;
+
+    // The end of the file: a last line without a line end still counts.
+    void End()
+    {
+        if (!m_stopped && m_length > 0)
+            FinishLine();
     }
-    struct stat st;
-    mode_t mode = 0666;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
+
+    bool Stopped() const { return m_stopped; }
+    const wxString& Result() const { return m_result; }
+    const wxString& Notes() const { return m_notes; }
+
+private:
+    // Characters of a line held while it may still turn out to be kept: enough for every prefix
+    // that decides about it ("//-Begin [" is the longest).
+    static const size_t Head = 16;
+
+    void StartLine()
+    {
+        m_line.clear();
+        m_length = 0;
+        m_trimmed = 0;
+        m_keep = false;
+        m_decided = false;
+        m_matched = 0;
+        m_nameEnd = wxString::npos;
+        m_matching = m_notesOn && !m_nameSeen && !m_expected.empty();
     }
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (ok)
-        SyncFolder(target);
-    if (!ok) {
-        wxLogSysError("Cannot write the file '%s'", path);
-        ::unlink(temp.c_str());
+
+    bool Starts(const wchar_t* prefix, size_t end) const
+    {
+        const size_t n = wcslen(prefix);
+        return end >= n && m_line.compare(0, n, prefix) == 0;
     }
-    return ok;
-}
+
+    // Whether the line that begins with the held characters may be kept whole.
+    bool MayKeep() const
+    {
+        const size_t end = m_line.size();
+        if (!Starts(L"//", end))
+            return false;
+        if (m_notesOn && m_nameSeen)
+            return true;
+        if (Starts(L"//-Begin", end) && end > 9 && m_line[9] == '[')
+            return true;
+        return m_dataOn && Starts(L"//- ", end);
+    }
+
+    void Add(const wchar_t* text, size_t n)
+    {
+        if (n == 0)
+            return;
+        if (m_matching)
+            Match(text, n);
+        for (size_t i = n; i > 0; --i) {
+            if (!IsBlank(text[i - 1])) {
+                m_trimmed = m_length + i;
+                break;
+            }
+        }
+        if (m_keep) {
+            m_line.append(text, n);
+        } else if (!m_decided) {
+            const size_t take = std::min(n, Head - m_line.size());
+            m_line.append(text, take);
+            if (m_line.size() == Head) {
+                m_decided = true;
+                m_keep = MayKeep();
+                if (m_keep)
+                    m_line.append(text + take, n - take);
+            }
+        }
+        m_length += n;
+    }
+
+    // Finds the end of the first occurrence of the expected file name in the line.
+    void Match(const wchar_t* text, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            while (m_matched > 0 && text[i] != m_expected[m_matched])
+                m_matched = m_fail[m_matched];
+            if (text[i] == m_expected[m_matched])
+                ++m_matched;
+            if (m_matched == m_expected.size()) {
+                m_nameEnd = m_length + i + 1;
+                m_matching = false;
+                return;
+            }
+        }
+    }
+
+    // The rules of a whole line, trailing white space removed.
+    void FinishLine()
+    {
+        const size_t end = std::min(m_trimmed, m_line.size());
+        const wchar_t* line = m_line.data();
+        if (m_trimmed < 2 || !Starts(L"//", end)) {
+            m_notesOn = false;
+            m_dataOn = false;
+            StartLine();
+            return;
+        }
+        if (m_notesOn) {
+            if (!m_nameSeen) {
+                // The name must stand in the line after its start, which is "//".
+                if (m_nameEnd != wxString::npos && m_nameEnd <= m_trimmed &&
+                    m_nameEnd > m_expected.size())
+                    m_nameSeen = true;
+                else
+                    m_notesOn = false;
+            } else {
+                size_t from = 2;
+                while (from < end && IsBlank(line[from]))
+                    ++from;
+                if (!m_notes.empty())
+                    m_notes += '\n';
+                m_notes.append(line + from, end - from);
+            }
+        }
+        if (m_trimmed >= 8 && Starts(L"//-Begin", end)) {
+            m_dataOn = true;
+            if (m_trimmed > 9 && line[9] == '[') {
+                m_result.assign(line + 9, end - 9);
+                m_result += '\n';
+            }
+        } else if (m_trimmed == 6 && Starts(L"//-End", end)) {
+            m_stopped = true;
+        } else if (m_dataOn) {
+            if (!Starts(L"//- ", end)) {
+                m_result.clear();
+                m_stopped = true;
+            } else {
+                m_result.append(line + 4, end - 4);
+                m_result += '\n';
+            }
+        }
+        StartLine();
+    }
+
+    std::wstring m_expected;
+    std::vector<size_t> m_fail;
+    bool m_notesOn;
+    bool m_nameSeen = false;
+    bool m_dataOn = false;
+    bool m_stopped = false;
+    bool m_afterCR = false;
+    wxString m_result;
+    wxString m_notes;
+
+    std::wstring m_line;  // the held characters of the current line
+    size_t m_length = 0;  // its length so far
+    size_t m_trimmed = 0; // its length without trailing white space
+    bool m_keep = false;  // held whole
+    bool m_decided = false;
+    bool m_matching = false;
+    size_t m_matched = 0;
+    size_t m_nameEnd = wxString::npos;
+};
 
 } // namespace
 
 bool SaveScript(const wxString& path, const wxString& target, Block* root, const ToolInfo* tools,
                 const wxString& text, const wxString& notes)
 {
-    // An existing file must be readable, a new one is created at once, so that a path where nothing
-    // can be made fails before any work. The text-file object only gathers the lines.
-    wxTextFile file(path);
-    if (wxFileExists(path)) {
-        wxFile existing;
-        if (!existing.Open(path, wxFile::read))
+    // An existing file must be readable; the new content's file is made before any work, so that
+    // a path where nothing can be written fails at once. No file is made at the path itself: a
+    // save that fails leaves no new file behind.
+    const std::string bytes(path.fn_str());
+    struct stat st;
+    if (!bytes.empty() && ::stat(bytes.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const int fd = ::open(bytes.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            wxLogError("Could not read the file '%s': %s.", path, Reason(errno));
             return false;
-    } else if (!file.Create(path)) {
+        }
+        ::close(fd);
+    }
+    ReplacingFile out;
+    if (!out.Create(path)) {
+        wxLogError("%s", out.Error());
         return false;
     }
 
+    // The text-file object only gathers the lines.
+    wxTextFile file;
     ResetStoreFields(root);
     const wxArrayInt& varflags = StoreFieldFlags();
     const wxString name = wxFileName(path).GetFullName();
@@ -239,10 +614,13 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
     std::string data;
     data.reserve(text.length() * 2 + file.GetLineCount() * 40);
     for (size_t n = 0; n < file.GetLineCount(); ++n) {
+        const size_t at = data.size();
         AppendUtf8(data, file.GetLine(n));
+        // A line break in the file's own name or in a store field's name would split its line.
+        std::replace(data.begin() + at, data.end(), '\r', ' ');
+        std::replace(data.begin() + at, data.end(), '\n', ' ');
         data += '\n';
     }
-    file.Close();
 
     // The data area goes straight to the output: it is written once, after the last pass.
     data += '\n';
@@ -269,62 +647,41 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
         start = lf + 1;
     }
     data += "//-End\n";
-    return ReplaceFile(path, data);
+    if (!out.Write(data.data(), data.size()) || !out.Commit()) {
+        wxLogError("%s", out.Error());
+        return false;
+    }
+    return true;
 }
 
 wxString LoadScript(const wxString& path, wxString* notes)
 {
-    wxString result;
-    wxString found;
     if (notes)
         notes->clear();
-    wxTextFile file;
-    if (!wxFileExists(path) || !file.Open(path))
-        return result;
+    ScriptText file;
+    if (!file.Open(path))
+        return wxString();
 
-    const wxString expected = path.AfterLast('/');
-    bool notesOn = notes != nullptr;
-    bool nameSeen = false;
-    bool dataOn = false;
-    for (size_t n = 0; n < file.GetLineCount(); ++n) {
-        wxString line = file.GetLine(n);
-        line.Trim(true);
-        if (line.length() < 2 || !line.StartsWith("//")) {
-            notesOn = false;
-            dataOn = false;
-            continue;
+    // Decoded as UTF-8 until a piece fails; then, for a file without a byte-order mark, the
+    // whole file again in the single-byte fallback.
+    for (int round = 0; round < 2; ++round) {
+        ScriptReader reader(path.AfterLast('/'), notes != nullptr);
+        const wchar_t* text = nullptr;
+        size_t length = 0;
+        while (!reader.Stopped() && file.Next(&text, &length))
+            reader.Feed(text, length);
+        // Where reading stopped early, the rest must still decode for the choice to stand.
+        if (!file.Failed() && reader.Stopped())
+            file.CheckRest();
+        if (file.Failed()) {
+            if (file.Rewind())
+                continue;
+            return wxString();
         }
-        if (notesOn) {
-            if (!nameSeen) {
-                if (line.Find(expected) > 0)
-                    nameSeen = true;
-                else
-                    notesOn = false;
-            } else {
-                wxString text = line.Mid(2);
-                text.Trim(false);
-                if (found.empty())
-                    found = text;
-                else
-                    found += "\n" + text;
-            }
-        }
-        if (line.StartsWith("//-Begin")) {
-            dataOn = true;
-            if (line.length() > 9 && line[9] == '[')
-                result = line.Mid(9) + "\n";
-        } else if (line == "//-End") {
-            break;
-        } else if (dataOn) {
-            if (!line.StartsWith("//- ")) {
-                result.clear();
-                break;
-            }
-            result += line.Mid(4) + "\n";
-        }
+        reader.End();
+        if (notes)
+            *notes = reader.Notes();
+        return reader.Result();
     }
-    file.Close();
-    if (notes)
-        *notes = found;
-    return result;
+    return wxString();
 }

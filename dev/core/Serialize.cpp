@@ -6,6 +6,7 @@
 #include <wx/debug.h>
 
 #include <climits>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,9 @@ Line NextLine(const wxString& text, size_t& pos)
     return line;
 }
 
-// The tab-separated fields of a line, empty fields kept; returns their count. The strings of
-// earlier lines are refilled in place (and never shrunk away), so a long worksheet is read
-// without a new string per field.
-size_t SplitFields(const wxString& text, const Line& line, std::vector<wxString>& fields)
+// The tab-separated fields of a line as ranges of the text, empty fields kept; returns their
+// count. Values are made straight from the text, so a field is copied once, into its block.
+size_t SplitFields(const wxString& text, const Line& line, std::vector<Line>& fields)
 {
     size_t count = 0;
     size_t start = line.begin;
@@ -54,12 +54,35 @@ size_t SplitFields(const wxString& text, const Line& line, std::vector<wxString>
             tab = line.end;
         if (count == fields.size())
             fields.emplace_back();
-        fields[count++].assign(text, start, tab - start);
+        fields[count++] = Line{start, tab};
         if (tab >= line.end)
             break;
         start = tab + 1;
     }
     return count;
+}
+
+// The whole number at the start of a field (the rules of ReadWholeNumber), read in place.
+long long FieldNumber(const wxString& text, const Line& field)
+{
+    const wchar_t* chars = text.wc_str();
+    size_t i = field.begin;
+    while (i < field.end && std::iswspace((wint_t)chars[i]))
+        ++i;
+    bool negative = false;
+    if (i < field.end && (chars[i] == L'+' || chars[i] == L'-'))
+        negative = chars[i++] == L'-';
+    if (i >= field.end || chars[i] < L'0' || chars[i] > L'9')
+        return 0;
+    unsigned long long v = 0;
+    const unsigned long long limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
+    for (; i < field.end && chars[i] >= L'0' && chars[i] <= L'9'; ++i) {
+        const unsigned long long digit = (unsigned long long)(chars[i] - L'0');
+        if (v > (limit - digit) / 10)
+            return 0; // beyond the signed 64-bit range
+        v = v * 10 + digit;
+    }
+    return negative ? (long long)(0ULL - v) : (long long)v;
 }
 
 bool HasTab(const wxString& text, const Line& line)
@@ -72,7 +95,7 @@ bool HasTab(const wxString& text, const Line& line)
 void SkipSubtrees(const wxString& text, size_t& pos, long long count)
 {
     const size_t len = text.length();
-    std::vector<wxString> fields;
+    std::vector<Line> fields;
     long long pending = count;
     while (pending > 0 && pos < len) {
         const Line line = NextLine(text, pos);
@@ -81,7 +104,7 @@ void SkipSubtrees(const wxString& text, size_t& pos, long long count)
             continue;
         if (SplitFields(text, line, fields) < 3)
             continue;
-        const long long children = ReadWholeNumber(fields[2]);
+        const long long children = FieldNumber(text, fields[2]);
         if (children > 0) {
             // Each record takes at least one character, so more pending records than characters
             // left can never be read; the cap keeps the count from overflowing.
@@ -95,7 +118,7 @@ void SkipSubtrees(const wxString& text, size_t& pos, long long count)
 // or null: for a line that is no record (only the line is consumed), and for a record whose kind
 // is unknown or that lies deeper than MaxBlockNesting (its whole subtree is consumed).
 Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size_t depth,
-                  std::vector<wxString>& fields, long long* children)
+                  std::vector<Line>& fields, long long* children)
 {
     const Line line = NextLine(text, pos);
     if (!HasTab(text, line))
@@ -105,11 +128,13 @@ Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size
     if (count < 3)
         return nullptr;
 
-    const int id = ClampToInt(ReadWholeNumber(fields[0]));
-    const int x = ClampToInt(ReadWholeNumber(fields[1]));
-    const int blank = fields[1].Find(' ');
-    const int y = blank == wxNOT_FOUND ? 0 : ClampToInt(ReadWholeNumber(fields[1].Mid(blank + 1)));
-    *children = ReadWholeNumber(fields[2]);
+    const int id = ClampToInt(FieldNumber(text, fields[0]));
+    const int x = ClampToInt(FieldNumber(text, fields[1]));
+    const size_t blank = text.find(' ', fields[1].begin);
+    const int y = blank == wxString::npos || blank >= fields[1].end
+                      ? 0
+                      : ClampToInt(FieldNumber(text, Line{blank + 1, fields[1].end}));
+    *children = FieldNumber(text, fields[2]);
 
     ToolInfo* tool = tools ? tools->Find(id) : nullptr;
     if (!tool || depth >= (size_t)MaxBlockNesting) {
@@ -118,13 +143,17 @@ Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size
     }
 
     Block* block = new Block(wxPoint(x, y), tool, true);
+    // Room for exactly the values read: the array would otherwise grow to a default size far
+    // beyond the few values a block has.
+    block->m_params.Alloc(count - 3);
+    const wchar_t* chars = text.wc_str();
     for (size_t k = 3; k < count; ++k) {
-        wxString& v = fields[k];
-        if (v.length() > 1 && v[0] == '"' && v.Last() == '"') {
-            v.erase(v.length() - 1);
-            v.erase(0, 1);
+        Line v = fields[k];
+        if (v.end - v.begin > 1 && chars[v.begin] == L'"' && chars[v.end - 1] == L'"') {
+            ++v.begin;
+            --v.end;
         }
-        block->SetParameter((unsigned)(k - 3), v);
+        block->m_params.Add(wxString(chars + v.begin, v.end - v.begin));
     }
     return block;
 }
@@ -133,7 +162,7 @@ Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size
 // the depth of the text never weighs on the stack.
 Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools)
 {
-    std::vector<wxString> fields;
+    std::vector<Line> fields;
     long long children = 0;
     Block* root = ReadRecord(text, pos, tools, 0, fields, &children);
     if (!root)
@@ -141,9 +170,10 @@ Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools)
 
     struct Open {
         Block* block;
+        Block* last;    // its last child so far, so that appending never walks the list
         long long left; // children still to read
     };
-    std::vector<Open> open{{root, children}};
+    std::vector<Open> open{{root, nullptr, children}};
     // A child that reads as nothing still counts as one of the children; reading stops when the
     // text is used up, however many children the records announced.
     while (!open.empty()) {
@@ -152,12 +182,17 @@ Block* ReadSubtree(const wxString& text, size_t& pos, const ToolInfo* tools)
             continue;
         }
         --open.back().left;
-        Block* parent = open.back().block;
         Block* child = ReadRecord(text, pos, tools, open.size(), fields, &children);
         if (!child)
             continue;
-        parent->AppendChild(child);
-        open.push_back({child, children});
+        Open& parent = open.back();
+        if (!parent.last) {
+            parent.block->AppendChild(child);
+        } else {
+            parent.last->Insert(child, parent.block);
+        }
+        parent.last = child;
+        open.push_back({child, nullptr, children});
     }
     return root;
 }

@@ -161,6 +161,40 @@ TEST_F(CodeGen, ValuesFormattedByType)
     EXPECT_EQ("n_n += ;", Expand(a3));
 }
 
+TEST_F(CodeGen, LineBreaksInValuesAreWrittenAsBlanks)
+{
+    // A raw line break would end the source line inside the value; each one is a blank, whatever
+    // the parameter's type or where the value stands.
+    struct Case {
+        ToolInfo* tool;
+        std::initializer_list<const char*> values;
+        const char* line;
+    } cases[] = {
+        {t.say, {"a\nb"}, "say(\"a b\");"},
+        {t.say, {"x\r\n//-End\r"}, "say(\"x  //-End \");"},
+        {t.play, {"/snd/a\rb.wav"}, "play(\"media/a b.wav\");"},
+        {t.set, {"f\nx", "1"}, "n_f x = 1;"},
+        {t.settext, {"name", "line one\nline two"}, "a_name = \"line one line two\";"},
+        {t.copy, {"c", "\n//-End"}, "a_c =  //-End;"},
+    };
+    for (const Case& c : cases) {
+        Block* b = t.Put(nullptr, c.tool);
+        unsigned n = 0;
+        for (const char* v : c.values)
+            b->SetParameter(n++, v);
+        Fields();
+        EXPECT_EQ(wxString(c.line), Expand(b)) << c.line;
+    }
+
+    Block* loop = t.Put(nullptr, t.loop, {"i\n", "6", "x\r//-End"});
+    Block* cmp = t.Put(nullptr, t.iff, {"name", "0", "a\nb"});
+    Fields({{"name", VARFLAG_TEXT}});
+    bool isFor = false;
+    EXPECT_EQ(wxString("n_i  = 1; n_i  <= x //-End; n_i  += 1"),
+              ConditionalExpression(loop, &isFor));
+    EXPECT_EQ(wxString("equal(a_name, \"a b\")"), ConditionalExpression(cmp, nullptr));
+}
+
 TEST_F(CodeGen, StoreFieldLookupFollowsEveryRefill)
 {
     // Refilled with the same number of names, the lookup must not answer from the old names.

@@ -4,12 +4,15 @@
 #include "FileBytes.h"
 #include "ScriptFile.h"
 #include "Serialize.h"
+#include "SmallDisk.h"
+#include "WholeFileLoad.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/strconv.h>
 #include <wx/textfile.h>
 
 #include <csignal>
@@ -17,6 +20,9 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -51,6 +57,37 @@ wxString DataArea(const wxString& target, const wxString& text)
         if (!line.empty())
             out += "//- " + line + "\n";
     return out + "//-End\n";
+}
+
+// The bytes of a text in one of the encodings that script files are read in.
+std::string Encode(const wxString& text, const std::string& encoding)
+{
+    if (encoding == "latin1") {
+        std::string out;
+        for (wxUniChar c : text)
+            out += (char)(unsigned char)c.GetValue();
+        return out;
+    }
+    std::unique_ptr<wxMBConv> conv;
+    std::string bom;
+    if (encoding == "utf8" || encoding == "utf8bom") {
+        conv.reset(new wxMBConvUTF8);
+        bom = encoding == "utf8bom" ? "\xEF\xBB\xBF" : "";
+    } else if (encoding == "utf16le") {
+        conv.reset(new wxMBConvUTF16LE);
+        bom = "\xFF\xFE";
+    } else if (encoding == "utf16be") {
+        conv.reset(new wxMBConvUTF16BE);
+        bom = "\xFE\xFF";
+    } else if (encoding == "utf32le") {
+        conv.reset(new wxMBConvUTF32LE);
+        bom = std::string("\xFF\xFE\0\0", 4);
+    } else {
+        conv.reset(new wxMBConvUTF32BE);
+        bom = std::string("\0\0\xFE\xFF", 4);
+    }
+    const wxCharBuffer bytes = text.mb_str(*conv);
+    return bom + std::string(bytes.data(), bytes.length());
 }
 
 class ScriptFile : public ::testing::Test
@@ -369,6 +406,148 @@ TEST_F(ScriptFile, LoadingDataAreas)
     EXPECT_EQ("", LoadScript(dir, &notes));
 }
 
+TEST_F(ScriptFile, LoadingReadsEveryEncodingAndLineEndAcrossItsPieces)
+{
+    // Files long enough to be read in several pieces, with every part that matters (the file
+    // name in a long first line, notes, a line end, a character of several bytes or units, the
+    // data area's prefixes) moved step by step across the place where the reader's first piece
+    // of 16 KiB ends: each reads as the whole-file reading reads it.
+    const size_t piece = 16 * 1024;
+    const wxString name = "doc.zlk";
+    const wxString path = Path("doc.zlk");
+    const wxString smile = wxString::FromUTF8("\xF0\x9F\x98\x80");
+    const wxString e = wxString::FromUTF8("\xC3\xA9");
+    struct Encoding {
+        const char* name;
+        size_t unit;
+        bool wide;  // characters beyond one byte
+        bool sweep; // every step across the end of a piece, or only one
+    } encodings[] = {{"utf8", 1, true, true},     {"utf16le", 2, true, true},
+                     {"utf16be", 2, true, true},  {"utf32le", 4, true, true},
+                     {"utf8bom", 1, true, false}, {"utf32be", 4, true, false},
+                     {"latin1", 1, false, false}};
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    int compared = 0;
+    for (const char* eol : ends) {
+        for (size_t shift = 0; shift < 32; ++shift) {
+            for (int family = 0; family < 2; ++family) {
+                // The whole-file reading of the text in UTF-8 (and in single bytes, where the
+                // odd characters are fewer) is what every encoding must give.
+                wxString expected[2], expectedNotes[2];
+                for (const Encoding& enc : encodings) {
+                    if (!enc.sweep && shift % 8 != 3)
+                        continue;
+                    const bool wide = enc.wide;
+                    const wxString odd = wide ? e + smile : e;
+                    const size_t filler = piece / enc.unit - 24 + shift;
+                    wxString text;
+                    if (family == 0) {
+                        // The long first line ends with the file name; notes follow.
+                        text = "// ";
+                        text.append(filler, 'x');
+                        for (const wxString& part :
+                             {" " + name, wxString("//"), "// note " + odd + "  ", wxString("//"),
+                              wxString("//   second"), wxString(), "//-Begin [k" + odd + "]",
+                              "//- 1\t2 3\t0\t\"" + odd + "\"", wxString("//-End")})
+                            text << part << eol;
+                    } else {
+                        // A long program line, then the data area and its last lines.
+                        for (const wxString& part :
+                             {"// " + name, wxString("//"), wxString("// n"), wxString()})
+                            text << part << eol;
+                        text.append(filler - 40, 'y');
+                        for (const wxString& part :
+                             {odd, wxString(), wxString("//"), wxString("//-Begin [k]"),
+                              "//- a" + odd + "\t ", wxString("//- b"), wxString("//-End"),
+                              wxString("// after")})
+                            text << part << eol;
+                    }
+                    std::string bytes = Encode(text, enc.name);
+                    if (!wide)
+                        bytes += "\xFF"; // not UTF-8 anywhere but at its very end
+                    WriteBytes(path, bytes);
+                    if (expected[wide].empty()) {
+                        expected[wide] = WholeFileLoad(path, &expectedNotes[wide]);
+                        ASSERT_FALSE(expected[wide].empty()) << enc.name << " " << shift;
+                    }
+                    wxString notes;
+                    EXPECT_EQ(expected[wide], LoadScript(path, &notes)) << enc.name << " " << shift;
+                    EXPECT_EQ(expectedNotes[wide], notes) << enc.name << " " << shift;
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ((4 * 32 + 3 * 4) * 3 * 2, compared);
+
+    // Kept lines far longer than a piece: notes, the target and a record.
+    const wxString longNote(wxUniChar('n'), 200000);
+    const wxString longValue(wxUniChar('v'), 300000);
+    const wxString text = "// doc.zlk\n//\n// " + longNote + "\n\n//-Begin [" + longNote +
+                          "]\n//- 1\t0 0\t0\t\"" + longValue + "\"\n//-End\n";
+    WriteBytes(path, Encode(text, "utf8"));
+    wxString notes;
+    EXPECT_EQ("[" + longNote + "]\n1\t0 0\t0\t\"" + longValue + "\"\n", LoadScript(path, &notes));
+    EXPECT_EQ(longNote, notes);
+
+    // Neither a device nor a pipe is read: either could deliver bytes for ever.
+    EXPECT_EQ("", LoadScript("/dev/zero", &notes));
+    const wxString fifo = Path("fifo.zlk");
+    ASSERT_EQ(0, mkfifo(fifo.fn_str(), 0600));
+    EXPECT_EQ("", LoadScript(fifo, &notes));
+}
+
+// A sanitizer reserves more address space than any limit could allow for.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TESSEL_LIMITLESS_ADDRESS_SPACE
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) &&                             \
+    !defined(TESSEL_LIMITLESS_ADDRESS_SPACE)
+TEST_F(ScriptFile, LoadingAFileOfMillionsOfLinesTakesLittleMemory)
+{
+    // 48 MB of line feeds, or of carriage returns, between the notes and the data area, read by a
+    // process that may take only 96 MB more address space than it has: the lines that are not
+    // kept must cost no memory.
+    for (const char* ends : {"\n", "\r"}) {
+        const wxString path = Path("big.zlk");
+        {
+            wxFFile f(path, "wb");
+            ASSERT_TRUE(f.IsOpened());
+            const std::string head = "// big.zlk\n//\n// note\n";
+            f.Write(head.data(), head.size());
+            const std::string block(1 << 20, ends[0]);
+            for (int n = 0; n < 48; ++n)
+                ASSERT_EQ(block.size(), f.Write(block.data(), block.size()));
+            const std::string tail = "//-Begin [k]\n//- 1\t0 0\t0\n//-End\n";
+            f.Write(tail.data(), tail.size());
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            long pages = 0;
+            if (FILE* statm = fopen("/proc/self/statm", "r")) {
+                if (fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                fclose(statm);
+            }
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = (rlim_t)pages * getpagesize() + (96u << 20);
+            if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(3);
+            wxString notes;
+            const wxString text = LoadScript(path, &notes);
+            _exit(text == "[k]\n1\t0 0\t0\n" && notes == "note" ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (ends[0] == '\n' ? "line feeds" : "carriage returns") << ": status " << status;
+    }
+}
+#endif
+
 TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
 {
     // A path where no file can be made: false, nothing written.
@@ -407,6 +586,78 @@ TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
     ASSERT_EQ(0, stat(path.fn_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
     EXPECT_EQ("[t]\n" + text, LoadScript(path, nullptr));
+}
+
+TEST_F(ScriptFile, NamesUpToTheLongestTheFolderAllowsAreSaved)
+{
+    // The file and its notes under names of up to 255 bytes, the last few multi-byte characters;
+    // saved new and then over the old file, without a temporary file left behind.
+    t.Put(nullptr, t.button, {"1"});
+    const wxString e_acute = wxString::FromUTF8("\xC3\xA9");
+    std::vector<wxString> names;
+    for (size_t bytes = 248; bytes <= 255; ++bytes)
+        names.push_back(wxString('a', bytes - 4) + ".zlk");
+    names.push_back(wxString('b', 100) + [&] {
+        wxString s;
+        for (int i = 0; i < 75; ++i)
+            s += e_acute;
+        return s;
+    }() + ".zlk"); // 254 bytes
+    // A new file has the permissions the process's mask allows.
+    struct Mask {
+        mode_t old = umask(027);
+        ~Mask() { umask(old); }
+    } mask;
+    for (const wxString& name : names) {
+        const wxString path = dir + "/" + name;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "1\t0 0\t0\n", "notes"))
+                << strlen(name.utf8_str()) << " bytes, round " << round;
+            struct stat st;
+            ASSERT_EQ(0, stat(path.fn_str(), &st));
+            EXPECT_EQ(0640u, st.st_mode & 07777);
+            wxString notes;
+            EXPECT_EQ("[t]\n1\t0 0\t0\n", LoadScript(path, &notes));
+            EXPECT_EQ("notes", notes);
+            EXPECT_EQ(wxArrayString(1, &path), Files());
+        }
+        wxRemoveFile(path);
+    }
+}
+
+TEST_F(ScriptFile, AFailedFirstSaveLeavesNoFile)
+{
+    // A new script whose save fails on the way: no file of any name stays behind.
+    t.Put(nullptr, t.button, {"1"});
+    const wxString text(wxString('x', 8000) + "\n");
+
+    // The file size limit cuts the write short.
+    {
+        void (*old)(int) = signal(SIGXFSZ, SIG_IGN);
+        rlimit saved;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+        rlimit small = saved;
+        small.rlim_cur = 1000;
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        const bool ok = SaveScript(Path("new.zlk"), "t", &t.root, &t.tools.head, text, "");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(wxArrayString(), Files());
+    }
+
+    // A full disk: only what filled it is there afterwards.
+    const wxString disk = Path("disk");
+    ASSERT_TRUE(wxMkdir(disk));
+    SmallDisk small(std::string(disk.fn_str()), 64 * 1024);
+    if (!small.Ok())
+        GTEST_SKIP() << small.Why();
+    ASSERT_TRUE(small.Fill("filler"));
+    EXPECT_FALSE(SaveScript(disk + "/new.zlk", "t", &t.root, &t.tools.head, text, ""));
+    wxArrayString left;
+    wxDir::GetAllFiles(disk, &left, "", wxDIR_FILES | wxDIR_HIDDEN);
+    ASSERT_EQ(1u, left.GetCount());
+    EXPECT_EQ(disk + "/filler", left[0]);
 }
 
 TEST_F(ScriptFile, SaveWritesThroughALink)
@@ -458,6 +709,35 @@ TEST_F(ScriptFile, LineBreaksInValuesKeepTheDataArea)
     ASSERT_EQ(2, back->ChildCount());
     EXPECT_EQ("a b", back->ChildRoot()->Next()->GetParameter(0));
     EXPECT_EQ("second", back->ChildRoot()->Next()->Next()->GetParameter(0));
+}
+
+TEST_F(ScriptFile, ALineBreakInAnyValueNeverEndsTheDataArea)
+{
+    // Values that hold a line break followed by the closing marker, in every place a value reaches
+    // the program: text, file, store field names, the result field and both sides of a condition.
+    const char* const evil[] = {"x\n//-End", "x\r//-End", "x\r\n//-End\r\n", "\n//-End\n"};
+    for (const char* v : evil) {
+        t.root.DeleteTree();
+        Block* ev = t.Put(nullptr, t.button, {"1"});
+        t.Put(ev, t.say, {v});
+        t.Put(ev, t.play, {v});
+        t.Put(ev, t.set, {v, "1"});
+        t.Put(ev, t.settext, {"name", v});
+        t.Put(ev, t.iff, {v, "0", v});
+        t.Put(ev, t.loop, {"i", "6", v});
+        const wxString path = Path("evil.zlk");
+        const wxString text = WorksheetText(t.root);
+        ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+
+        // Read as the compiler and LoadScript read it: every line end counts.
+        const std::string bytes = ReadFileBytes(path);
+        EXPECT_EQ(std::string::npos, bytes.find('\r')) << v;
+        size_t ends = 0;
+        for (size_t at = 0; (at = bytes.find("\n//-End", at)) != std::string::npos; ++at)
+            ++ends;
+        EXPECT_EQ(1u, ends) << bytes;
+        EXPECT_EQ("[t]\n" + text, LoadScript(path, nullptr)) << v;
+    }
 }
 
 TEST_F(ScriptFile, ThousandLevelsAreGeneratedSavedAndLoaded)

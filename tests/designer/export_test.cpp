@@ -2,6 +2,7 @@
 // folder with media and playlist, the transfer tool, the busy notice, and every way they fail.
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
+#include "SmallDisk.h"
 #include "ZelkCheck.h"
 
 #include <wx/choicdlg.h>
@@ -11,6 +12,10 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <wx/regex.h>
+
+#include <functional>
+#include <map>
 #include <sys/stat.h>
 
 using namespace guitest;
@@ -59,6 +64,46 @@ int BuildFoldersLeft()
     return n;
 }
 
+// Every file under a folder by its path below the folder, with its size and a digest of its
+// bytes: what an export left on the card, temporary files included.
+std::map<wxString, std::string> CardFiles(const wxString& card)
+{
+    std::map<wxString, std::string> files;
+    wxArrayString found;
+    wxDir::GetAllFiles(card, &found, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+    for (const wxString& f : found) {
+        const std::string bytes = ReadFileBytes(f);
+        files[f.Mid(card.length() + 1)] = std::to_string(bytes.size()) + " bytes #" +
+                                          std::to_string(std::hash<std::string>()(bytes));
+    }
+    return files;
+}
+
+// A text as gtest shows it best.
+std::string U8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+// What CardFiles() gives for a file of these bytes.
+std::string Digest(const std::string& bytes)
+{
+    return std::to_string(bytes.size()) + " bytes #" +
+           std::to_string(std::hash<std::string>()(bytes));
+}
+
+// The lines of a message that are neither time-stamped nor prefixed like the toolkit's log lines.
+int LogLikeLines(const wxString& message)
+{
+    static const wxRegEx logLine("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]|Error: |\\(error [0-9]+",
+                                 wxRE_EXTENDED);
+    int n = 0;
+    for (const wxString& line : wxSplit(message, '\n', '\0'))
+        if (logLine.Matches(line))
+            ++n;
+    return n;
+}
+
 } // namespace
 
 class ExportTest : public ScriptTest
@@ -77,6 +122,19 @@ protected:
         frame->UnSerializeAll(Worksheet(bell, broken), false);
         frame->ActiveScript = work + "/my script.zlk";
         return frame;
+    }
+
+    // Build & Export with its key, as the user starts it; returns when the message about it has
+    // been answered.
+    void ExportByKey(BXFrame* frame, const ModalAnswers& answers)
+    {
+        const size_t seen = answers.Seen().size();
+        frame->Raise();
+        frame->m_panelWorksheet->SetFocus();
+        PumpFor(50);
+        PressKey(WXK_F7);
+        EXPECT_TRUE(WaitFor([&] { return answers.Seen().size() > seen; }, 30000))
+            << "no message after F7; status: " << Status(frame);
     }
 
     wxString bell;
@@ -236,13 +294,124 @@ TEST_F(ExportTest, AnExportThatCannotWriteSaysWhatFailed)
     answers.Then(wxID_OK);
     Command(frame, ID_EXPORT);
 
+    // Each step that failed, in plain sentences that say why.
     ASSERT_EQ(answers.Seen().size(), 1u);
-    const wxString text = answers.Seen()[0].message;
-    EXPECT_TRUE(text.StartsWith("The script was not exported completely.")) << text;
-    EXPECT_TRUE(text.Contains("create the folder " + card + "/media")) << text;
-    EXPECT_TRUE(text.Contains("copy " + bell)) << text;
-    EXPECT_TRUE(text.Contains("copy " + work + "/missing.mp3")) << text;
+    const wxString expected = "The script was not exported completely. These steps failed:\n"
+                              "- Directory '" +
+                              card +
+                              "/media' couldn't be created: File exists.\n"
+                              "- Could not write the file '" +
+                              card +
+                              "/media/bell.wav': Not a "
+                              "directory.\n"
+                              "- Could not read the file '" +
+                              work +
+                              "/missing.mp3': No such file or directory.\n"
+                              "- Could not write the file '" +
+                              card + "/media/playlist.pls': Not a directory.";
+    EXPECT_EQ(U8(expected), U8(answers.Seen()[0].message));
     EXPECT_NE(Status(frame), "Script was successfully exported");
+}
+
+TEST_F(ExportTest, AFullCardKeepsEveryOldFileWhole)
+{
+    // A card with an old program, sound and playlist and 16 KiB of room; the new program and the
+    // new sound are larger than that.
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    InstallScript(stage, "zelkcc",
+                  "out=${3#-o:}\nhead -c 50000 /dev/zero | tr '\\0' 'P' > \"$out\"\n");
+    WriteBytes(bell, std::string(30000, 'B'));
+    wxMkdir(work + "/a");
+    WriteBytes(work + "/a/song.mp3", "ID3 song");
+    frame->PlaylistFiles.Add(work + "/a/song.mp3");
+    frame->PlaylistOption = true;
+    const wxString card = work + "/card";
+    ASSERT_TRUE(wxMkdir(card));
+    SmallDisk disk(std::string(card.fn_str()), 64 * 1024);
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why();
+    wxMkdir(card + "/media");
+    WriteBytes(card + "/startup.vxe", std::string(20000, 'O'));
+    WriteBytes(card + "/media/bell.wav", "old bell");
+    WriteBytes(card + "/media/playlist.pls", "[Playlist]\nFile1=old\n");
+    ASSERT_TRUE(disk.Fill("filler", 16384));
+    std::map<wxString, std::string> expected = CardFiles(card);
+
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(card);
+    answers.Then(wxID_OK);
+    ExportByKey(frame, answers);
+
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].message,
+              "The script was not exported completely. These steps failed:\n"
+              "- Could not write the file '" +
+                  card +
+                  "/startup.vxe': No space left on device.\n"
+                  "- Could not write the file '" +
+                  card + "/media/bell.wav': No space left on device.");
+    EXPECT_NE(Status(frame), "Script was successfully exported");
+    // The old program and sound stay whole; what fitted is new; no other file is left.
+    expected["media/song.mp3"] = Digest("ID3 song");
+    expected["media/playlist.pls"] =
+        Digest("[Playlist]\nFile1=media/song.mp3\nNumberOfEntries=1\nVersion=2\n");
+    EXPECT_EQ(expected, CardFiles(card));
+
+    // Quite full: a new playlist does not fit either, and the old one stays.
+    ASSERT_TRUE(disk.Fill("filler2"));
+    WriteBytes(work + "/a/beep", "beep");
+    frame->PlaylistFiles.Add(work + "/a/beep");
+    expected = CardFiles(card);
+    chooser.Then(card);
+    answers.Then(wxID_OK);
+    ExportByKey(frame, answers);
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    const wxString message = answers.Seen()[1].message;
+    EXPECT_TRUE(message.Contains("\n- Could not write the file '" + card + "/media/beep': "))
+        << message;
+    EXPECT_TRUE(message.Contains("\n- Could not write the file '" + card + "/media/playlist.pls'"))
+        << message;
+    EXPECT_EQ(expected, CardFiles(card));
+}
+
+TEST_F(ExportTest, ALockedCardIsReportedInPlainSentences)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    const wxString card = work + "/card";
+    ASSERT_TRUE(wxMkdir(card));
+    SmallDisk disk(std::string(card.fn_str()), 64 * 1024);
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why();
+    wxMkdir(card + "/media");
+    WriteBytes(card + "/startup.vxe", "old program");
+    WriteBytes(card + "/media/playlist.pls", "[Playlist]\nFile1=old\n");
+    ASSERT_TRUE(disk.ReadOnly());
+    const std::map<wxString, std::string> before = CardFiles(card);
+
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(card);
+    answers.Then(wxID_OK);
+    ExportByKey(frame, answers);
+
+    // The toolkit's own reason (the playlist it could not delete) reads like the others.
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    const wxString message = answers.Seen()[0].message;
+    EXPECT_EQ(message, "The script was not exported completely. These steps failed:\n"
+                       "- Could not write the file '" +
+                           card +
+                           "/startup.vxe': Read-only file system.\n"
+                           "- Could not write the file '" +
+                           card +
+                           "/media/bell.wav': Read-only file system.\n"
+                           "- File '" +
+                           card +
+                           "/media/playlist.pls' couldn't be removed: Read-only file system.");
+    EXPECT_EQ(0, LogLikeLines(message)) << message;
+    EXPECT_EQ(before, CardFiles(card));
 }
 
 TEST_F(ExportTest, CompilerGetsEachArgumentAsItIsInAPrivateFolder)

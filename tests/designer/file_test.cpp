@@ -2,6 +2,9 @@
 // saved state, and what happens when a file cannot be read or written.
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
+#include "SmallDisk.h"
+
+#include <wx/dir.h>
 
 using namespace guitest;
 
@@ -10,6 +13,12 @@ namespace
 
 const std::string kWorksheet =
     Record("event", "Startup", 1) + Record("store", "Copy", 0, {"x", "millis()"}, 8, 26);
+
+// A text as gtest shows it best.
+std::string U8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
 
 } // namespace
 
@@ -24,6 +33,20 @@ protected:
             frame->m_txtNotes->SetValue("my notes"); // changed
         }
         return frame;
+    }
+
+    // Ctrl+S, as the user saves, to the worksheet that has the keyboard focus; waits until the
+    // file exists or a message came.
+    void SaveByKey(BXFrame* frame, const wxString& path, const ModalAnswers& answers)
+    {
+        const size_t seen = answers.Seen().size();
+        frame->Raise();
+        frame->m_panelWorksheet->SetFocus();
+        PumpFor(50);
+        PressKey('S', wxMOD_CONTROL);
+        EXPECT_TRUE(WaitFor(
+            [&] { return answers.Seen().size() > seen || Status(frame) == "Saved script"; }, 20000))
+            << "neither saved nor a message after Ctrl+S: " << U8(path);
     }
 };
 
@@ -94,12 +117,12 @@ TEST_F(FileCommandsTest, AFailedSaveIsReportedAndLeavesTheScriptUnsaved)
     answers.Then(wxID_OK);
     Command(frame, wxID_SAVE);
 
+    // What failed and why, in a plain sentence.
     ASSERT_EQ(answers.Seen().size(), 1u);
-    EXPECT_TRUE(answers.Seen()[0].message.StartsWith("The script could not be saved to\n" + work +
-                                                     "/plain/demo.zlk\n\n"));
-    EXPECT_GT(answers.Seen()[0].message.length(),
-              wxString("The script could not be saved to\n" + work + "/plain/demo.zlk\n\n")
-                  .length()); // with a reason
+    const wxString path = work + "/plain/demo.zlk";
+    EXPECT_EQ(U8("The script could not be saved to\n" + path + "\n\nCould not write the file '" +
+                 path + "': Not a directory."),
+              U8(answers.Seen()[0].message));
     EXPECT_NE(Status(frame), "Saved script");
     EXPECT_TRUE(frame->Modified);
     EXPECT_EQ(frame->SavedIndex, saved);
@@ -110,6 +133,60 @@ TEST_F(FileCommandsTest, AFailedSaveIsReportedAndLeavesTheScriptUnsaved)
     EXPECT_EQ(answers.Seen().size(), 2u);
     EXPECT_TRUE(answers.Seen()[1].message.StartsWith("The script could not be saved to"));
     EXPECT_EQ(answers.Pending(), 0u);
+}
+
+TEST_F(FileCommandsTest, AFirstSaveOnAFullDiskLeavesNoFile)
+{
+    BXFrame* frame = StartWithWorksheet();
+    ASSERT_NE(frame, nullptr);
+    const wxString disk = work + "/disk";
+    ASSERT_TRUE(wxMkdir(disk));
+    SmallDisk small(std::string(disk.fn_str()), 64 * 1024);
+    if (!small.Ok())
+        GTEST_SKIP() << small.Why();
+    ASSERT_TRUE(small.Fill("filler"));
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(disk + "/demo");
+    answers.Then(wxID_OK);
+    SaveByKey(frame, disk + "/demo.zlk", answers);
+
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(U8("The script could not be saved to\n" + disk +
+                 "/demo.zlk\n\nCould not write the "
+                 "file '" +
+                 disk + "/demo.zlk': No space left on device."),
+              U8(answers.Seen()[0].message));
+    wxArrayString left;
+    wxDir::GetAllFiles(disk, &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(left, wxArrayString(1, disk + "/filler"));
+    EXPECT_FALSE(Unchanged(frame));
+}
+
+TEST_F(FileCommandsTest, ANameOfTheLongestLengthSavesAndOpens)
+{
+    // 251 characters typed; with the extension the name has the 255 bytes a name can have.
+    BXFrame* frame = StartWithWorksheet();
+    ASSERT_NE(frame, nullptr);
+    const wxString typed = work + "/" + wxString('n', 251);
+    const wxString path = typed + ".zlk";
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(typed);
+    SaveByKey(frame, path, answers);
+    EXPECT_EQ(answers.Seen().size(), 0u);
+    EXPECT_EQ(Status(frame), "Saved script");
+    EXPECT_TRUE(Unchanged(frame));
+    wxArrayString files;
+    wxDir::GetAllFiles(work, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(files, wxArrayString(1, &path));
+
+    frame->BlockRoot.DeleteTree();
+    chooser.Then(path);
+    Command(frame, wxID_OPEN);
+    EXPECT_EQ(Status(frame), "Opened script");
+    EXPECT_EQ(frame->SerializeAll(false), kWorksheet);
+    EXPECT_EQ(frame->m_txtNotes->GetValue(), "my notes");
 }
 
 TEST_F(FileCommandsTest, OpenReadsTheScriptAndStartsAFreshHistory)
@@ -166,6 +243,27 @@ TEST_F(FileCommandsTest, AFailedOpenLeavesANewUnnamedScript)
     EXPECT_EQ(ReadFileBytes(work + "/notes.zlk"), "just some text\nno designer data\n");
     ASSERT_TRUE(Close(frame));
     EXPECT_EQ(IniValue(stage.ReadSettings(), "Recent", "active"), "");
+}
+
+TEST_F(FileCommandsTest, AnOpenThatCannotReadTheFileSaysWhy)
+{
+    // A folder picked where a file was expected: the usual message and, below it, why.
+    BXFrame* frame = StartOn("board");
+    ASSERT_NE(frame, nullptr);
+    const wxString folder = work + "/folder.zlk";
+    ASSERT_TRUE(wxMkdir(folder));
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(folder);
+    answers.Then(wxID_OK);
+    Command(frame, wxID_OPEN);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Error opening file");
+    EXPECT_EQ(U8("This script could not be opened.\nThe file may not have been created with "
+                 "Tessel Designer\n\nCould not open '" +
+                 folder + "': it is a folder, not a file."),
+              U8(answers.Seen()[0].message));
+    EXPECT_TRUE(frame->ActiveScript.empty());
 }
 
 TEST_F(FileCommandsTest, OpenWithBlocksThePalettesDoNotKnowSaysHowManyAndLeavesTheScriptUnnamed)

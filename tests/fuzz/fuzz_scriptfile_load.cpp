@@ -1,8 +1,10 @@
 // Script files of any content: LoadScript returns (possibly empty) text and notes, never crashes or
-// hangs, and what it returns reads as worksheet records without trouble.
+// hangs, gives what reading the whole file at once gives, and what it returns reads as worksheet
+// records without trouble.
 #include "CodeGenTarget.h"
 #include "ScriptFile.h"
 #include "Serialize.h"
+#include "WholeFileLoad.h"
 
 #include <wx/filename.h>
 #include <wx/init.h>
@@ -62,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (notes == "unset")
         abort();
     if (LoadScript(s.path, nullptr) != text)
+        abort();
+    wxString wholeNotes;
+    if (WholeFileLoad(s.path, &wholeNotes) != text || wholeNotes != notes)
         abort();
 
     // The result goes on to the worksheet reader as the designer would hand it over.

@@ -1,5 +1,6 @@
 // The document validator: each fault of a hand-made document is found and named.
 #include "DocBuilder.h"
+#include "OverlappingDoc.h"
 #include "tlcheck.h"
 #include "tllib.h"
 
@@ -202,4 +203,28 @@ TEST(HelpCheck, SharedRecordsAreWalkedOnce)
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ("topic 1 (id 1), paragraph 0: the record is a paragraph of an earlier topic as well",
               problems[0]);
+}
+
+TEST(HelpCheck, RecordsThatOverlapAtShiftedOffsetsAreReported)
+{
+    // Every topic's records start eight bytes after those of the topic before, inside them: each
+    // later topic is reported once, at its first record, and not walked further.
+    const std::vector<unsigned char> b = OverlappingDoc(2000, 4); // records of 48 bytes, 6 topics
+    ASSERT_EQ(6u, b[9] | b[10] << 8);
+    for (TlCheckLevel level : {TLCHECK_FULL, TLCHECK_LAYOUT}) {
+        std::vector<std::string> problems;
+        tl_check_document(b.data(), b.size(), &problems, level);
+        std::vector<std::string> overlaps;
+        for (const std::string& p : problems)
+            if (p.find("overlaps") != std::string::npos)
+                overlaps.push_back(p);
+        ASSERT_EQ(5u, overlaps.size()) << level;
+        EXPECT_EQ("topic 1 (id 2), paragraph 0: the record overlaps a paragraph record of an "
+                  "earlier topic",
+                  overlaps[0]);
+        // At the layout level nothing else is wrong with it.
+        if (level == TLCHECK_LAYOUT) {
+            EXPECT_EQ(problems, overlaps);
+        }
+    }
 }
