@@ -460,6 +460,9 @@ void BXFrame::SetTip(const wxString& text, bool pending, int width)
     const wxPoint at = wxGetMousePosition();
     wxRect bound(at.x - 100, at.y - 100, 200, 200);
     TipWindow = new wxTipWindow(m_panelWorksheet, text, width, &TipWindow, &bound);
+    // The tip takes the keyboard focus; the worksheet, its parent, would scroll to show a child
+    // that takes the focus, and the tip lies where the pointer is, not where the worksheet thinks.
+    TipWindow->Bind(wxEVT_CHILD_FOCUS, [](wxChildFocusEvent&) {});
 }
 
 void BXFrame::SetDragBackOrigin(const wxPoint& point)

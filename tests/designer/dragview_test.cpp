@@ -108,6 +108,35 @@ protected:
     bool held = false;
 };
 
+TEST_F(DragView, TheTipOfARefusedDropLeavesTheViewWhereItWas)
+{
+    // Two scripts far apart make the worksheet much wider than the view, which shows its left end.
+    const int button = Id("event", "Button");
+    Load(Rec(button, 16, 48, 0) + Rec(button, 2400, 48, 0));
+    sheet->Scroll(0, 0);
+    PumpFor(50);
+    ASSERT_GT(sheet->GetVirtualSize().x, sheet->GetClientSize().x + 1000);
+    const wxPoint viewBefore = sheet->GetViewStart();
+
+    // A "loop" let go on free space near the right edge of the view is refused with its tip.
+    wxWindow* entry = Entry("flow", "loop");
+    ASSERT_NE(entry, nullptr);
+    Press(entry, wxPoint(20, 10));
+    ASSERT_NE(frame->DragImage, nullptr);
+    const wxPoint drop(sheet->GetClientSize().x - 40, 300);
+    MoveInSteps(sheet, drop);
+    Release();
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(WaitFor([&] { return frame->TipWindow && frame->TipWindow->IsShownOnScreen(); }))
+        << "the tip shows after the flight";
+    // The tip takes the keyboard focus when it shows; let the focus events it causes through.
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() != nullptr; }));
+    PumpFor(100);
+    EXPECT_EQ(sheet->GetViewStart(), viewBefore) << "the view moved while the tip showed";
+    EXPECT_EQ(frame->SerializeAll(false).ToStdString(),
+              Rec(button, 16, 48, 0) + Rec(button, 2400, 48, 0));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The picture of a moved subtree
 
