@@ -35,10 +35,12 @@ protected:
         frame = Start();
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
-        PumpFor(100);
         sheet = frame->m_panelWorksheet;
-        ASSERT_GT(sheet->GetClientSize().x, 600);
-        ASSERT_GT(sheet->GetClientSize().y, 500);
+        // The window settles to its remembered size and sashes.
+        ASSERT_TRUE(WaitFor([&] {
+            return sheet->GetClientSize().x > 600 && sheet->GetClientSize().y > 500;
+        })) << "worksheet size "
+            << sheet->GetClientSize().x << "x" << sheet->GetClientSize().y;
     }
 
     void TearDown() override
@@ -77,8 +79,10 @@ protected:
         for (size_t i = 0; i < 4; ++i)
             if (std::string(pages[i]) == category)
                 frame->m_notebook->SetSelection(i);
-        PumpFor(50);
-        return wxWindow::FindWindowById(Id(category, key), frame);
+        wxWindow* entry = wxWindow::FindWindowById(Id(category, key), frame);
+        EXPECT_TRUE(entry && WaitFor([&] { return entry->IsShownOnScreen(); }))
+            << "the palette page shows " << key;
+        return entry;
     }
 
     void Press(wxWindow* window, const wxPoint& at)
@@ -122,16 +126,20 @@ TEST_F(DragView, TheTipOfARefusedDropLeavesTheViewWhereItWas)
     wxWindow* entry = Entry("flow", "loop");
     ASSERT_NE(entry, nullptr);
     Press(entry, wxPoint(20, 10));
-    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return frame->DragImage != nullptr; })) << "the drag began";
     const wxPoint drop(sheet->GetClientSize().x - 40, 300);
     MoveInSteps(sheet, drop);
     Release();
     ASSERT_TRUE(Idle());
     ASSERT_TRUE(WaitFor([&] { return frame->TipWindow && frame->TipWindow->IsShownOnScreen(); }))
         << "the tip shows after the flight";
-    // The tip takes the keyboard focus when it shows; let the focus events it causes through.
-    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() != nullptr; }));
-    PumpFor(100);
+    // The tip takes the keyboard focus when it shows; the worksheet hears of it then.
+    ASSERT_TRUE(WaitFor([&] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus && frame->TipWindow &&
+               (focus == frame->TipWindow || focus->GetParent() == frame->TipWindow);
+    })) << "the tip took the keyboard focus";
+    Pump();
     EXPECT_EQ(sheet->GetViewStart(), viewBefore) << "the view moved while the tip showed";
     EXPECT_EQ(frame->SerializeAll(false).ToStdString(),
               Rec(button, 16, 48, 0) + Rec(button, 2400, 48, 0));
@@ -226,7 +234,7 @@ TEST_F(DragView, TheHeaderOfAScriptTallerThanTheScreenFollowsThePointer)
     // Pressed on its header 10 px in and 20 px down, carried 200 px to the right and down.
     Press(sheet, OnSheet(wxPoint(410, 68)));
     MoveInSteps(sheet, OnSheet(wxPoint(610, 268)), 12);
-    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return frame->DragImage != nullptr; })) << "the move began";
     EXPECT_EQ(frame->DragHotspot, wxPoint(10, 20));
     const wxPoint corner = frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(600, 248))));
     EXPECT_TRUE(WaitFor([&] {
@@ -247,21 +255,31 @@ TEST_F(DragView, TheWindowUnderAMovedPictureComesBackAsItWas)
     // below it, over which the moved picture passes.
     Load(Rec(Id("event", "Button"), 400, 48, 1) + Rec(Id("action", "Say"), 8, 26, 0) +
          Rec(Id("event", "Timer"), 400, 300, 0));
-    frame->m_notebook->SetSelection(1); // the actions: a full palette page
-    PumpFor(100);
+    wxWindow* entry = Entry("action", "Play"); // a full palette page
+    ASSERT_NE(entry, nullptr);
     const wxRect timer(frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(400, 300)))),
                        wxSize(160, 26));
     const wxRect palette(frame->ScreenToClient(frame->m_notebook->GetScreenPosition()),
                          frame->m_notebook->GetSize());
-    // Shots of the window before the press (the timer event) and after it (the palette, which
-    // the press leaves as it was).
-    const wxImage before = GrabWindow(frame).ConvertToImage();
+    // The window before the press, once it shows the timer event and the palette's entries.
+    const wxImage timerPicture = frame->BlockRoot.m_next->m_next->m_bitmap->ConvertToImage();
+    const wxImage entryPicture =
+        frame->ToolList.Find(Id("action", "Play"))->paletteimage->ConvertToImage();
+    // (The palette entry shows its picture in its middle.)
+    const wxPoint entryCorner = frame->ScreenToClient(entry->GetScreenPosition()) +
+                                (entry->GetSize() - entryPicture.GetSize()) / 2;
+    wxImage before;
+    ASSERT_TRUE(WaitFor([&] {
+        before = GrabWindow(frame).ConvertToImage();
+        return ShowsHeader(before, timerPicture, timer.GetPosition()) &&
+               ShowsHeader(before, entryPicture, entryCorner);
+    })) << "the window shows the timer event and the palette";
 
     // The script's header is pressed and carried over the timer event, over the palette, and
     // then held on free space well away from both.
     Press(sheet, OnSheet(wxPoint(410, 58)));
     MoveInSteps(sheet, OnSheet(wxPoint(420, 310)), 12);
-    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return frame->DragImage != nullptr; })) << "the move began";
     MoveInSteps(frame->m_notebook, wxPoint(palette.width / 2, palette.height / 2), 12);
     MoveInSteps(sheet, OnSheet(wxPoint(700, 500)), 12);
     const wxRect picture(frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(690, 490)))),
