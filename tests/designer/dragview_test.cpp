@@ -36,7 +36,10 @@ protected:
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
         sheet = frame->m_panelWorksheet;
-        // The window settles to its remembered size and sashes.
+        // The palette column as remembered; set here as well, once the start-up's own placing of
+        // the sashes is over, because these tests need the worksheet's width, not that placing.
+        Pump();
+        frame->m_splitterFrame->SetSashPosition(300, true);
         ASSERT_TRUE(WaitFor([&] {
             return sheet->GetClientSize().x > 600 && sheet->GetClientSize().y > 500;
         })) << "worksheet size "
