@@ -16,6 +16,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/textfile.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <functional>
@@ -285,6 +287,16 @@ void BM_DropIntoMiddleScript(benchmark::State& state)
     state.counters["process_RSS_MiB"] = ResidentMiB();
 }
 
+// Moves the pointer to a screen position and waits (a bounded while) until it is there.
+void PlacePointer(const wxPoint& at)
+{
+    wxUIActionSimulator().MouseMove(at);
+    for (int i = 0; i < 1000 && wxGetMousePosition() != at; ++i) {
+        wxTheApp->Yield();
+        wxMilliSleep(1);
+    }
+}
+
 // Starting the move of a whole 100-block script: the subtree picture, its text, taking it out.
 void BM_StartMove100(benchmark::State& state)
 {
@@ -299,6 +311,9 @@ void BM_StartMove100(benchmark::State& state)
         const wxPoint abs = frame->BlockAbsPos(script);
         ShowOnSheet(abs + wxPoint(10, 20));
         const wxPoint press = sheet->CalcScrolledPosition(abs + wxPoint(10, 20));
+        // The pointer itself goes where the events say, as when a user drags: the drag image
+        // appears at the pointer.
+        PlacePointer(sheet->ClientToScreen(press + wxPoint(20, 0)));
         wxMouseEvent down(wxEVT_LEFT_DOWN);
         down.SetEventObject(sheet);
         down.SetPosition(press);

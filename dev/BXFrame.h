@@ -133,8 +133,14 @@ public:
 
     // --- Worksheet painting ---
     void DrawBlock(wxDC& dc, Block* block, const wxPoint& origin);
+    // What the worksheet shows within `area` (unscrolled worksheet coordinates, which are the
+    // device context's logical coordinates): its background when asked, blocks, insertion mark.
+    void DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background);
     wxPoint BlockAbsPos(const Block* block) const;
     void BlockBlit(wxMemoryDC& dc, const wxPoint& point, Block* block);
+    // The drag image's picture of a subtree held at `hotspot`: the part of the subtree's picture
+    // that can show while it is carried, which begins at `origin` of the whole picture.
+    wxBitmap SubtreeDragPicture(Block* block, const wxPoint& hotspot, wxPoint* origin);
     Block* FindBlockWarning(Block* root, const wxPoint& point, const wxPoint& origin);
 
     // --- Palette drag and drop, window timer ---
@@ -184,7 +190,8 @@ private:
 
     void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible);
     void RefuseDrop(const wxRect& rect, bool visible);
-    void BeginDragImage(const wxBitmap& picture);
+    // Shows the drag image at the pointer, holding the picture at `hotspot` (picture coordinates).
+    void BeginDragImage(const wxBitmap& picture, const wxPoint& hotspot);
     void StartBlockDrag(Block* block, bool copy);
     void OpenParameterEditor(Block* block, int index, const wxRect& field);
     void ChooseTarget(cfgKit& settings);

@@ -5,7 +5,9 @@
 #include "BXFrame.h"
 #include "Serialize.h"
 
+#include <wx/dcmemory.h>
 #include <wx/dragimag.h>
+#include <wx/region.h>
 #include <wx/statusbr.h>
 #include <wx/tipwin.h>
 
@@ -44,6 +46,78 @@ bool IsElseKind(const ToolInfo* tool)
 {
     return tool && tool->IsElse();
 }
+
+// The drag image keeps the window's pixels under it (its backing) to put them back as it moves.
+// Reading them from the window waits until the display has drawn everything asked of it, which
+// right after the repaint that starts a move takes longer than all the rest of the start. So the
+// worksheet's part of the backing is drawn here, as the worksheet paints itself, and the rest of
+// the window is read only where the image first reaches it (for a move, mostly never).
+class BlockDragImage : public wxGenericDragImage
+{
+public:
+    BlockDragImage(BXFrame& frame, const wxBitmap& picture)
+        : wxGenericDragImage(picture), m_frame(frame)
+    {
+    }
+
+protected:
+    bool UpdateBackingFromWindow(wxDC& WXUNUSED(windowDC), wxMemoryDC& destDC,
+                                 const wxRect& sourceRect, const wxRect& destRect) const override
+    {
+        // Parts read before stay valid: while the image is shown only the worksheet changes.
+        if (!m_started)
+            m_known.Clear();
+        m_started = true;
+        wxScrolledWindow* sheet = m_frame.m_panelWorksheet;
+        if (!sheet || !sheet->IsShownOnScreen())
+            return true;
+        const wxRect onFrame(m_frame.ScreenToClient(sheet->ClientToScreen(wxPoint(0, 0))),
+                             sheet->GetClientSize());
+        const wxRect part = onFrame.Intersect(sourceRect);
+        if (part.IsEmpty())
+            return true;
+        const wxPoint at = part.GetPosition() - sourceRect.GetPosition() + destRect.GetPosition();
+        const wxRect area(sheet->CalcUnscrolledPosition(part.GetPosition() - onFrame.GetPosition()),
+                          part.GetSize());
+        destDC.SetDeviceOrigin(at.x - area.x, at.y - area.y);
+        destDC.SetClippingRegion(area);
+        m_frame.DrawWorksheetArea(destDC, area, true);
+        destDC.DestroyClippingRegion();
+        destDC.SetDeviceOrigin(0, 0);
+        m_known.Union(part);
+        return true;
+    }
+
+    bool RedrawImage(const wxPoint& oldPos, const wxPoint& newPos, bool eraseOld,
+                     bool drawNew) override
+    {
+        // The image draws over, and puts back, the box around its old and new places: what of
+        // it lies outside the known parts is read from the window before the image covers it.
+        wxRect box;
+        if (eraseOld)
+            box = GetImageRect(oldPos);
+        if (drawNew)
+            box = box.IsEmpty() ? GetImageRect(newPos) : box.Union(GetImageRect(newPos));
+        wxRegion unknown(box.Intersect(m_boundingRect));
+        unknown.Subtract(m_known);
+        wxBitmap& backing = m_pBackingBitmap ? *m_pBackingBitmap : m_backingBitmap;
+        if (!unknown.IsEmpty() && m_windowDC && backing.IsOk()) {
+            wxMemoryDC dc(backing);
+            for (wxRegionIterator it(unknown); it; ++it) {
+                const wxRect r = it.GetRect();
+                dc.Blit(r.x - m_boundingRect.x, r.y - m_boundingRect.y, r.width, r.height,
+                        m_windowDC, r.x, r.y);
+            }
+            m_known.Union(unknown);
+        }
+        return wxGenericDragImage::RedrawImage(oldPos, newPos, eraseOld, drawNew);
+    }
+
+private:
+    BXFrame& m_frame;
+    mutable wxRegion m_known; // window parts (client coordinates) the backing holds
+    mutable bool m_started = false;
+};
 
 } // namespace
 
@@ -138,13 +212,13 @@ void BXFrame::OnToolMouseEvent(wxMouseEvent& event)
 
     DragBlockData.clear();
     DragHotspot = wxPoint(20, 10);
-    BeginDragImage(*tool->image);
+    BeginDragImage(*tool->image, DragHotspot);
 }
 
-void BXFrame::BeginDragImage(const wxBitmap& picture)
+void BXFrame::BeginDragImage(const wxBitmap& picture, const wxPoint& hotspot)
 {
-    DragImage = new wxGenericDragImage(picture);
-    DragImage->BeginDrag(DragHotspot, this, DragImageOnScreen);
+    DragImage = new BlockDragImage(*this, picture);
+    DragImage->BeginDrag(hotspot, this, DragImageOnScreen);
     // Placed before it is shown, so that the picture is drawn once, at the pointer: moving a shown
     // drag picture draws it anew, which costs much for the picture of a large subtree.
     SetDragBackOrigin();
@@ -386,6 +460,9 @@ void BXFrame::SetTip(const wxString& text, bool pending, int width)
     const wxPoint at = wxGetMousePosition();
     wxRect bound(at.x - 100, at.y - 100, 200, 200);
     TipWindow = new wxTipWindow(m_panelWorksheet, text, width, &TipWindow, &bound);
+    // The tip takes the keyboard focus; the worksheet, its parent, would scroll to show a child
+    // that takes the focus, and the tip lies where the pointer is, not where the worksheet thinks.
+    TipWindow->Bind(wxEVT_CHILD_FOCUS, [](wxChildFocusEvent&) {});
 }
 
 void BXFrame::SetDragBackOrigin(const wxPoint& point)

@@ -8,6 +8,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/generic/dragimgg.h>
 #include <wx/graphics.h>
 
@@ -322,12 +323,6 @@ void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, con
     }
 }
 
-// Everything a memory picture of the given size may show.
-wxRect WholeArea(const wxPoint& point, const wxSize& size)
-{
-    return wxRect(point, wxSize(std::max(size.x, 1), std::max(size.y, 1)));
-}
-
 } // namespace
 
 void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
@@ -350,9 +345,7 @@ void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
             mdc.SetBackground(wxBrush(m_panelWorksheet->GetBackgroundColour()));
             mdc.Clear();
             mdc.SetDeviceOrigin(-visible.x, -visible.y);
-            DrawList(*this, mdc, BlockRoot.m_next, wxPoint(0, 0), visible);
-            if (InsertMarkPos != wxPoint(-1, -1) && DragInsertMark)
-                mdc.DrawBitmap(*DragInsertMark, InsertMarkPos.x, InsertMarkPos.y + 24, true);
+            DrawWorksheetArea(mdc, visible, false);
         }
         dc.DrawBitmap(buffer, visible.GetPosition(), false);
         // Bands of blocks scrolled out of sight go once the cache outgrows its budget.
@@ -360,6 +353,18 @@ void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
     }
     if (DragImage)
         DragImage->Show();
+}
+
+void BXFrame::DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background)
+{
+    if (background) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(m_panelWorksheet->GetBackgroundColour()));
+        dc.DrawRectangle(area);
+    }
+    DrawList(*this, dc, BlockRoot.m_next, wxPoint(0, 0), area);
+    if (InsertMarkPos != wxPoint(-1, -1) && DragInsertMark)
+        dc.DrawBitmap(*DragInsertMark, InsertMarkPos.x, InsertMarkPos.y + 24, true);
 }
 
 void BXFrame::DrawBlock(wxDC& dc, Block* block, const wxPoint& origin)
@@ -384,15 +389,67 @@ wxPoint BXFrame::BlockAbsPos(const Block* block) const
     return pos;
 }
 
+namespace
+{
+
+// Copies the pictures of a block and its descendants, skipping what lies outside `area`.
+void BlitSubtree(BXFrame& frame, wxDC& dc, const wxPoint& point, Block* block, const wxRect& area)
+{
+    const wxBitmap* picture = ShownPicture(block);
+    if (picture && picture->IsOk()) {
+        const wxRect r(point, picture->GetSize());
+        if (r.Intersects(area))
+            DrawPicture(frame, dc, block, point, area);
+        // Nested blocks lie within their parent's rows and to the right of its left edge.
+        if (block->m_bitmap &&
+            (r.y > area.GetBottom() || r.GetBottom() < area.y || r.x > area.GetRight()))
+            return;
+    }
+    if (block->m_childroot)
+        for (Block* child = block->m_childroot->m_next; child; child = child->m_next)
+            if (child->m_tool)
+                BlitSubtree(frame, dc, point + child->m_pos, child, area);
+}
+
+} // namespace
+
 void BXFrame::BlockBlit(wxMemoryDC& dc, const wxPoint& point, Block* block)
 {
     wxCHECK_RET(block && block->m_tool, "block != __null && block->m_tool != __null");
-    const wxBitmap* picture = ShownPicture(block);
-    if (picture && picture->IsOk())
-        DrawPicture(*this, dc, block, point, WholeArea(point, picture->GetSize()));
-    if (block->m_childroot)
-        for (Block* child = block->m_childroot->m_next; child; child = child->m_next)
-            BlockBlit(dc, point + child->m_pos, child);
+    // Only what reaches into the picture the device context draws on is composed.
+    const wxSize size = dc.GetSize();
+    BlitSubtree(*this, dc, point, block,
+                wxRect(dc.DeviceToLogical(0, 0), wxSize(std::max(size.x, 1), std::max(size.y, 1))));
+}
+
+wxBitmap BXFrame::SubtreeDragPicture(Block* block, const wxPoint& hotspot, wxPoint* origin)
+{
+    *origin = wxPoint(0, 0);
+    wxCHECK_MSG(block && block->m_tool, wxBitmap(1, 1),
+                "block != __null && block->m_tool != __null");
+    wxSize s;
+    CalcBlockSize(block, s, true);
+    const wxSize whole(std::max(s.x, 1), std::max(s.y + 6, 1));
+    // A tall script shows only a window's height around the pointer while it is carried: only
+    // that part is drawn, which keeps the start of its move quick.
+    wxRect screens;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+        screens.Union(wxDisplay(i).GetGeometry());
+    wxRect part = blockpic::ReachablePart(
+        whole, hotspot, wxRect(ClientToScreen(wxPoint(0, 0)), GetClientSize()), screens);
+    if (part.IsEmpty())
+        part = wxRect(whole);
+    *origin = part.GetPosition();
+
+    // Drawn onto transparency rather than onto black made transparent afterwards: no mask has
+    // to be computed, and the black of value boxes and texts stays in the picture.
+    wxBitmap picture(part.GetSize(), 32);
+    picture.UseAlpha();
+    {
+        wxMemoryDC dc(picture);
+        BlockBlit(dc, -part.GetPosition(), block);
+    }
+    return picture;
 }
 
 Block* BXFrame::FindBlockWarning(Block* root, const wxPoint& point, const wxPoint& origin)

@@ -102,20 +102,8 @@ void BXFrame::StartBlockDrag(Block* block, bool copy)
     // The snapshot taken here still holds the block in place: a refused move is undone to it.
     SetBlockFocus(nullptr, true);
 
-    // The picture of the whole subtree, on black that is then made transparent.
-    wxSize s;
-    CalcBlockSize(block, s, true);
-    const int depth = block->m_tool->image && block->m_tool->image->IsOk()
-                          ? block->m_tool->image->GetDepth()
-                          : wxBITMAP_SCREEN_DEPTH;
-    wxBitmap picture(std::max(s.x, 1), std::max(s.y + 6, 1), depth);
-    {
-        wxMemoryDC dc(picture);
-        dc.SetBackground(*wxBLACK_BRUSH);
-        dc.Clear();
-        BlockBlit(dc, wxPoint(0, 0), block);
-    }
-    picture.SetMask(new wxMask(picture, *wxBLACK));
+    wxPoint origin;
+    const wxBitmap picture = SubtreeDragPicture(block, DragHotspot, &origin);
 
     DragBlockData = Serialize(block);
 
@@ -138,7 +126,7 @@ void BXFrame::StartBlockDrag(Block* block, bool copy)
     m_panelWorksheet->Refresh();
     Update();
 
-    BeginDragImage(picture);
+    BeginDragImage(picture, DragHotspot - origin);
 }
 
 namespace

@@ -195,6 +195,19 @@ wxImage ComposeBody(const wxImage& body, const wxImage& bare, const wxImage* foo
     return ComposeBodyPart(body, bare, foot, footY, w, h, wxRect(BodySize(w, h)));
 }
 
+wxRect ReachablePart(const wxSize& picture, const wxPoint& hotspot, const wxRect& area,
+                     const wxRect& screens)
+{
+    // With the pointer at p, picture point q lies at p - hotspot + q on the screen; it shows when
+    // that lies in the area. The pointer's extremes give the extremes of q.
+    const wxRect reach(area.x - screens.GetRight() + hotspot.x,
+                       area.y - screens.GetBottom() + hotspot.y, area.width + screens.width - 1,
+                       area.height + screens.height - 1);
+    if (area.IsEmpty() || screens.IsEmpty())
+        return wxRect();
+    return reach.Intersect(wxRect(picture));
+}
+
 wxImage ComposeFocus(const wxImage& outline, int w, bool stretch)
 {
     const int width = std::clamp(w, 1, MaxPictureSide);

@@ -68,6 +68,13 @@ wxImage ComposeBodyPart(const wxImage& body, const wxImage& bare, const wxImage*
 // done only for a block that has a picture.
 wxImage ComposeFocus(const wxImage& outline, int w, bool stretch);
 
+// The part of a drag picture of the given size that can ever show: a drag image is drawn only
+// inside `area` (the frame's client area) and follows a pointer that stays on `screens`, holding
+// the picture at `hotspot`. All rectangles but the result are in screen coordinates; the result is
+// in picture coordinates and may be empty.
+wxRect ReachablePart(const wxSize& picture, const wxPoint& hotspot, const wxRect& area,
+                     const wxRect& screens);
+
 // Largest picture side the worksheet builds: a damaged file may ask for more, and the graphics
 // library refuses surfaces beyond 32767 pixels. Larger blocks are drawn cut at this size.
 constexpr int MaxPictureSide = 32000;

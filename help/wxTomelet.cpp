@@ -455,6 +455,16 @@ int wxTomelet::renderpage(wxDC& dc)
         dc.SetTextForeground(*wxBLACK);
 
         line.lineStart = record->indent * indentUnit;
+        // A list item's mark goes in the quarter indent before its text. An item without indent
+        // has no room there: its text moves in just far enough for the mark to start at the left
+        // margin, instead of the mark being cut off by the window's edge.
+        wxString number;
+        if (type == TPAR_NUMBER)
+            number = wxString::Format("%d.", int(int8_t(record->param)));
+        if (type == TPAR_BULLET || type == TPAR_NUMBER) {
+            const int mark = type == TPAR_BULLET ? 2 * (lineHeight / 6) : TextWidth(dc, number);
+            line.lineStart = std::max(line.lineStart, indentUnit / 4 + mark);
+        }
         line.R = line.W;
         line.band = 0;
         if (type == TPAR_TEXT && record->param != 0) {
@@ -475,7 +485,6 @@ int wxTomelet::renderpage(wxDC& dc)
                            line.y + (3 * lineHeight) / 4 - 2 * d - 1, 2 * d, 2 * d);
             dc.SetBrush(old);
         } else if (type == TPAR_NUMBER) {
-            const wxString number = wxString::Format("%d.", int(int8_t(record->param)));
             dc.DrawText(number, line.x + marginX - indentUnit / 4 - TextWidth(dc, number), line.y);
         } else if (type == TPAR_TABLE) {
             if (!inTable) {

@@ -33,12 +33,17 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_gridInfo->SetColLabelSize(0);
     m_gridInfo->SetColLabelAlignment(wxALIGN_CENTER, wxALIGN_CENTER);
     m_gridInfo->EnableDragRowSize(true);
-    const char* rows[] = {"Port", "Serial number", "Firmware build", "User script", "Linked Buttons"};
+    const char* rows[] = {"Port", "Serial number", "Firmware build", "User script",
+                          "Linked Buttons"};
     for (int r = 0; r < 5; ++r)
         m_gridInfo->SetRowLabelValue(r, rows[r]);
-    m_gridInfo->SetRowLabelSize(120);
+    // The labels get room for the longest of them with a margin on either side (never less
+    // than 120 pixels), and the values sit level with their labels.
+    m_gridInfo->SetRowLabelSize(wxGRID_AUTOSIZE);
+    if (m_gridInfo->GetRowLabelSize() < 120)
+        m_gridInfo->SetRowLabelSize(120);
     m_gridInfo->SetRowLabelAlignment(wxALIGN_LEFT, wxALIGN_CENTER);
-    m_gridInfo->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_TOP);
+    m_gridInfo->SetDefaultCellAlignment(wxALIGN_LEFT, wxALIGN_CENTER);
     infoSizer->Add(m_gridInfo, 0, wxALL, 5);
     mainSizer->Add(infoSizer, 1, wxEXPAND | wxALL, 5);
 

@@ -434,3 +434,90 @@ TEST_F(Installed, StandInToolsLieBesideTheDesignerAndWork)
     EXPECT_EQ(sent, built);
     wxFileName::Rmdir(work, wxPATH_RMDIR_RECURSIVE);
 }
+
+TEST_F(Installed, ExamplesLieInTheInstalledTreeWhereTheSaveDialogOpens)
+{
+    // Every example script is installed as it is, and the installed compiler builds each.
+    wxArrayString examples;
+    {
+        wxDir dir(wxString(TESSEL_SOURCE_DIR) + "/examples");
+        wxString name;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&name, "*.zlk", wxDIR_FILES); more;
+             more = dir.GetNext(&name))
+            examples.Add(name);
+    }
+    ASSERT_FALSE(examples.empty());
+    const wxString work = MakeFolder("examples");
+    ASSERT_FALSE(work.empty());
+    for (const wxString& name : examples) {
+        SCOPED_TRACE(name.ToStdString());
+        wxString source, installed;
+        wxFFile(wxString(TESSEL_SOURCE_DIR) + "/examples/" + name, "rb")
+            .ReadAll(&source, wxConvISO8859_1);
+        ASSERT_TRUE(
+            wxFFile(prefix + "/examples/" + name, "rb").ReadAll(&installed, wxConvISO8859_1));
+        EXPECT_EQ(installed, source);
+        Child compiler;
+        ASSERT_TRUE(compiler.Start({prefix + "/bin/zelkcc", "-Tsrboard", "-w206",
+                                    "-o:" + work + "/startup.vxe", prefix + "/examples/" + name}));
+        ASSERT_TRUE(compiler.WaitExit(30000));
+        EXPECT_EQ(compiler.Status(), 0);
+        EXPECT_EQ(compiler.err, "");
+    }
+    wxFileName::Rmdir(work, wxPATH_RMDIR_RECURSIVE);
+
+    // A fresh designer's save dialog opens among them: a name typed into it and Enter put the
+    // script there.
+    ASSERT_TRUE(wxFileName::Mkdir(home + "/.tessel-designer", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(
+        WriteText(home + "/.tessel-designer/Tessel.ini", "[Settings]\nTargetModel=srboard\n"));
+    Child designer;
+    ASSERT_TRUE(designer.Start({prefix + "/bin/tessel-designer"}, {{"HOME", home}}));
+    xwin::Window main;
+    ASSERT_TRUE(AwaitWindow(designer, "Tessel [srboard] - (new script)", &main))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    ASSERT_TRUE(xwin::Focus(main.id));
+    wxUIActionSimulator keys;
+    keys.Char('S', wxMOD_CONTROL);
+    xwin::Window save;
+    ASSERT_TRUE(AwaitWindow(designer, "Save Script", &save)) << "error output:\n" << designer.err;
+    // Typed keys reach the name field once the dialog has shown its folder. (The name begins
+    // with a letter no example begins with, which the field would offer to complete.)
+    std::vector<unsigned char> shown;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto now = xwin::Grab(save.id, 0, 0, save.width, save.height);
+            const bool same = !now.empty() && now == shown && HasInk(now);
+            shown = now;
+            return same;
+        },
+        30000))
+        << "the save dialog finished drawing";
+    ASSERT_TRUE(WaitFor([&] { return xwin::Focus(save.id); }));
+    keys.Text("own");
+    // More than a blinking text cursor changes.
+    EXPECT_TRUE(WaitFor([&] {
+        const auto now = xwin::Grab(save.id, 0, 0, save.width, save.height);
+        size_t differ = 0;
+        for (size_t i = 0; i < now.size() && i < shown.size(); i += 3)
+            differ += now[i] != shown[i] || now[i + 1] != shown[i + 1];
+        return differ > 40;
+    })) << "the typed name shows";
+    // Enter takes the Save path. The dialog does not always take an Enter that comes right after
+    // the typing, so Enter is pressed until the dialog has gone.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            keys.Char(WXK_RETURN);
+            return WaitFor([&] { return xwin::FindByTitle("Save Script", designer.Pid()).empty(); },
+                           1000);
+        },
+        30000))
+        << "the save dialog closed";
+    EXPECT_TRUE(WaitFor([&] { return wxFileExists(prefix + "/examples/own.zlk"); }, 30000))
+        << "the script was saved beside the examples";
+    xwin::Window saved;
+    ASSERT_TRUE(AwaitWindow(designer, "Tessel [srboard] - own", &saved));
+    CloseAndExpectCleanEnd(designer, saved);
+    wxRemoveFile(prefix + "/examples/own.zlk");
+}

@@ -1,0 +1,301 @@
+// What the worksheet window shows around a drag, in a real window driven by simulated input: the
+// tip of a refused drop leaves the view where it was, the picture of a moved script sits at the
+// pointer however tall the script is, and the window under the moving picture comes back as it was.
+#include "BlockPictures.h"
+#include "DesignerFixture.h"
+#include "FileBytes.h"
+
+#include <wx/dragimag.h>
+#include <wx/tipwin.h>
+#include <wx/uiaction.h>
+
+#include <string>
+
+using namespace guitest;
+
+namespace
+{
+
+int Id(const char* category, const char* key)
+{
+    return KindIdentifier(category, key);
+}
+
+} // namespace
+
+class DragView : public DesignerTest
+{
+protected:
+    void SetUp() override
+    {
+        stage.AddTarget("srboard",
+                        ReadFileBytes(wxString(TESSEL_SOURCE_DIR) + "/target/srboard.zpd"));
+        stage.WriteSettings("[Settings]\nTargetModel=srboard\nframe=40 40 1100 800\n"
+                            "splitter=300 300\n");
+        frame = Start();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
+        sheet = frame->m_panelWorksheet;
+        // The palette column as remembered; set here as well, once the start-up's own placing of
+        // the sashes is over, because these tests need the worksheet's width, not that placing.
+        Pump();
+        frame->m_splitterFrame->SetSashPosition(300, true);
+        ASSERT_TRUE(WaitFor([&] {
+            return sheet->GetClientSize().x > 600 && sheet->GetClientSize().y > 500;
+        })) << "worksheet size "
+            << sheet->GetClientSize().x << "x" << sheet->GetClientSize().y;
+    }
+
+    void TearDown() override
+    {
+        if (held)
+            wxUIActionSimulator().MouseUp();
+        PumpFor(30);
+        if (frame && frame->TipWindow)
+            frame->TipWindow->Close();
+        DesignerTest::TearDown();
+    }
+
+    // A worksheet rebuilt from text, as Open leaves it.
+    void Load(const std::string& text)
+    {
+        frame->UnSerializeAll(text, false);
+        frame->LayoutWorksheet();
+        frame->CalcWorksheetOutline();
+        sheet->Refresh();
+        PumpFor(50);
+    }
+
+    // The record of a block without values.
+    std::string Rec(int id, int x, int y, int children) const
+    {
+        wxString r = wxString::Format("%d\t%d %d\t%d", id, x, y, children);
+        const ToolInfo* t = frame->ToolList.Find(id);
+        for (int i = 0; t && i < t->ParameterCount(); ++i)
+            r += "\t";
+        return (r + "\n").ToStdString();
+    }
+
+    wxWindow* Entry(const char* category, const char* key)
+    {
+        const char* pages[] = {"event", "action", "flow", "store"};
+        for (size_t i = 0; i < 4; ++i)
+            if (std::string(pages[i]) == category)
+                frame->m_notebook->SetSelection(i);
+        wxWindow* entry = wxWindow::FindWindowById(Id(category, key), frame);
+        EXPECT_TRUE(entry && WaitFor([&] { return entry->IsShownOnScreen(); }))
+            << "the palette page shows " << key;
+        return entry;
+    }
+
+    void Press(wxWindow* window, const wxPoint& at)
+    {
+        MoveInSteps(window, at, 1);
+        wxUIActionSimulator().MouseDown();
+        held = true;
+        PumpFor(30);
+    }
+
+    void Release()
+    {
+        wxUIActionSimulator().MouseUp();
+        held = false;
+        PumpFor(30);
+    }
+
+    wxPoint OnSheet(const wxPoint& pt) const { return sheet->CalcScrolledPosition(pt); }
+
+    bool Idle()
+    {
+        return WaitFor([&] { return frame->DragImage == nullptr; }, 5000);
+    }
+
+    BXFrame* frame = nullptr;
+    wxScrolledWindow* sheet = nullptr;
+    bool held = false;
+};
+
+TEST_F(DragView, TheTipOfARefusedDropLeavesTheViewWhereItWas)
+{
+    // Two scripts far apart make the worksheet much wider than the view, which shows its left end.
+    const int button = Id("event", "Button");
+    Load(Rec(button, 16, 48, 0) + Rec(button, 2400, 48, 0));
+    sheet->Scroll(0, 0);
+    PumpFor(50);
+    ASSERT_GT(sheet->GetVirtualSize().x, sheet->GetClientSize().x + 1000);
+    const wxPoint viewBefore = sheet->GetViewStart();
+
+    // A "loop" let go on free space near the right edge of the view is refused with its tip.
+    wxWindow* entry = Entry("flow", "loop");
+    ASSERT_NE(entry, nullptr);
+    Press(entry, wxPoint(20, 10));
+    ASSERT_TRUE(WaitFor([&] { return frame->DragImage != nullptr; })) << "the drag began";
+    const wxPoint drop(sheet->GetClientSize().x - 40, 300);
+    MoveInSteps(sheet, drop);
+    Release();
+    ASSERT_TRUE(Idle());
+    ASSERT_TRUE(WaitFor([&] { return frame->TipWindow && frame->TipWindow->IsShownOnScreen(); }))
+        << "the tip shows after the flight";
+    // The tip takes the keyboard focus when it shows; the worksheet hears of it then.
+    ASSERT_TRUE(WaitFor([&] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus && frame->TipWindow &&
+               (focus == frame->TipWindow || focus->GetParent() == frame->TipWindow);
+    })) << "the tip took the keyboard focus";
+    Pump();
+    EXPECT_EQ(sheet->GetViewStart(), viewBefore) << "the view moved while the tip showed";
+    EXPECT_EQ(frame->SerializeAll(false).ToStdString(),
+              Rec(button, 16, 48, 0) + Rec(button, 2400, 48, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The picture of a moved subtree
+
+TEST(DragPicture, OnlyThePartThatCanShowIsDrawn)
+{
+    // A 400 x 2700 picture carried in a 1000 x 800 area at (100, 100) of a 1600 x 1200 screen.
+    const wxRect area(100, 100, 1000, 800);
+    const wxRect screen(0, 0, 1600, 1200);
+    struct Case {
+        const char* what;
+        wxSize picture;
+        wxPoint hotspot;
+        wxRect area, screens;
+        wxRect part;
+    } cases[] = {
+        {"held at its top: the rows an area's and a screen's height below go", wxSize(400, 2700),
+         wxPoint(10, 20), area, screen, wxRect(0, 0, 400, 920)},
+        {"held far down: the rows far above go as well", wxSize(400, 2700), wxPoint(10, 2000), area,
+         screen, wxRect(0, 901, 400, 1799)},
+        {"a small picture whole", wxSize(160, 32), wxPoint(10, 20), area, screen,
+         wxRect(0, 0, 160, 32)},
+        {"a wide one held at its right end", wxSize(5000, 32), wxPoint(4990, 10), area, screen,
+         wxRect(3491, 0, 1509, 32)},
+        {"a second screen beside the first reaches further", wxSize(400, 2700), wxPoint(10, 20),
+         area, wxRect(-1600, 0, 3200, 1200), wxRect(0, 0, 400, 920)},
+        {"a screen above the first reaches further down", wxSize(400, 2700), wxPoint(10, 20), area,
+         wxRect(0, -1200, 1600, 2400), wxRect(0, 0, 400, 2120)},
+        {"no area: nothing", wxSize(400, 2700), wxPoint(10, 20), wxRect(), screen, wxRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(blockpic::ReachablePart(c.picture, c.hotspot, c.area, c.screens), c.part);
+    }
+}
+
+namespace
+{
+
+// Whether most opaque pixels of a picture's header (away from its edges) show in `shot` with the
+// picture's top-left corner at `corner`.
+bool ShowsHeader(const wxImage& shot, const wxImage& pic, const wxPoint& corner)
+{
+    int same = 0, probes = 0;
+    for (int y = 8; y < 24; y += 3)
+        for (int x = 40; x < 150; x += 7) {
+            if (pic.HasAlpha() && pic.GetAlpha(x, y) < 255)
+                continue;
+            const int sx = corner.x + x, sy = corner.y + y;
+            if (sx < 0 || sy < 0 || sx >= shot.GetWidth() || sy >= shot.GetHeight())
+                continue;
+            ++probes;
+            if (shot.GetRed(sx, sy) == pic.GetRed(x, y) &&
+                shot.GetGreen(sx, sy) == pic.GetGreen(x, y) &&
+                shot.GetBlue(sx, sy) == pic.GetBlue(x, y))
+                ++same;
+        }
+    return probes > 20 && same > probes * 3 / 4;
+}
+
+// Pixels of `r` (frame client coordinates) that differ between two shots.
+int Differing(const wxImage& a, const wxImage& b, const wxRect& r)
+{
+    int n = 0;
+    for (int y = r.y; y <= r.GetBottom(); ++y)
+        for (int x = r.x; x <= r.GetRight(); ++x)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(DragView, TheHeaderOfAScriptTallerThanTheScreenFollowsThePointer)
+{
+    // An event holding 70 "print" blocks: 1,846 px tall, more than the screen.
+    const int say = Id("action", "Say");
+    std::string text = Rec(Id("event", "Button"), 400, 48, 70);
+    for (int i = 0; i < 70; ++i)
+        text += Rec(say, 8, 26 + 26 * i, 0);
+    Load(text);
+    Block* script = frame->BlockRoot.m_next;
+    ASSERT_NE(script, nullptr);
+    ASSERT_GT(script->m_bitmap->GetHeight(), wxGetDisplaySize().y);
+    const wxImage header = script->m_bitmap->ConvertToImage().GetSubImage(wxRect(0, 0, 160, 32));
+
+    // Pressed on its header 10 px in and 20 px down, carried 200 px to the right and down.
+    Press(sheet, OnSheet(wxPoint(410, 68)));
+    MoveInSteps(sheet, OnSheet(wxPoint(610, 268)), 12);
+    ASSERT_TRUE(WaitFor([&] { return frame->DragImage != nullptr; })) << "the move began";
+    EXPECT_EQ(frame->DragHotspot, wxPoint(10, 20));
+    const wxPoint corner = frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(600, 248))));
+    EXPECT_TRUE(WaitFor([&] {
+        return ShowsHeader(GrabWindow(frame).ConvertToImage(), header, corner);
+    })) << "the script's header at the pointer";
+    Release();
+    ASSERT_TRUE(Idle());
+    Block* moved = frame->BlockRoot.m_next;
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->ChildCount(), 70);
+    EXPECT_EQ(frame->BlockAbsPos(moved), wxPoint(608, 256))
+        << "it landed where it was let go, snapped";
+}
+
+TEST_F(DragView, TheWindowUnderAMovedPictureComesBackAsItWas)
+{
+    // A "when pressed" script holding a "print" at (400, 48), which moves, and a timer event
+    // below it, over which the moved picture passes.
+    Load(Rec(Id("event", "Button"), 400, 48, 1) + Rec(Id("action", "Say"), 8, 26, 0) +
+         Rec(Id("event", "Timer"), 400, 300, 0));
+    wxWindow* entry = Entry("action", "Play"); // a full palette page
+    ASSERT_NE(entry, nullptr);
+    const wxRect timer(frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(400, 300)))),
+                       wxSize(160, 26));
+    const wxRect palette(frame->ScreenToClient(frame->m_notebook->GetScreenPosition()),
+                         frame->m_notebook->GetSize());
+    // The window before the press, once it shows the timer event and the palette's entries.
+    const wxImage timerPicture = frame->BlockRoot.m_next->m_next->m_bitmap->ConvertToImage();
+    const wxImage entryPicture =
+        frame->ToolList.Find(Id("action", "Play"))->paletteimage->ConvertToImage();
+    // (The palette entry shows its picture in its middle.)
+    const wxPoint entryCorner = frame->ScreenToClient(entry->GetScreenPosition()) +
+                                (entry->GetSize() - entryPicture.GetSize()) / 2;
+    wxImage before;
+    ASSERT_TRUE(WaitFor([&] {
+        before = GrabWindow(frame).ConvertToImage();
+        return ShowsHeader(before, timerPicture, timer.GetPosition()) &&
+               ShowsHeader(before, entryPicture, entryCorner);
+    })) << "the window shows the timer event and the palette";
+
+    // The script's header is pressed and carried over the timer event, over the palette, and
+    // then held on free space well away from both.
+    Press(sheet, OnSheet(wxPoint(410, 58)));
+    MoveInSteps(sheet, OnSheet(wxPoint(420, 310)), 12);
+    ASSERT_TRUE(WaitFor([&] { return frame->DragImage != nullptr; })) << "the move began";
+    MoveInSteps(frame->m_notebook, wxPoint(palette.width / 2, palette.height / 2), 12);
+    MoveInSteps(sheet, OnSheet(wxPoint(700, 500)), 12);
+    const wxRect picture(frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(690, 490)))),
+                         wxSize(170, 60));
+    ASSERT_FALSE(picture.Intersects(timer));
+    ASSERT_FALSE(picture.Intersects(palette));
+    wxImage after;
+    EXPECT_TRUE(WaitFor([&] {
+        after = GrabWindow(frame).ConvertToImage();
+        return Differing(before, after, timer) == 0 && Differing(before, after, palette) == 0;
+    })) << "the timer event and the palette as before: "
+        << Differing(before, after, timer) << " and " << Differing(before, after, palette)
+        << " pixels differ";
+    Release();
+    ASSERT_TRUE(Idle());
+}
