@@ -6,6 +6,7 @@
 
 #include "bx_gui.h"
 
+#include <wx/anybutton.h>
 #include <wx/arrstr.h>
 #include <wx/string.h>
 #include <wx/textentry.h>
@@ -54,13 +55,14 @@ protected:
     virtual wxWindow* TypingControl() const { return this->EditingControl(); }
 
 private:
-    // Enter takes the OK path from every control, also from those that would keep the key for
-    // themselves (a list opens its items on it, a picker's field reports it as its own).
+    // Enter takes the OK path from the editing control, also from one that would keep the key
+    // for itself (a list opens its items on it, a picker's field reports it as its own). On a
+    // button the key stays that button's.
     void OnCharHook(wxKeyEvent& event)
     {
         const int key = event.GetKeyCode();
         if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
-            this->m_btnOK) {
+            this->m_btnOK && !dynamic_cast<wxAnyButton*>(wxWindow::FindFocus())) {
             wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
             ok.SetEventObject(this->m_btnOK);
             this->m_btnOK->ProcessWindowEvent(ok);

@@ -23,6 +23,7 @@ struct EditorCase {
     int confirm;       // WXK_RETURN or WXK_ESCAPE
     bool refused;      // the confirming key leaves the editor open and marked; Escape leaves it
     const char* saved;
+    int tabs = 0; // Tab presses before the confirming key: 1 reaches OK, 2 Cancel
 };
 
 bool HelpShown()
@@ -47,6 +48,8 @@ TEST_F(UserRoad, EditorsTakeTypedValuesAndEnterConfirmsThem)
         {"list, Escape", kRelay, 0, nullptr, WXK_UP, WXK_ESCAPE, false, "2"},
         {"store field or number", kWait, 0, "750", 0, WXK_RETURN, false, "750"},
         {"store field or number, refused", kWait, 0, "a b", 0, WXK_RETURN, true, "750"},
+        {"text, Enter on Cancel", kSay, 0, "lost", 0, WXK_RETURN, false, "bye", 2},
+        {"text, Enter on OK", kSay, 0, "kept", 0, WXK_RETURN, false, "kept", 1},
     };
     ASSERT_NE(StartWithScript("", "millis()"), nullptr);
     for (const EditorCase& c : cases) {
@@ -64,6 +67,8 @@ TEST_F(UserRoad, EditorsTakeTypedValuesAndEnterConfirmsThem)
                 TypeText(c.typed);
             if (c.key)
                 PressKey(c.key);
+            for (int i = 0; i < c.tabs; ++i)
+                PressKey(WXK_TAB);
             PressKey(c.confirm);
             if (c.refused) {
                 wxWindow* control = editor->GetChildren().GetFirst()->GetData();
