@@ -127,23 +127,6 @@ bool DialogEnd::Wait(int timeoutMs)
     return WaitFor([&] { return !m_dialog->IsModal(); }, timeoutMs);
 }
 
-unsigned long XFocusWindow()
-{
-    Display* d = XDisplayOfToolkit();
-    if (!d)
-        return 0;
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    return focus;
-}
-
-unsigned long XWindowOf(wxTopLevelWindow* window)
-{
-    GdkWindow* gw = GdkWindowOf(window);
-    return gw && GDK_IS_X11_WINDOW(gw) ? GDK_WINDOW_XID(gw) : 0;
-}
-
 bool GiveFocus(wxTopLevelWindow* window, int timeoutMs)
 {
     Display* d = XDisplayOfToolkit();

@@ -62,11 +62,6 @@ private:
     unsigned long m_handler = 0;
 };
 
-// The X window that holds the input focus and the top-level X window of a toolkit window, for
-// failure messages.
-unsigned long XFocusWindow();
-unsigned long XWindowOf(wxTopLevelWindow* window);
-
 // A short description of the toolkit's keyboard focus ("wxPanel 'name'", "none"), for messages.
 std::string DescribeFocus();
 
