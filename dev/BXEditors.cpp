@@ -43,6 +43,21 @@ wxString ItemLabel(const wxString& item)
     return label;
 }
 
+// The text of a list that is widest on screen.
+wxString WidestText(const wxWindow* control, const wxArrayString& texts)
+{
+    wxString widest;
+    int most = -1;
+    for (const wxString& text : texts) {
+        const int width = control->GetTextExtent(text).x;
+        if (width > most) {
+            most = width;
+            widest = text;
+        }
+    }
+    return widest;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -99,6 +114,13 @@ void BXEditPath::OnOK(wxCommandEvent&)
     EndModal(wxID_OK);
 }
 
+wxWindow* BXEditPath::TypingControl() const
+{
+    if (wxTextCtrl* text = m_pathPicker->GetTextCtrl())
+        return text;
+    return m_pathPicker;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 BXEditChoice::BXEditChoice(wxWindow* parent, const wxPoint& point, const wxString& value,
@@ -106,15 +128,18 @@ BXEditChoice::BXEditChoice(wxWindow* parent, const wxPoint& point, const wxStrin
     : BXEditor(parent, point, value, mask)
 {
     const wxArrayString items = MaskItems(m_mask);
+    wxArrayString labels;
     int selected = 0;
     for (size_t i = 0; i < items.GetCount(); i++) {
-        m_choice->Append(ItemLabel(items[i]));
+        labels.Add(ItemLabel(items[i]));
+        m_choice->Append(labels.Last());
         // Texts are compared, not numbers: the last item written as the value wins.
         if (items[i].AfterFirst('>').IsSameAs(m_value, false))
             selected = (int)i;
     }
     if (!items.IsEmpty())
         m_choice->SetSelection(selected);
+    FitTextWidth(WidestText(m_choice, labels));
 }
 
 void BXEditChoice::OnOK(wxCommandEvent&)
@@ -148,6 +173,7 @@ BXEditCombo::BXEditCombo(wxWindow* parent, const wxPoint& point, const wxString&
     if (!labels.IsEmpty())
         m_combo->Append(labels);
     m_combo->SetValue(m_value);
+    FitTextWidth(WidestText(m_combo, labels));
 }
 
 void BXEditCombo::OnOK(wxCommandEvent&)

@@ -6,8 +6,10 @@
 
 #include "bx_gui.h"
 
+#include <wx/anybutton.h>
 #include <wx/arrstr.h>
 #include <wx/string.h>
+#include <wx/textentry.h>
 
 // A value as a block may hold it: the worksheet text keeps one value per field on one line, so a
 // tab, carriage return or line feed in an entered value becomes a blank.
@@ -17,7 +19,8 @@ wxString OneLineValue(const wxString& value);
 wxColour InvalidValueColour();
 
 // What every editor shares over its layout: the value and mask it works on, the opening at the
-// given screen point and a Cancel that only ends the dialog.
+// given screen point, the keyboard in the editing control, Enter for OK and a Cancel that only ends
+// the dialog.
 template <class Layout> class BXEditor : public Layout
 {
 public:
@@ -26,13 +29,47 @@ public:
           m_value(value), m_mask(mask)
     {
         this->Move(point);
+        this->Bind(wxEVT_CHAR_HOOK, &BXEditor::OnCharHook, this);
     }
 
     wxString m_value;
     wxString m_mask;
 
+    // Called as the dialog comes on screen, after its values are shown: the editing control takes
+    // the keyboard with its text selected, so that typing replaces the value.
+    void InitDialog() override
+    {
+        Layout::InitDialog();
+        wxWindow* control = TypingControl();
+        if (!control)
+            return;
+        control->SetFocus();
+        if (auto* entry = dynamic_cast<wxTextEntry*>(control))
+            entry->SelectAll();
+    }
+
 protected:
     void OnCancel(wxCommandEvent&) override { this->EndModal(wxID_CANCEL); }
+
+    // The control that takes the typing.
+    virtual wxWindow* TypingControl() const { return this->EditingControl(); }
+
+private:
+    // Enter takes the OK path from the editing control, also from one that would keep the key
+    // for itself (a list opens its items on it, a picker's field reports it as its own). On a
+    // button the key stays that button's.
+    void OnCharHook(wxKeyEvent& event)
+    {
+        const int key = event.GetKeyCode();
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.HasAnyModifiers() &&
+            this->m_btnOK && !dynamic_cast<wxAnyButton*>(wxWindow::FindFocus())) {
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(this->m_btnOK);
+            this->m_btnOK->ProcessWindowEvent(ok);
+            return;
+        }
+        event.Skip();
+    }
 };
 
 // Text parameters: any text.
@@ -65,6 +102,8 @@ public:
 
 protected:
     void OnOK(wxCommandEvent& event) override;
+    // The picker's text field.
+    wxWindow* TypingControl() const override;
 };
 
 // List parameters: shows the mask's labels, stores the picked item's number.

@@ -241,6 +241,31 @@ void BXFrame::OnHelp(wxCommandEvent& WXUNUSED(event))
     theApp->ShowHelp(this, 0);
 }
 
+void BXFrame::RestoreKeyboard(wxWindow* had)
+{
+    if (!IsEnabled())
+        return;
+    wxWindow* target = m_panelWorksheet;
+    if (had && had != this && wxGetTopLevelParent(had) == this && had->IsShownOnScreen() &&
+        had->IsEnabled())
+        target = had;
+    if (target)
+        target->SetFocus();
+}
+
+KeyboardKeeper::KeyboardKeeper(BXFrame* frame) : m_frame(frame)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (frame && focus && wxGetTopLevelParent(focus) == frame)
+        m_had = focus;
+}
+
+KeyboardKeeper::~KeyboardKeeper()
+{
+    if (m_frame)
+        m_frame->RestoreKeyboard(m_had);
+}
+
 void BXFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
     SetStatusText(wxEmptyString);

@@ -15,6 +15,7 @@
 #include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 class cfgKit;
 class wxDC;
@@ -174,6 +175,12 @@ public:
     int CheckAllBlocks();
     int CheckBlockParameters(Block* head);
 
+    // --- Keyboard ---
+    // Gives the keyboard to `had` when it is a control of this window that can still take it,
+    // else to the worksheet: after a dialog, a message or a run of an outside program the command
+    // keys must reach this window again.
+    void RestoreKeyboard(wxWindow* had);
+
     // --- Build and export ---
     Block* FindBlockLine(const Block* head, int line);
     // Gives the blocks the texts of the compiler's message lines; the number of lines that matched.
@@ -198,4 +205,20 @@ private:
     void ReadTargetFile();
     void RestoreGeometry(cfgKit& settings);
     void OpenRememberedScript(cfgKit& settings, wxString* text);
+};
+
+// Keeps the keyboard in the main window across a modal dialog, a message box or a synchronous run
+// of an outside program: the toolkit takes the keyboard from a window it disables and does not
+// give it back, so the control that had it gets it back (or the worksheet) when this ends.
+class KeyboardKeeper
+{
+public:
+    explicit KeyboardKeeper(BXFrame* frame);
+    ~KeyboardKeeper();
+    KeyboardKeeper(const KeyboardKeeper&) = delete;
+    KeyboardKeeper& operator=(const KeyboardKeeper&) = delete;
+
+private:
+    wxWeakRef<BXFrame> m_frame;
+    wxWeakRef<wxWindow> m_had;
 };

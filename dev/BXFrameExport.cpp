@@ -16,6 +16,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/process.h>
 #include <wx/regex.h>
@@ -23,6 +24,7 @@
 #include <wx/stream.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -223,6 +225,27 @@ long LeadingNumber(const wxString& text)
     return std::wcstol(text.wc_str(), nullptr, 10);
 }
 
+// The list of the compiler's output. The toolkit makes a list as tall as its lines, and a list of
+// one or two lines is too short for its own scroll bar, which the toolkit then reports on the
+// terminal: the list keeps the room of several lines.
+class CompilerMessageList : public wxSingleChoiceDialog
+{
+public:
+    CompilerMessageList(wxWindow* parent, const wxArrayString& lines)
+        : wxSingleChoiceDialog(parent,
+                               "The script cannot run because of errors in the blocks.\n"
+                               "Please review these (look for the \"Warning!\" triangle).",
+                               "Tessel Designer", lines, nullptr,
+                               wxDEFAULT_DIALOG_STYLE | wxOK | wxCENTRE | wxRESIZE_BORDER)
+    {
+        if (m_listbox && GetSizer()) {
+            m_listbox->SetMinSize(wxSize(-1, std::max(m_listbox->GetBestSize().y, 150)));
+            GetSizer()->SetSizeHints(this);
+            Centre(wxBOTH);
+        }
+    }
+};
+
 void SetStatus(BXFrame& frame, const wxString& text)
 {
     if (frame.m_statusBar)
@@ -303,6 +326,8 @@ int BXFrame::MarkCompilerMessages(const wxArrayString& lines)
 
 void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))
 {
+    // Whichever way the command ends, the keys F1, F7, Ctrl+S ... must reach this window again.
+    KeyboardKeeper keyboard(this);
     SetBlockFocus(nullptr, true);
     const int answer = CheckSave(true);
     if (answer == wxCANCEL)
@@ -332,11 +357,7 @@ void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))
     }
 
     if (MarkCompilerMessages(build.errors) > 0) {
-        wxSingleChoiceDialog dialog(this,
-                                    "The script cannot run because of errors in the blocks.\n"
-                                    "Please review these (look for the \"Warning!\" triangle).",
-                                    "Tessel Designer", build.errors, nullptr,
-                                    wxDEFAULT_DIALOG_STYLE | wxOK | wxCENTRE | wxRESIZE_BORDER);
+        CompilerMessageList dialog(this, build.errors);
         dialog.ShowModal();
         m_panelWorksheet->Refresh(true);
         return;
@@ -448,6 +469,7 @@ void BXFrame::RunTransfer(const wxString& program)
 
 void BXFrame::OnProperties(wxCommandEvent& WXUNUSED(event))
 {
+    KeyboardKeeper keyboard(this);
     if (!PropertiesTool.empty()) {
         wxBusyCursor busy;
         const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();

@@ -37,6 +37,8 @@ void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
     const wxPoint pt = sheet->CalcUnscrolledPosition(event.GetPosition());
 
     if (event.LeftDown()) {
+        // The worksheet takes the keyboard like any control the user clicks.
+        sheet->SetFocus();
         if (m_statusBar)
             m_statusBar->SetStatusText(wxEmptyString, 0);
         Block* hit = nullptr;
@@ -132,10 +134,11 @@ void BXFrame::StartBlockDrag(Block* block, bool copy)
 namespace
 {
 
-// Runs one editor modally; its value when it ends with OK.
-template <class Editor, class... Args> bool RunEditor(wxString* result, Args&&... args)
+// Runs one editor modally, at least `width` wide; its value when it ends with OK.
+template <class Editor, class... Args> bool RunEditor(wxString* result, int width, Args&&... args)
 {
     Editor editor(std::forward<Args>(args)...);
+    editor.WidenTo(width);
     if (editor.ShowModal() != wxID_OK)
         return false;
     *result = editor.m_value;
@@ -149,7 +152,8 @@ void BXFrame::OpenParameterEditor(Block* block, int index, const wxRect& field)
     const ToolInfo* tool = block->m_tool;
     if (!tool || index < 0)
         return;
-    // The editor's top edge lies one pixel over the bottom edge of the value box.
+    // The editor's top edge lies one pixel over the bottom edge of the value box; it is at least
+    // as wide as the box.
     const wxPoint box = m_panelWorksheet->ClientToScreen(
         m_panelWorksheet->CalcScrolledPosition(BlockAbsPos(block) + field.GetPosition()));
     const wxPoint at(box.x, box.y + field.height - 1);
@@ -158,25 +162,26 @@ void BXFrame::OpenParameterEditor(Block* block, int index, const wxRect& field)
 
     wxString result;
     bool ok;
+    KeyboardKeeper keyboard(this);
     switch (tool->ParameterType(index)) {
     case PT_FILE:
-        ok = RunEditor<BXEditPath>(&result, this, at, value, mask);
+        ok = RunEditor<BXEditPath>(&result, field.width, this, at, value, mask);
         break;
     case PT_NUMBER:
-        ok = RunEditor<BXEditValue>(&result, this, at, value, mask);
+        ok = RunEditor<BXEditValue>(&result, field.width, this, at, value, mask);
         break;
     case PT_LIST:
-        ok = RunEditor<BXEditChoice>(&result, this, at, value, mask);
+        ok = RunEditor<BXEditChoice>(&result, field.width, this, at, value, mask);
         break;
     case PT_STORE:
     case PT_STORE_NUMBER: {
         wxArrayString fields;
         BlockRoot.CollectVariables(&fields);
-        ok = RunEditor<BXEditCombo>(&result, this, at, value, mask, fields);
+        ok = RunEditor<BXEditCombo>(&result, field.width, this, at, value, mask, fields);
         break;
     }
     default:
-        ok = RunEditor<BXEditString>(&result, this, at, value, mask);
+        ok = RunEditor<BXEditString>(&result, field.width, this, at, value, mask);
         break;
     }
     if (!ok)

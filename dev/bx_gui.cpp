@@ -2,8 +2,12 @@
 
 #include "BXImages.h"
 
+#include <wx/display.h>
+#include <wx/pickerbase.h>
 #include <wx/sizer.h>
 #include <wx/valtext.h>
+
+#include <algorithm>
 
 AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                    const wxSize& size, long style)
@@ -195,14 +199,34 @@ void AppFrame::BindHandlers(bool bind)
     on(m_panelWorksheet, wxEVT_SIZE, &AppFrame::OnSize, this);
 }
 
+namespace
+{
+
+// Whether a splitter has been given its size: under a window manager the first idle time can come
+// while the window still has no room, and the middle of nothing would leave a pane a pixel wide
+// once the room comes (the toolkit then complains about the scroll bars squeezed into it).
+bool HasItsSize(const wxSplitterWindow* splitter)
+{
+    // Room for two panes with scroll bars that the toolkit can draw.
+    constexpr int smallest = 2 * 80;
+    const wxSize size = splitter->GetSize();
+    return (splitter->GetSplitMode() == wxSPLIT_VERTICAL ? size.x : size.y) >= smallest;
+}
+
+} // namespace
+
 void AppFrame::m_splitterFrameOnIdle(wxIdleEvent&)
 {
+    if (!HasItsSize(m_splitterFrame))
+        return;
     m_splitterFrame->SetSashPosition(0, true);
     m_splitterFrame->Unbind(wxEVT_IDLE, &AppFrame::m_splitterFrameOnIdle, this);
 }
 
 void AppFrame::m_splitterPanelOnIdle(wxIdleEvent&)
 {
+    if (!HasItsSize(m_splitterPanel))
+        return;
     m_splitterPanel->SetSashPosition(0, true);
     m_splitterPanel->Unbind(wxEVT_IDLE, &AppFrame::m_splitterPanelOnIdle, this);
 }
@@ -213,6 +237,9 @@ PEditLayout::PEditLayout(wxWindow* parent, wxWindowID id, const wxString& title,
 {
     SetSizeHints(wxDefaultSize, wxDefaultSize);
 }
+
+// Every editor shows about this many characters of its value without scrolling.
+constexpr int kShownCharacters = 20;
 
 void PEditLayout::ArrangeWithButtons(wxWindow* control, int border)
 {
@@ -227,12 +254,72 @@ void PEditLayout::ArrangeWithButtons(wxWindow* control, int border)
     sizer->Add(m_btnCancel, 0, wxRIGHT, 5);
 
     SetSizer(sizer);
+    // A control that follows the width of its content would show an empty value one character
+    // wide.
+    FitTextWidth(wxString('n', kShownCharacters));
     Layout();
     sizer->Fit(this);
     Centre(wxBOTH);
 
     m_btnOK->Bind(wxEVT_BUTTON, &PEditLayout::OnOK, this);
     m_btnCancel->Bind(wxEVT_BUTTON, &PEditLayout::OnCancel, this);
+}
+
+wxControl* PEditLayout::TextPart() const
+{
+    wxWindow* control = EditingControl();
+    if (auto* picker = dynamic_cast<wxPickerBase*>(control))
+        if (wxTextCtrl* text = picker->GetTextCtrl())
+            return text;
+    return dynamic_cast<wxControl*>(control);
+}
+
+void PEditLayout::GrowTextPart(int width)
+{
+    wxControl* part = TextPart();
+    wxSizer* sizer = GetSizer();
+    if (!part || !sizer)
+        return;
+    // Never below what the control asks for: the toolkit cannot draw it smaller.
+    width = std::max(width, part->GetBestSize().x);
+    if (width <= part->GetMinSize().x)
+        return;
+    part->SetMinSize(wxSize(width, -1));
+    if (part != EditingControl()) {
+        // A picker's size follows its text field.
+        EditingControl()->InvalidateBestSize();
+        EditingControl()->SetMinSize(wxDefaultSize);
+    }
+    Layout();
+    sizer->Fit(this);
+}
+
+void PEditLayout::FitTextWidth(const wxString& text)
+{
+    wxControl* part = TextPart();
+    if (!part)
+        return;
+    // Labels come from target files and may be of any length. The caret after the last
+    // character takes room too.
+    const int most = wxDisplay(this).GetClientArea().width / 2;
+    const int textWidth =
+        std::min(part->GetTextExtent(text).x + part->GetCharWidth(), std::max(most, 1));
+    GrowTextPart(part->GetSizeFromTextSize(textWidth).x);
+}
+
+void PEditLayout::WidenTo(int width)
+{
+    wxControl* part = TextPart();
+    const int missing = width - GetSize().x;
+    if (!part || missing <= 0)
+        return;
+    GrowTextPart(part->GetSize().x + missing);
+}
+
+wxWindow* PEditLayout::EditingControl() const
+{
+    wxSizer* sizer = GetSizer();
+    return sizer && sizer->GetItemCount() > 0 ? sizer->GetItem((size_t)0)->GetWindow() : nullptr;
 }
 
 PEditLayout::~PEditLayout()

@@ -106,6 +106,12 @@ public:
     wxBitmapButton* m_btnOK = nullptr;
     wxBitmapButton* m_btnCancel = nullptr;
 
+    // Makes the editing control wide enough to show `text` whole (up to half the display's
+    // width); the dialog grows to the right and keeps its position.
+    void FitTextWidth(const wxString& text);
+    // Makes the dialog at least `width` wide, the editing control taking the room.
+    void WidenTo(int width);
+
 protected:
     virtual void OnOK(wxCommandEvent& event) { event.Skip(); }
     virtual void OnCancel(wxCommandEvent& event) { event.Skip(); }
@@ -114,6 +120,15 @@ protected:
     // row, fits and centres the dialog and binds the buttons. The control is created first so
     // that it comes first in the tab order.
     void ArrangeWithButtons(wxWindow* control, int border);
+
+    // The editing control: the first window of the row.
+    wxWindow* EditingControl() const;
+
+private:
+    // The control that shows the text: a picker's text field, else the editing control.
+    wxControl* TextPart() const;
+    // Gives the text part at least `width` and fits the dialog to its row again.
+    void GrowTextPart(int width);
 };
 
 class PEditString : public PEditLayout

@@ -1,0 +1,187 @@
+// The designer as a user walks its main road: started on a board with one kind for every in-place
+// editor and a saved script open, the keyboard given to its window the way a desktop gives it, and
+// the helpers to click a value box and read back what Ctrl+S saved.
+#pragma once
+
+#include "Focus.h"
+#include "ScriptFile.h"
+#include "ScriptFixture.h"
+
+#include <wx/uiaction.h>
+
+// A board with one kind for every in-place editor: text (Say), number and file (Play), list
+// (Relay), store field (Copy) and store field or number (Wait).
+inline const char* const kRoadTarget =
+    "[Settings]\n"
+    "Label=Road board\n"
+    "SysFunc=millis random buttons\n"
+    "[Event]\n"
+    "Startup=[at start-up]Runs once.\n"
+    "[event:Startup]\n"
+    ".type=boot\n"
+    ".event=function main()\n"
+    "[Action]\n"
+    "Play=[play]Plays a sound.\n"
+    "Say=[print]Writes a line.\n"
+    "Relay=[switch relay]Switches the relay.\n"
+    "Wait=[wait]Waits.\n"
+    "[action:Play]\n"
+    ".syntax=\"play($file, $Volume);\"\n"
+    "Sound=[file:*.wav *.mp3]Sound file.\n"
+    "Volume=[Volume:0~10000@500]Loudness.\n"
+    "[action:Say]\n"
+    ".syntax=\"print($text);\"\n"
+    "Text=[text]The text.\n"
+    "[action:Relay]\n"
+    ".syntax=\"relay(1, $state);\"\n"
+    "State=[state:Off>0,On>1,Blink>2,Blink_fast_then_stay_off>3@1]Switch it.\n"
+    "[action:Wait]\n"
+    ".syntax=\"wait($time);\"\n"
+    "Time=[time:_>0,0~600000@500]Milliseconds or a store field.\n"
+    "[Flow]\n"
+    "if=[if]Runs when true.\n"
+    "[flow:if]\n"
+    "Field=[var]Field.\n"
+    "[Store]\n"
+    "Copy=[copy]Copies a board value.\n"
+    "[store:Copy]\n"
+    ".syntax=\"[0]$var = $source;\"\n"
+    "Field=[var]Field.\n"
+    "From=[source:_millis()>0,_buttons()>1@_millis()]Board value.\n";
+
+// The blocks of the script, in worksheet order under the event.
+enum RoadChild { kCopy, kPlay, kSay, kRelay, kWait, kChildren };
+
+class UserRoad : public DesignerTest
+{
+protected:
+    // The designer on the road board with a saved script open; the Copy block copies `source` into
+    // the store field `field` (an empty field or an operand such as "buttons() +" fails to
+    // compile), the Say block writes `say` and the Wait block waits `wait`.
+    BXFrame* StartWithScript(const char* field, const char* source, const char* say = "hello",
+                             const char* wait = "500")
+    {
+        // The run under a window manager must really have one, and the other none.
+        EXPECT_EQ(guitest::ExpectedWindowManager().empty(), !guitest::WindowManagerRuns())
+            << "window manager asked for: \"" << guitest::ExpectedWindowManager() << "\"";
+        InstallTool(stage, "zelkcc");
+        stage.AddTarget("road", kRoadTarget);
+        stage.WriteSettings("[Settings]\nTargetModel=road\nframe=40 40 1000 760\n"
+                            "splitter=300 300\n");
+        frame = Start();
+        if (!frame)
+            return nullptr;
+        EXPECT_TRUE(guitest::WaitFor([&] { return frame->StartupTicks == 0; }));
+        sheet = frame->m_panelWorksheet;
+        work = stage.root + "/work";
+        if (!wxDirExists(work))
+            wxMkdir(work);
+        script = work + "/road.zlk";
+        const wxString text = Record("event", "Startup", kChildren, {}, 40, 40) +
+                              Record("store", "Copy", 0, {field, source}, 8, 26) +
+                              Record("action", "Play", 0, {"/media/old.wav", "500"}, 8, 58) +
+                              Record("action", "Say", 0, {say}, 8, 90) +
+                              Record("action", "Relay", 0, {"1"}, 8, 122) +
+                              Record("action", "Wait", 0, {wait}, 8, 154);
+        // Set up as a script the user saved and opened again, so that the undo history starts
+        // with it.
+        frame->UnSerializeAll(text, false);
+        frame->ActiveScript = script;
+        EXPECT_TRUE(frame->WriteScript());
+        frame->OpenScript(script);
+        EXPECT_EQ(frame->GetTitle(), "Tessel [road] - road");
+        frame->Refresh();
+        guitest::PumpFor(50);
+        // The user's desktop hands the keyboard to the new main window.
+        EXPECT_TRUE(guitest::GiveFocus(frame)) << "main window never got the keyboard";
+        return frame;
+    }
+
+    void TearDown() override
+    {
+        wxUIActionSimulator().MouseUp();
+        guitest::PumpFor(30);
+        DesignerTest::TearDown();
+    }
+
+    Block* ChildBlock(int n) const
+    {
+        Block* e = frame->BlockRoot.m_next;
+        Block* b = e && e->m_childroot ? e->m_childroot->m_next : nullptr;
+        while (b && n-- > 0)
+            b = b->m_next;
+        return b;
+    }
+
+    // The value box of parameter `index` of a block, in worksheet coordinates.
+    wxRect ValueBox(Block* block, int index)
+    {
+        wxRect field;
+        for (int x = 0; block && x < block->m_bitmap->GetWidth() && field.IsEmpty(); ++x)
+            if (frame->BlockParamIndex(block, wxPoint(x, 10), &field) != index)
+                field = wxRect();
+        if (!field.IsEmpty())
+            field.Offset(frame->BlockAbsPos(block));
+        return field;
+    }
+
+    // A real click on the middle of a value box.
+    void ClickValueBox(Block* block, int index)
+    {
+        const wxRect box = ValueBox(block, index);
+        ASSERT_FALSE(box.IsEmpty()) << "value box " << index;
+        guitest::Click(sheet, sheet->CalcScrolledPosition(box.GetPosition()) +
+                                  wxPoint(box.width / 2, box.height / 2));
+    }
+
+    // Ctrl+S as the user presses it in the main window, and the value of parameter `index` of
+    // child block `n` as the saved file holds it.
+    wxString SavedValue(int n, int index)
+    {
+        // An empty file still counts as existing, so Save writes it again without asking.
+        WriteBytes(script, "");
+        guitest::PressKey('S', wxMOD_CONTROL);
+        if (!guitest::WaitFor([&] { return wxFileName::GetSize(script) > 0; }, 10000)) {
+            ADD_FAILURE() << "Ctrl+S saved nothing; keyboard focus: " << guitest::DescribeFocus();
+            return "<not saved>";
+        }
+        const wxString text = LoadScript(script, nullptr);
+        wxArrayString lines = wxSplit(text, '\n', '\0');
+        // Target line, the event, then its children.
+        const size_t line = 2 + (size_t)n;
+        if (line >= lines.GetCount())
+            return "<no block>";
+        wxArrayString fields = wxSplit(lines[line], '\t', '\0');
+        if (3 + (size_t)index >= fields.GetCount())
+            return "<no value>";
+        wxString value = fields[3 + index];
+        if (value.StartsWith("\"") && value.EndsWith("\""))
+            value = value.Mid(1, value.length() - 2);
+        return value;
+    }
+
+    BXFrame* frame = nullptr;
+    wxScrolledWindow* sheet = nullptr;
+    wxString work;
+    wxString script;
+};
+
+// A dialog that the user ends with one key, once the desktop has given it the keyboard.
+inline guitest::ModalAnswers::Answer PressIn(int key)
+{
+    using namespace guitest;
+    return ShownForReal([key](wxDialog* d) {
+        if (!GiveFocus(d)) {
+            ADD_FAILURE() << "dialog never got the keyboard";
+            EndDialog(d, wxID_CANCEL);
+            return;
+        }
+        DialogEnd end(d);
+        PressKey(key);
+        if (!end.Wait()) {
+            ADD_FAILURE() << "dialog stayed open after the key; keyboard focus: "
+                          << DescribeFocus();
+            EndDialog(d, wxID_CANCEL);
+        }
+    });
+}
