@@ -195,6 +195,15 @@ void AppFrame::BindHandlers(bool bind)
     on(m_panelWorksheet, wxEVT_SIZE, &AppFrame::OnSize, this);
 }
 
+void AppFrame::PlaceSash(wxSplitterWindow* splitter, int position)
+{
+    if (splitter == m_splitterFrame)
+        m_splitterFrame->Unbind(wxEVT_IDLE, &AppFrame::m_splitterFrameOnIdle, this);
+    else if (splitter == m_splitterPanel)
+        m_splitterPanel->Unbind(wxEVT_IDLE, &AppFrame::m_splitterPanelOnIdle, this);
+    splitter->SetSashPosition(position, true);
+}
+
 void AppFrame::m_splitterFrameOnIdle(wxIdleEvent&)
 {
     m_splitterFrame->SetSashPosition(0, true);
