@@ -6,6 +6,7 @@
 
 #include <wx/choicdlg.h>
 #include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -349,12 +350,16 @@ TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled
     BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     frame->ActiveScript = work + "/a<b>&c.zlk";
-    InstallScript(stage, "zelkcc", "sleep 1\nexit 0\n");
+    // The compiler runs until the probe has seen the busy notice and lets it end (or a minute
+    // has passed, so that a failing run still ends).
+    const wxString go = work + "/go";
+    InstallScript(stage, "zelkcc",
+                  "i=0\nwhile [ ! -e '" + std::string(go.utf8_str()) +
+                      "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\nexit 0\n");
     wxString title;
     bool frameEnabled = true;
     wxTimer probe;
     probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        frameEnabled = frame->IsEnabled();
         for (wxWindow* top : wxTopLevelWindows) {
             if (top == frame)
                 continue;
@@ -369,8 +374,13 @@ TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled
                         title = text->GetLabel();
             }
         }
+        if (!title.empty()) {
+            frameEnabled = frame->IsEnabled();
+            probe.Stop();
+            wxFFile(go, "w").Close();
+        }
     });
-    probe.StartOnce(400);
+    probe.Start(10);
     ModalAnswers answers;
     answers.Then(wxID_OK); // the compiler wrote nothing
     Command(frame, ID_EXPORT);
