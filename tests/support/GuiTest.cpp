@@ -47,15 +47,6 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
     }
 }
 
-void PumpFor(int ms)
-{
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        Pump();
-        wxMilliSleep(5);
-    }
-}
-
 ::testing::AssertionResult Await(const std::string& what, const std::function<bool()>& cond,
                                  const std::function<std::string()>& seen, int timeoutMs)
 {
@@ -411,8 +402,15 @@ bool AwaitButton(int button, bool down, long before)
         [&] { return (down ? g_seen.downs : g_seen.ups)[slot] > before; }, InputReport));
 }
 
-// A key press delivered, and its release too unless the press took the keyboard focus away from
-// every window of the program (a key that closes a dialog): a release then goes nowhere.
+// Whether a key release can still reach the program: not when the press has closed the window
+// that had the keyboard focus (a key that ends a dialog), for then the release goes nowhere.
+bool KeyboardFocusOnScreen()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && focus->IsShownOnScreen();
+}
+
+// A key press delivered, and its release too where it can arrive.
 bool AwaitKey(const std::string& what, long downsBefore, long upsBefore)
 {
     FetchSentInput();
@@ -420,7 +418,7 @@ bool AwaitKey(const std::string& what, long downsBefore, long upsBefore)
         what + " delivered",
         [&] {
             return g_seen.keyDowns > downsBefore &&
-                   (g_seen.keyUps > upsBefore || wxWindow::FindFocus() == nullptr);
+                   (g_seen.keyUps > upsBefore || !KeyboardFocusOnScreen());
         },
         InputReport));
 }
@@ -548,7 +546,7 @@ bool KeyUp(int keycode)
         "the release of " + KeyName(keycode) + " delivered",
         [&] {
             return (g_seen.counts.keyUps > before && g_seen.lastKeyUp == keycode) ||
-                   wxWindow::FindFocus() == nullptr;
+                   !KeyboardFocusOnScreen();
         },
         InputReport));
 }
@@ -619,12 +617,16 @@ bool TypeText(const char* text)
 
 ::testing::AssertionResult FocusAndWait(wxWindow* topLevel, wxWindow* target)
 {
-    wxWindow* const want = target ? target : topLevel;
     topLevel->Raise();
-    want->SetFocus();
+    auto* top = wxDynamicCast(topLevel, wxTopLevelWindow);
+    if (!target)
+        return Await("the window \"" + topLevel->GetLabel().ToStdString() + "\" active",
+                     [&] { return top && top->IsActive(); });
+    target->SetFocus();
     return Await(
-        "the keyboard focus on " + ClassOf(want) + " \"" + want->GetLabel().ToStdString() + "\"",
-        [&] { return wxWindow::FindFocus() == want; },
+        "the keyboard focus on " + ClassOf(target) + " \"" + target->GetLabel().ToStdString() +
+            "\"",
+        [&] { return wxWindow::FindFocus() == target; },
         [] {
             wxWindow* focus = wxWindow::FindFocus();
             return "the focus on " + (focus ? ClassOf(focus) : std::string("no window"));

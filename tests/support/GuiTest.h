@@ -34,9 +34,6 @@ void Pump();
 // Pumps events until cond() holds or timeoutMs passes. Returns whether it holds.
 bool WaitFor(const std::function<bool()>& cond, int timeoutMs = kWaitMs);
 
-// Pumps events for about ms milliseconds. Being replaced by waits on conditions.
-void PumpFor(int ms);
-
 // As WaitFor, for use in an assertion: on time-out the result names what was awaited and, when
 // `seen` is given, what was seen instead.
 //   ASSERT_TRUE(Await("the worksheet wider than 600", [&] { ... }, [&] { return ...; }));
@@ -58,7 +55,7 @@ void PumpFor(int ms);
 // done and on the screen.
 ::testing::AssertionResult Repaint(wxWindow* window);
 // Gives a top-level window the keyboard focus as a window manager would, and the focus within it
-// to `target` (the window itself when null); waits until the program sees that focus.
+// to `target` when given; waits until the program sees the window active or the target focused.
 ::testing::AssertionResult FocusAndWait(wxWindow* topLevel, wxWindow* target = nullptr);
 // Destroys a window and waits until it is gone from the program's top-level windows.
 ::testing::AssertionResult DestroyAndWait(wxWindow* window);
