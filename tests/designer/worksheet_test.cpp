@@ -1243,16 +1243,19 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     EXPECT_TRUE(shows(play, wxPoint(30, 12)));
     EXPECT_TRUE(shows(play->m_next, wxPoint(30, 12)));
 
-    // Scroll down to the second script: it is drawn at its place less the scroll offset.
+    // Scroll to the second script: it is drawn at its place less the scroll offset. (Scrolled
+    // both ways: the width the scroll bars leave differs by a few pixels with their state.)
     Block* lower = button->m_next;
     ASSERT_NE(lower, nullptr);
     int ux = 0, uy = 0;
     sheet->GetScrollPixelsPerUnit(&ux, &uy);
-    sheet->Scroll(0, (lower->m_pos.y - 100) / uy);
+    sheet->Scroll((lower->m_pos.x - 100) / ux, (lower->m_pos.y - 100) / uy);
+    ASSERT_GT(sheet->GetViewStart().x, 0);
     sheet->Refresh();
     EXPECT_TRUE(shows(lower, wxPoint(40, 12)));
 
-    // The insertion mark shows unless its position is (-1, -1).
+    // The insertion mark shows unless its position is (-1, -1); it lies at the left edge.
+    sheet->Scroll(0, sheet->GetViewStart().y);
     frame->InsertMarkPos = wxPoint(-1, lower->m_pos.y);
     sheet->Refresh();
     const wxImage mark = frame->DragInsertMark->ConvertToImage();
