@@ -18,7 +18,7 @@ wxRect g_painted;
 
 void NotePaint(wxPaintEvent& event)
 {
-    if (auto* sheet = wxDynamicCast(event.GetEventObject(), wxWindow))
+    if (auto* sheet = dynamic_cast<wxWindow*>(event.GetEventObject()))
         g_painted = wxRect(sheet->GetScreenPosition(), sheet->GetClientSize());
     event.Skip();
 }

@@ -194,7 +194,7 @@ protected:
             frame->TipWindow->Close();
         EXPECT_TRUE(Await("the tip window gone", [] {
             for (wxWindow* w : wxTopLevelWindows)
-                if (wxDynamicCast(w, wxTipWindow))
+                if (dynamic_cast<wxTipWindow*>(w))
                     return false;
             return true;
         }));

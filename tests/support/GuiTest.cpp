@@ -213,7 +213,7 @@ public:
     {
         const wxEventType type = event.GetEventType();
         if (type == wxEVT_PAINT) {
-            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow)) {
+            if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject())) {
                 ++g_seen.paints[wxGetTopLevelParent(window)];
                 Seen::Painted& p = g_seen.painted[window];
                 ++p.count;
@@ -221,12 +221,12 @@ public:
             }
         } else if (type == wxEVT_DESTROY) {
             // A later window may get the same address.
-            auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+            auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
             g_seen.paints.erase(window);
             g_seen.painted.erase(window);
         } else if (type == wxEVT_MOTION) {
             ++g_seen.counts.motions;
-            auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+            auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
             if (window) {
                 g_seen.motionAt =
                     window->ClientToScreen(static_cast<wxMouseEvent&>(event).GetPosition());
@@ -618,7 +618,7 @@ bool TypeText(const char* text)
 ::testing::AssertionResult FocusAndWait(wxWindow* topLevel, wxWindow* target)
 {
     topLevel->Raise();
-    auto* top = wxDynamicCast(topLevel, wxTopLevelWindow);
+    auto* top = dynamic_cast<wxTopLevelWindow*>(topLevel);
     if (!target)
         return Await("the window \"" + topLevel->GetLabel().ToStdString() + "\" active",
                      [&] { return top && top->IsActive(); });
