@@ -2,9 +2,28 @@
 
 #include "BXFrame.h"
 #include "BXImages.h"
+#include "GuiBench.h"
 
 #include <wx/app.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
+
+#include <cstdio>
+
+namespace
+{
+
+// Where the worksheet was when it was last painted.
+wxRect g_painted;
+
+void NotePaint(wxPaintEvent& event)
+{
+    if (auto* sheet = dynamic_cast<wxWindow*>(event.GetEventObject()))
+        g_painted = wxRect(sheet->GetScreenPosition(), sheet->GetClientSize());
+    event.Skip();
+}
+
+} // namespace
 
 BXFrame* NewBenchFrame(const std::function<void(BXFrame*)>& beforeShow)
 {
@@ -16,9 +35,18 @@ BXFrame* NewBenchFrame(const std::function<void(BXFrame*)>& beforeShow)
     frame->SetSize(1200, 900);
     if (beforeShow)
         beforeShow(frame);
+    // Settled: the start-up ticks have placed the sashes, and the worksheet has been painted
+    // where that left it. Measured before that, its size would change under a benchmark.
+    wxScrolledWindow* sheet = frame->m_panelWorksheet;
+    g_painted = wxRect();
+    sheet->Bind(wxEVT_PAINT, NotePaint);
     frame->Show();
-    for (int i = 0; i < 20; ++i)
-        wxTheApp->Yield();
+    if (!BenchWaitFor([&] {
+            return frame->IsShownOnScreen() && frame->StartupTicks == 0 &&
+                   g_painted == wxRect(sheet->GetScreenPosition(), sheet->GetClientSize());
+        }))
+        fprintf(stderr, "the main window did not settle\n");
+    sheet->Unbind(wxEVT_PAINT, NotePaint);
     return frame;
 }
 
@@ -27,7 +55,7 @@ void CloseBenchFrame(BXFrame* frame)
     frame->BlockRoot.DeleteTree();
     frame->ToolDeleteAll();
     frame->Destroy();
-    wxTheApp->Yield();
+    BenchWaitFor([frame] { return wxTopLevelWindows.Find(frame) == nullptr; });
 }
 
 ToolInfo* AddBenchKind(BXFrame* frame, const char* category, const char* key, BenchParams params,

@@ -6,6 +6,8 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -21,6 +23,22 @@ public:
 };
 
 } // namespace
+
+bool BenchWaitFor(const std::function<bool()>& cond, int ms)
+{
+    wxStopWatch watch;
+    for (;;) {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_ALL);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        if (cond())
+            return true;
+        if (watch.Time() > ms)
+            return false;
+        wxMilliSleep(2); // spaces the checks; decides nothing
+    }
+}
 
 int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& setUp,
                      const std::function<void()>& tearDown)

@@ -63,14 +63,6 @@ void MakeStage()
     theApp = g_designer;
 }
 
-void Pump()
-{
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        loop->YieldFor(wxEVT_CATEGORY_ALL);
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 void BM_ConstructMainWindow300Kinds(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -83,8 +75,8 @@ void BM_ConstructMainWindow300Kinds(benchmark::State& state)
         if (kinds != 300)
             state.SkipWithError("target not read");
         frame->Destroy();
-        while (!wxTopLevelWindows.empty())
-            Pump();
+        if (!BenchWaitFor([] { return wxTopLevelWindows.empty(); }))
+            state.SkipWithError("the window was not destroyed");
         state.ResumeTiming();
     }
 }

@@ -269,10 +269,7 @@ void BM_StartupRememberedScript(benchmark::State& state)
         state.SetIterationTime(seconds);
         peak = PeakMiBOf(pid);
         wxProcess::Kill(pid, wxSIGKILL);
-        for (int i = 0; i < 200 && !process.ended; ++i) {
-            wxTheApp->Yield();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        BenchWaitFor([&] { return process.ended; });
         if (!shown) {
             state.SkipWithError("the script's blocks did not show");
             break;

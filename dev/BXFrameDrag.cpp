@@ -553,7 +553,12 @@ void BXFrame::OnTimer(wxTimerEvent& WXUNUSED(event))
         delete DragImage;
         DragImage = nullptr;
         DragBackStart = wxPoint(-1, -1);
-        Timer.Stop();
+        // An animation that ran during start-up took the timer over; the sash restore still
+        // waits for its ticks.
+        if (StartupTicks > 0)
+            Timer.Start(100);
+        else
+            Timer.Stop();
         DragBackSteps = 0;
         if (!DragBlockData.empty()) {
             DragBlockData.clear();
@@ -570,10 +575,12 @@ void BXFrame::OnTimer(wxTimerEvent& WXUNUSED(event))
         StartupTicks--;
         if (StartupTicks == 0) {
             Timer.Stop();
+            // Usually the first idle time has centred the sashes by now; on a busy machine it may
+            // come later, and must not undo the remembered positions then.
             if (SashFrame > 50)
-                m_splitterFrame->SetSashPosition(SashFrame, true);
+                PlaceSash(m_splitterFrame, (int)SashFrame);
             if (SashPanel > 50)
-                m_splitterPanel->SetSashPosition(SashPanel, true);
+                PlaceSash(m_splitterPanel, (int)SashPanel);
         }
     }
 }

@@ -215,6 +215,15 @@ bool HasItsSize(const wxSplitterWindow* splitter)
 
 } // namespace
 
+void AppFrame::PlaceSash(wxSplitterWindow* splitter, int position)
+{
+    if (splitter == m_splitterFrame)
+        m_splitterFrame->Unbind(wxEVT_IDLE, &AppFrame::m_splitterFrameOnIdle, this);
+    else if (splitter == m_splitterPanel)
+        m_splitterPanel->Unbind(wxEVT_IDLE, &AppFrame::m_splitterPanelOnIdle, this);
+    splitter->SetSashPosition(position, true);
+}
+
 void AppFrame::m_splitterFrameOnIdle(wxIdleEvent&)
 {
     if (!HasItsSize(m_splitterFrame))

@@ -81,6 +81,10 @@ protected:
     virtual void OnPaint(wxPaintEvent& event) { event.Skip(); }
     virtual void OnSize(wxSizeEvent& event) { event.Skip(); }
 
+    // Sets a splitter's sash for good: a centring still waiting for the first idle time is
+    // dropped, so that it can never undo the position however late that idle time comes.
+    void PlaceSash(wxSplitterWindow* splitter, int position);
+
 private:
     // Centre each splitter's sash once the splitters know their size, then forget the binding.
     void m_splitterFrameOnIdle(wxIdleEvent&);

@@ -66,7 +66,10 @@ void StageTree::WriteSettings(const std::string& text) const
     WriteBytes(settings, text);
 }
 
-std::string StageTree::ReadSettings() const { return ReadFileBytes(settings); }
+std::string StageTree::ReadSettings() const
+{
+    return ReadFileBytes(settings);
+}
 
 void DesignerTest::SetUpTestSuite()
 {
@@ -86,7 +89,7 @@ void DesignerTest::TearDown()
     std::vector<wxWindow*> left(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
     for (wxWindow* w : left)
         w->Destroy();
-    guitest::WaitFor([] { return wxTopLevelWindows.empty(); });
+    EXPECT_TRUE(guitest::Await("every window gone", [] { return wxTopLevelWindows.empty(); }));
 }
 
 BXFrame* DesignerTest::Start()
@@ -97,8 +100,11 @@ BXFrame* DesignerTest::Start()
     for (wxWindow* w : wxTopLevelWindows)
         if (auto* f = dynamic_cast<BXFrame*>(w))
             frame = f;
-    if (frame)
-        guitest::WaitFor([&] { return frame->IsShownOnScreen(); });
+    if (frame) {
+        EXPECT_TRUE(guitest::Await("the main window shown and painted", [&] {
+            return frame->IsShownOnScreen() && guitest::Paints(frame) > 0;
+        }));
+    }
     return frame;
 }
 

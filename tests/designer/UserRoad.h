@@ -90,8 +90,7 @@ protected:
         EXPECT_TRUE(frame->WriteScript());
         frame->OpenScript(script);
         EXPECT_EQ(frame->GetTitle(), "Tessel [road] - road");
-        frame->Refresh();
-        guitest::PumpFor(50);
+        EXPECT_TRUE(guitest::Repaint(frame->m_panelWorksheet));
         // The user's desktop hands the keyboard to the new main window.
         EXPECT_TRUE(guitest::GiveFocus(frame)) << "main window never got the keyboard";
         return frame;
@@ -99,8 +98,9 @@ protected:
 
     void TearDown() override
     {
-        wxUIActionSimulator().MouseUp();
-        guitest::PumpFor(30);
+        // A button left down by a failed step would reach the next test.
+        if (wxGetMouseState().LeftIsDown())
+            guitest::MouseUp();
         DesignerTest::TearDown();
     }
 

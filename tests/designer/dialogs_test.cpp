@@ -132,7 +132,15 @@ TEST_P(QuietDialogs, WritesNoToolkitWarnings)
         ASSERT_TRUE(WaitFor([&] { return answers.Pending() == 0u; })) << "the dialog never came";
         ASSERT_EQ(answers.Seen().size(), 1u);
     }
-    PumpFor(50);
+    // Once the dialog is gone and the main window drawn again, whatever the toolkit had to say
+    // about either has been said.
+    ASSERT_TRUE(Await("every dialog gone", [] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<wxDialog*>(w))
+                return false;
+        return true;
+    }));
+    ASSERT_TRUE(Repaint(frame->m_panelWorksheet));
     EXPECT_TRUE(messages.Seen().empty()) << messages.Text();
 }
 

@@ -9,7 +9,6 @@
 #include <wx/dragimag.h>
 #include <wx/statusbr.h>
 #include <wx/tipwin.h>
-#include <wx/uiaction.h>
 
 #include <string>
 #include <vector>
@@ -37,11 +36,25 @@ protected:
                             "splitter=300 300\n");
         frame = Start();
         ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
-        PumpFor(100);
+        // The start-up ticks place the remembered sashes, which give the worksheet its size.
+        ASSERT_TRUE(Await(
+            "the remembered sashes placed at 300 and 300",
+            [&] {
+                return frame->StartupTicks == 0 &&
+                       frame->m_splitterFrame->GetSashPosition() == 300 &&
+                       frame->m_splitterPanel->GetSashPosition() == 300;
+            },
+            [&] {
+                return wxString::Format("%d start-up ticks left, sashes at %d and %d",
+                                        frame->StartupTicks,
+                                        frame->m_splitterFrame->GetSashPosition(),
+                                        frame->m_splitterPanel->GetSashPosition())
+                    .ToStdString();
+            }));
         sheet = frame->m_panelWorksheet;
         ASSERT_GT(sheet->GetClientSize().x, 600);
         ASSERT_GT(sheet->GetClientSize().y, 500);
+        ASSERT_TRUE(AwaitPainted(sheet));
     }
 
     void TearDown() override
@@ -54,16 +67,14 @@ protected:
 
     void ReleaseButtons()
     {
-        wxUIActionSimulator sim;
         if (held) {
-            sim.MouseUp(heldButton);
+            MouseUp(heldButton);
             held = false;
         }
         if (ctrl) {
-            sim.KeyUp(WXK_CONTROL);
+            KeyUp(WXK_CONTROL);
             ctrl = false;
         }
-        PumpFor(30);
     }
 
     // A worksheet rebuilt from text, as Undo or Open leave it.
@@ -73,7 +84,7 @@ protected:
         frame->LayoutWorksheet();
         frame->CalcWorksheetOutline();
         sheet->Refresh();
-        PumpFor(50);
+        Pump();
     }
 
     // The record of a block without values, with as many empty fields as its kind has parameters.
@@ -95,34 +106,31 @@ protected:
         for (size_t i = 0; i < 4; ++i)
             if (std::string(pages[i]) == category)
                 frame->m_notebook->SetSelection(i);
-        PumpFor(50);
-        return wxWindow::FindWindowById(Id(category, key), frame);
+        wxWindow* entry = wxWindow::FindWindowById(Id(category, key), frame);
+        if (entry) {
+            EXPECT_TRUE(AwaitPainted(entry->GetParent())) << "the palette page of " << key;
+        }
+        return entry;
     }
 
     void Press(wxWindow* window, const wxPoint& at, int button = wxMOUSE_BTN_LEFT)
     {
         MoveInSteps(window, at, 1);
-        wxUIActionSimulator sim;
-        sim.MouseDown(button);
         held = true;
         heldButton = button;
-        PumpFor(30);
+        MouseDown(button);
     }
 
     void Release()
     {
-        wxUIActionSimulator sim;
-        sim.MouseUp(heldButton);
         held = false;
-        PumpFor(30);
+        MouseUp(heldButton);
     }
 
     void HoldCtrl()
     {
-        wxUIActionSimulator sim;
-        sim.KeyDown(WXK_CONTROL);
         ctrl = true;
-        PumpFor(20);
+        KeyDown(WXK_CONTROL);
     }
 
     // Worksheet position to worksheet window position.
@@ -140,30 +148,56 @@ protected:
         Release();
     }
 
-    // Whether the frame shows most of a picture's header pixels with its top-left corner at
+    // Waits until the frame shows most of a picture's header pixels with its top-left corner at
     // `corner` (frame client coordinates): the drag image is on screen.
-    bool ShowsPicture(const wxImage& pic, const wxPoint& corner)
+    ::testing::AssertionResult ShowsPicture(const wxImage& pic, const wxPoint& corner)
     {
         int same = 0, probes = 0;
-        const wxImage shot = GrabWindow(frame).ConvertToImage();
-        for (int y = 12; y < 24; y += 3)
-            for (int x = 60; x < 150; x += 9) {
-                if (pic.HasAlpha() && pic.GetAlpha(x, y) < 255)
-                    continue;
-                ++probes;
-                const int sx = corner.x + x, sy = corner.y + y;
-                if (shot.GetRed(sx, sy) == pic.GetRed(x, y) &&
-                    shot.GetGreen(sx, sy) == pic.GetGreen(x, y) &&
-                    shot.GetBlue(sx, sy) == pic.GetBlue(x, y))
-                    ++same;
-            }
-        EXPECT_GT(probes, 10);
-        return same > probes * 3 / 4;
+        auto shows = [&] {
+            same = probes = 0;
+            const wxImage shot = GrabWindow(frame).ConvertToImage();
+            for (int y = 12; y < 24; y += 3)
+                for (int x = 60; x < 150; x += 9) {
+                    if (pic.HasAlpha() && pic.GetAlpha(x, y) < 255)
+                        continue;
+                    ++probes;
+                    const int sx = corner.x + x, sy = corner.y + y;
+                    if (shot.GetRed(sx, sy) == pic.GetRed(x, y) &&
+                        shot.GetGreen(sx, sy) == pic.GetGreen(x, y) &&
+                        shot.GetBlue(sx, sy) == pic.GetBlue(x, y))
+                        ++same;
+                }
+            return probes > 10 && same > probes * 3 / 4;
+        };
+        return Await(
+            wxString::Format("the picture shown with its corner at (%d, %d)", corner.x, corner.y)
+                .ToStdString(),
+            shows, [&] { return wxString::Format("%d of %d probes", same, probes).ToStdString(); });
     }
 
-    bool Idle()
+    // The drag has ended: dropped, or flown back.
+    ::testing::AssertionResult Idle()
     {
-        return WaitFor([&] { return frame->DragImage == nullptr; }, 3000);
+        return Await(
+            "the end of the drag", [&] { return frame->DragImage == nullptr; },
+            [&] {
+                return wxString::Format("%d steps of the flight left", frame->DragBackSteps)
+                    .ToStdString();
+            });
+    }
+
+    // Closes the tip of a refused drop and waits until it is off the screen, where it could take
+    // the pointer's next events.
+    void CloseTip()
+    {
+        if (frame->TipWindow)
+            frame->TipWindow->Close();
+        EXPECT_TRUE(Await("the tip window gone", [] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (dynamic_cast<wxTipWindow*>(w))
+                    return false;
+            return true;
+        }));
     }
 
     BXFrame* frame = nullptr;
@@ -312,10 +346,43 @@ TEST_F(DropRules, EveryDropFromThePaletteLandsOrIsRefusedWithItsTip)
             EXPECT_EQ(frame->FocusBlock->GetId(), Id(c.category, c.key));
             EXPECT_EQ(frame->TipWindow, nullptr);
         }
-        if (frame->TipWindow)
-            frame->TipWindow->Close();
-        PumpFor(30);
+        CloseTip();
     }
+}
+
+TEST_F(DropRules, ABlockFlyingBackDuringStartUpStillLetsTheSashesBeRestored)
+{
+    // A drop refused while the start-up ticks are still to come: the flight back takes the
+    // window's one timer over, and the remembered sashes must still be placed once it has landed.
+    Load(Base());
+    wxWindow* entry = Entry("action", "Say");
+    ASSERT_NE(entry, nullptr);
+    Press(entry, wxPoint(20, 10));
+    MoveInSteps(sheet, OnSheet(wxPoint(100, 250) + wxPoint(20, 10)));
+    ASSERT_NE(frame->DragImage, nullptr);
+    // The window as in its first 200 ms: the sash of the left column where the layout put it,
+    // the start-up ticks counting. No event runs between this and the release.
+    frame->m_splitterPanel->SetSashPosition(200);
+    frame->StartupTicks = 2;
+    frame->Timer.Start(100);
+    Release();
+    EXPECT_EQ(frame->PendingTip, kMustAttach);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Text(), Base());
+    EXPECT_TRUE(Await(
+        "the start-up ticks counted down and the left column's sash placed at 300",
+        [&] {
+            return frame->StartupTicks == 0 && frame->m_splitterPanel->GetSashPosition() == 300;
+        },
+        [&] {
+            return wxString::Format("%d ticks left, the timer %s, the sash at %d",
+                                    frame->StartupTicks,
+                                    frame->Timer.IsRunning() ? "running" : "stopped",
+                                    frame->m_splitterPanel->GetSashPosition())
+                .ToStdString();
+        }));
+    EXPECT_FALSE(frame->Timer.IsRunning());
+    CloseTip();
 }
 
 TEST_F(DropRules, AnIfFollowedByAnElseHasNoFootAndTakesNoSecondElse)
@@ -330,9 +397,7 @@ TEST_F(DropRules, AnIfFollowedByAnElseHasNoFootAndTakesNoSecondElse)
     EXPECT_EQ(frame->PendingTipWidth, 300);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), text);
-    if (frame->TipWindow)
-        frame->TipWindow->Close();
-    PumpFor(30);
+    CloseTip();
 
     // Where the "if" would have its foot, its header takes the action as its first child.
     DropFromPalette("action", "Say", wxPoint(401, 100));
@@ -381,9 +446,10 @@ TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
                         continue;
                     const wxColour want(mark.GetRed(x, y), mark.GetGreen(x, y), mark.GetBlue(x, y));
                     const wxPoint w = OnSheet(at);
-                    EXPECT_TRUE(
-                        WaitFor([&] { return PixelAt(GrabWindow(sheet), w.x, w.y) == want; }, 2000))
-                        << "mark pixel " << x << "," << y;
+                    EXPECT_TRUE(WaitFor([&] {
+                        return PixelAt(GrabWindow(sheet), w.x, w.y) == want;
+                    })) << "mark pixel "
+                        << x << "," << y;
                     checked = true;
                 }
             EXPECT_TRUE(checked);
@@ -393,9 +459,7 @@ TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
         Release();
         ASSERT_TRUE(Idle());
         EXPECT_EQ(Text(), Base());
-        if (frame->TipWindow)
-            frame->TipWindow->Close();
-        PumpFor(30);
+        CloseTip();
     }
 }
 
@@ -573,7 +637,6 @@ TEST_F(Moves, ABlockLetGoOverThePaletteNeverLandsOnTheScrolledAwayWorksheet)
         (Rec(kButton, 32, 48, 1) + Rec(kSay, 8, 26, 0) + Rec(kTimer, 1600, 48, 0)).ToStdString();
     Load(text);
     sheet->Scroll(300 / 5, 0);
-    PumpFor(50);
     ASSERT_EQ(sheet->CalcUnscrolledPosition(wxPoint(0, 0)).x, 300);
     // The pointer over the palette, where the scrolled worksheet would have the event's header.
     const wxPoint over =
@@ -668,7 +731,8 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
     EXPECT_FALSE(frame->Timer.IsRunning());
     EXPECT_EQ(frame->PendingTip, "");
     EXPECT_EQ(frame->DragBackStart, wxPoint(-1, -1));
-    PumpFor(300);
+    // With the timer stopped nothing is left that could show the tip.
+    Pump();
     EXPECT_EQ(frame->TipWindow, nullptr);
     EXPECT_EQ(Text(), WithValue());
 }
@@ -677,7 +741,6 @@ TEST_F(Moves, TheMiddleButtonPansButNeverBeforeTheStart)
 {
     Load((Rec(kButton, 400, 48, 0) + Rec(kTimer, 2400, 2000, 0)).ToStdString());
     sheet->Scroll(20, 20);
-    PumpFor(50);
     Press(sheet, wxPoint(300, 300), wxMOUSE_BTN_MIDDLE);
     EXPECT_EQ(frame->ScrollDragStart, wxPoint(300, 300));
     EXPECT_EQ(frame->ScrollDragView, wxPoint(20, 20));
@@ -702,7 +765,7 @@ TEST_F(Moves, AWarningTriangleExplainsItself)
     MoveInSteps(sheet, OnSheet(wxPoint(200, 300)), 4);
     say->m_error = "Value missing";
     MoveInSteps(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
-    EXPECT_TRUE(WaitFor([&] { return frame->TipWindow != nullptr; }, 1000));
+    EXPECT_TRUE(Await("the tip of the warning", [&] { return frame->TipWindow != nullptr; }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -768,7 +831,6 @@ TEST_F(ClickToEdit, TheEditorOpensRightBelowTheValueBoxAlsoWhenScrolled)
     EXPECT_EQ(frame->FocusBlock, first);
 
     sheet->Scroll(500 / 5, 1300 / 5);
-    PumpFor(50);
     ASSERT_EQ(sheet->GetViewStart(), wxPoint(100, 260));
     const wxPoint placed = ClickField(lower, 0, cancel);
     EXPECT_EQ(placed, Expected(lower, 0));

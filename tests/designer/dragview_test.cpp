@@ -49,8 +49,8 @@ protected:
     void TearDown() override
     {
         if (held)
-            wxUIActionSimulator().MouseUp();
-        PumpFor(30);
+            MouseUp();
+        held = false;
         if (frame && frame->TipWindow)
             frame->TipWindow->Close();
         DesignerTest::TearDown();
@@ -62,8 +62,7 @@ protected:
         frame->UnSerializeAll(text, false);
         frame->LayoutWorksheet();
         frame->CalcWorksheetOutline();
-        sheet->Refresh();
-        PumpFor(50);
+        EXPECT_TRUE(Repaint(sheet));
     }
 
     // The record of a block without values.
@@ -91,16 +90,14 @@ protected:
     void Press(wxWindow* window, const wxPoint& at)
     {
         MoveInSteps(window, at, 1);
-        wxUIActionSimulator().MouseDown();
         held = true;
-        PumpFor(30);
+        MouseDown();
     }
 
     void Release()
     {
-        wxUIActionSimulator().MouseUp();
         held = false;
-        PumpFor(30);
+        MouseUp();
     }
 
     wxPoint OnSheet(const wxPoint& pt) const { return sheet->CalcScrolledPosition(pt); }
@@ -121,7 +118,7 @@ TEST_F(DragView, TheTipOfARefusedDropLeavesTheViewWhereItWas)
     const int button = Id("event", "Button");
     Load(Rec(button, 16, 48, 0) + Rec(button, 2400, 48, 0));
     sheet->Scroll(0, 0);
-    PumpFor(50);
+    ASSERT_TRUE(Repaint(sheet));
     ASSERT_GT(sheet->GetVirtualSize().x, sheet->GetClientSize().x + 1000);
     const wxPoint viewBefore = sheet->GetViewStart();
 

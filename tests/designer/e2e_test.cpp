@@ -11,7 +11,6 @@
 
 #include <wx/dragimag.h>
 #include <wx/listbox.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 using namespace guitest;
@@ -30,9 +29,13 @@ protected:
         frame = Start();
         if (!frame)
             return nullptr;
-        EXPECT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
-        PumpFor(100);
+        // The start-up ticks place the remembered sashes, which give the worksheet its place.
+        EXPECT_TRUE(Await("the remembered sashes placed at 300 and 300", [&] {
+            return frame->StartupTicks == 0 && frame->m_splitterFrame->GetSashPosition() == 300 &&
+                   frame->m_splitterPanel->GetSashPosition() == 300;
+        }));
         sheet = frame->m_panelWorksheet;
+        EXPECT_TRUE(AwaitPainted(sheet));
         work = stage.root + "/work";
         wxMkdir(work);
         return frame;
@@ -40,8 +43,8 @@ protected:
 
     void TearDown() override
     {
-        wxUIActionSimulator().MouseUp();
-        PumpFor(30);
+        if (wxGetMouseState().LeftIsDown())
+            MouseUp();
         DesignerTest::TearDown();
     }
 
@@ -55,18 +58,15 @@ protected:
         for (size_t i = 0; i < 4; ++i)
             if (std::string(pages[i]) == category)
                 frame->m_notebook->SetSelection(i);
-        PumpFor(50);
         wxWindow* entry = wxWindow::FindWindowById(KindIdentifier(category, key), frame);
         ASSERT_NE(entry, nullptr) << category << ":" << key;
-        MoveInSteps(entry, wxPoint(20, 10), 1);
-        wxUIActionSimulator sim;
-        sim.MouseDown();
-        PumpFor(30);
+        ASSERT_TRUE(AwaitPainted(entry->GetParent())) << "the palette page of " << key;
+        ASSERT_TRUE(MoveInSteps(entry, wxPoint(20, 10), 1));
+        ASSERT_TRUE(MouseDown());
         ASSERT_NE(frame->DragImage, nullptr) << "a press on a palette entry starts a drag";
         MoveInSteps(sheet, OnSheet(topLeft + wxPoint(20, 10)));
-        sim.MouseUp();
-        PumpFor(30);
-        ASSERT_TRUE(WaitFor([&] { return frame->DragImage == nullptr; }, 3000));
+        ASSERT_TRUE(MouseUp());
+        ASSERT_TRUE(Await("the end of the drag", [&] { return frame->DragImage == nullptr; }));
     }
 
     // Clicks the value box of parameter `index`; the editor that opens is filled by `fill` while it
@@ -94,7 +94,7 @@ protected:
         Click(sheet, OnSheet(frame->BlockAbsPos(block) + field.GetPosition() +
                              wxPoint(field.width / 2, field.height / 2)));
         EXPECT_TRUE(WaitFor([&] { return answers.Pending() == 0u; }));
-        PumpFor(50);
+        Pump(); // what the editor's end queued has run
     }
 
     static std::function<void(wxDialog*)> Combo(const wxString& text)
@@ -119,11 +119,8 @@ protected:
 
     void Key(int key, int modifiers = wxMOD_NONE)
     {
-        frame->Raise();
-        sheet->SetFocus();
-        PumpFor(30);
-        wxUIActionSimulator().Char(key, modifiers);
-        PumpFor(50);
+        ASSERT_TRUE(FocusAndWait(frame, sheet));
+        ASSERT_TRUE(PressKey(key, modifiers));
     }
 
     Block* Event() const { return frame->BlockRoot.m_next; }
@@ -138,9 +135,7 @@ protected:
     // Whether the worksheet shows the warning triangle at a block's corner.
     bool ShowsWarning(Block* block)
     {
-        sheet->Refresh();
-        sheet->Update();
-        PumpFor(50);
+        EXPECT_TRUE(Repaint(sheet));
         const wxImage shot = GrabWindow(sheet).ConvertToImage();
         const wxImage mark = frame->ErrorMark->ConvertToImage();
         const wxPoint at = OnSheet(frame->BlockAbsPos(block));

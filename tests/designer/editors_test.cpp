@@ -17,6 +17,14 @@ namespace
 
 enum class Confirm { ClickOK, Enter, ClickCancel, Escape };
 
+const wxColour kRefused(255, 128, 128);
+
+// A modal editor on screen and painted (ShowModal has shown it).
+::testing::AssertionResult OnScreen(wxDialog* dlg)
+{
+    return Await("the editor on screen", [&] { return dlg->IsShownOnScreen() && Paints(dlg) > 0; });
+}
+
 struct Outcome {
     int code = 0;            // what ShowModal returned
     bool stayedOpen = false; // OK did not end the dialog
@@ -31,14 +39,9 @@ protected:
     {
         parent =
             new wxFrame(nullptr, wxID_ANY, "editors parent", wxPoint(50, 50), wxSize(400, 300));
-        parent->Show();
-        ASSERT_TRUE(WaitFor([&] { return parent->IsShownOnScreen(); }));
+        ASSERT_TRUE(ShowAndWait(parent));
     }
-    void TearDown() override
-    {
-        parent->Destroy();
-        Pump();
-    }
+    void TearDown() override { EXPECT_TRUE(DestroyAndWait(parent)); }
 
     // Runs the editor modally: once it is on screen, `input` fills its control (typing or picking),
     // then the dialog is confirmed as asked. When OK leaves it open, the refusal is recorded and
@@ -48,14 +51,11 @@ protected:
     {
         Outcome out;
         dlg->CallAfter([&] {
-            if (!WaitFor([&] { return dlg->IsShownOnScreen(); })) {
-                ADD_FAILURE() << "editor never shown";
+            if (!OnScreen(dlg) || !FocusAndWait(dlg, control)) {
+                ADD_FAILURE() << "editor never shown with the focus in its control";
                 dlg->EndModal(-1);
                 return;
             }
-            dlg->Raise();
-            control->SetFocus();
-            PumpFor(100);
             if (input)
                 input();
             switch (how) {
@@ -74,7 +74,12 @@ protected:
                 PressKey(WXK_ESCAPE);
                 break;
             }
-            if (WaitFor([&] { return !dlg->IsModal(); }, 1000))
+            // OK has run once the dialog has ended or the control shows the refusal. (Enter
+            // presses the default button, which the toolkit clicks a moment later.)
+            EXPECT_TRUE(Await("the editor ended or its value refused", [&] {
+                return !dlg->IsModal() || control->GetBackgroundColour() == kRefused;
+            }));
+            if (!dlg->IsModal())
                 return;
             out.stayedOpen = true;
             out.refusedColour = control->GetBackgroundColour();
@@ -93,8 +98,6 @@ protected:
 
     wxFrame* parent = nullptr;
 };
-
-const wxColour kRefused(255, 128, 128);
 
 // What the editor gets, what the user does and what comes back. An empty `typed` with a `pick`
 // of -1 leaves the control as it opened.
@@ -129,7 +132,6 @@ void TypeOver(wxTextEntry* entry, const char* text)
     if (!text)
         return;
     entry->SelectAll();
-    PumpFor(20);
     if (*text)
         TypeText(text);
     else
@@ -236,19 +238,23 @@ TEST_F(EditorsTest, NumberEditorAcceptsACorrectedValueAfterARefusal)
     wxColour afterRefusal;
     bool closedByFirstOK = true;
     dlg->CallAfter([&] {
-        ASSERT_TRUE(WaitFor([&] { return dlg->IsShownOnScreen(); }));
-        dlg->Raise();
-        dlg->m_textCtrl->SetFocus();
-        PumpFor(100);
+        if (!OnScreen(dlg) || !FocusAndWait(dlg, dlg->m_textCtrl)) {
+            ADD_FAILURE() << "editor never shown with the focus in its control";
+            dlg->EndModal(-1);
+            return;
+        }
         TypeOver(dlg->m_textCtrl, "12");
         PressKey(WXK_RETURN);
-        closedByFirstOK = WaitFor([&] { return !dlg->IsModal(); }, 800);
+        EXPECT_TRUE(Await("the editor ended or its value refused", [&] {
+            return !dlg->IsModal() || dlg->m_textCtrl->GetBackgroundColour() == kRefused;
+        }));
+        closedByFirstOK = !dlg->IsModal();
         if (closedByFirstOK)
             return;
         TypeOver(dlg->m_textCtrl, "8");
         afterRefusal = dlg->m_textCtrl->GetBackgroundColour();
         PressKey(WXK_RETURN);
-        if (!WaitFor([&] { return !dlg->IsModal(); }, 1500))
+        if (!WaitFor([&] { return !dlg->IsModal(); }))
             dlg->EndModal(-1);
     });
     EXPECT_EQ(dlg->ShowModal(), wxID_OK);

@@ -7,6 +7,7 @@
 
 #include <wx/choicdlg.h>
 #include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -129,9 +130,7 @@ protected:
     void ExportByKey(BXFrame* frame, const ModalAnswers& answers)
     {
         const size_t seen = answers.Seen().size();
-        frame->Raise();
-        frame->m_panelWorksheet->SetFocus();
-        PumpFor(50);
+        EXPECT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
         PressKey(WXK_F7);
         EXPECT_TRUE(WaitFor([&] { return answers.Seen().size() > seen; }, 30000))
             << "no message after F7; status: " << Status(frame);
@@ -518,12 +517,16 @@ TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled
     BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     frame->ActiveScript = work + "/a<b>&c.zlk";
-    InstallScript(stage, "zelkcc", "sleep 1\nexit 0\n");
+    // The compiler runs until the probe has seen the busy notice and lets it end (or a minute
+    // has passed, so that a failing run still ends).
+    const wxString go = work + "/go";
+    InstallScript(stage, "zelkcc",
+                  "i=0\nwhile [ ! -e '" + std::string(go.utf8_str()) +
+                      "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\nexit 0\n");
     wxString title;
     bool frameEnabled = true;
     wxTimer probe;
     probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        frameEnabled = frame->IsEnabled();
         for (wxWindow* top : wxTopLevelWindows) {
             if (top == frame)
                 continue;
@@ -538,8 +541,13 @@ TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled
                         title = text->GetLabel();
             }
         }
+        if (!title.empty()) {
+            frameEnabled = frame->IsEnabled();
+            probe.Stop();
+            wxFFile(go, "w").Close();
+        }
     });
-    probe.StartOnce(400);
+    probe.Start(10);
     ModalAnswers answers;
     answers.Then(wxID_OK); // the compiler wrote nothing
     Command(frame, ID_EXPORT);

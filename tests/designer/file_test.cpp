@@ -40,9 +40,7 @@ protected:
     void SaveByKey(BXFrame* frame, const wxString& path, const ModalAnswers& answers)
     {
         const size_t seen = answers.Seen().size();
-        frame->Raise();
-        frame->m_panelWorksheet->SetFocus();
-        PumpFor(50);
+        EXPECT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
         PressKey('S', wxMOD_CONTROL);
         EXPECT_TRUE(WaitFor(
             [&] { return answers.Seen().size() > seen || Status(frame) == "Saved script"; }, 20000))

@@ -68,14 +68,14 @@ protected:
     void SetUp() override
     {
         frame = new Probe;
-        frame->Show();
-        ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
+        ASSERT_TRUE(ShowAndWait(frame));
     }
     void TearDown() override
     {
         if (wxTopLevelWindows.Find(frame))
             frame->Destroy();
-        WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+        EXPECT_TRUE(Await("the window destroyed",
+                          [&] { return wxTopLevelWindows.Find(frame) == nullptr; }));
     }
     Probe* frame = nullptr;
 };
@@ -289,7 +289,7 @@ TEST_F(LayoutTest, EveryEventReachesItsHandler)
 
 TEST_F(LayoutTest, ArrowOfSaveAndHelpOpensTheMenuAndTheIconRunsTheCommand)
 {
-    PumpFor(100);
+    ASSERT_TRUE(AwaitPainted(frame->m_toolBar));
     for (int id : {wxID_SAVE, wxID_HELP}) {
         const wxRect r = frame->m_toolBar->GetToolRect(id);
         ASSERT_FALSE(r.IsEmpty());
@@ -308,8 +308,7 @@ TEST_F(LayoutTest, ArrowOfSaveAndHelpOpensTheMenuAndTheIconRunsTheCommand)
 TEST_F(LayoutTest, WithoutOverridesClosingClosesTheWindow)
 {
     auto* plain = new AppFrame(nullptr);
-    plain->Show();
-    ASSERT_TRUE(WaitFor([&] { return plain->IsShownOnScreen(); }));
+    ASSERT_TRUE(ShowAndWait(plain));
     plain->Close();
     EXPECT_TRUE(WaitFor([&] { return wxTopLevelWindows.Find(plain) == nullptr; }));
 }

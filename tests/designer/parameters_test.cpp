@@ -114,11 +114,9 @@ protected:
         // Panes opened before the window shows: collapsed panes make the toolkit complain.
         frame->m_splitterFrame->SetSashPosition(350);
         frame->m_splitterPanel->SetSashPosition(200);
-        frame->Show();
-        ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
-        ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
-        frame->Raise();
-        PumpFor(100);
+        ASSERT_TRUE(ShowAndWait(frame));
+        ASSERT_TRUE(Await("the start-up ticks over", [&] { return frame->StartupTicks == 0; }));
+        ASSERT_TRUE(FocusAndWait(frame));
     }
 
     wxPGProperty* Row(const char* name) { return frame->m_propertyGrid->GetPropertyByName(name); }
@@ -136,18 +134,17 @@ protected:
         ASSERT_NE(row, nullptr) << name;
         frame->m_propertyGrid->SetFocus();
         frame->m_propertyGrid->SelectProperty(row, true);
-        PumpFor(50);
         wxWindow* editor = frame->m_propertyGrid->GetEditorControl();
         ASSERT_NE(editor, nullptr);
         editor->SetFocus();
-        ASSERT_TRUE(WaitFor([&] { return frame->m_propertyGrid->IsEditorFocused(); }, 2000));
+        ASSERT_TRUE(Await("the row's editor focused",
+                          [&] { return frame->m_propertyGrid->IsEditorFocused(); }));
         if (auto* entry = dynamic_cast<wxTextEntry*>(editor))
             entry->SelectAll();
-        PumpFor(20);
-        TypeText(text);
-        if (confirm)
-            PressKey(WXK_RETURN);
-        PumpFor(50);
+        ASSERT_TRUE(TypeText(text));
+        if (confirm) {
+            ASSERT_TRUE(PressKey(WXK_RETURN));
+        }
     }
 
     BXFrame* frame = nullptr;
@@ -452,12 +449,12 @@ TEST_F(Parameters, TypedInvalidValuesAreColouredNeverStoredAndNoDialogOpens)
 
     TypeIntoRow("times", "42", true);
     EXPECT_EQ(b->m_params[0], "5");
-    EXPECT_TRUE(WaitFor([&] { return RowColour("times") == kRefused; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return RowColour("times") == kRefused; }));
     TypeIntoRow("times", "1.5", true);
     EXPECT_EQ(b->m_params[0], "5");
     EXPECT_EQ(RowColour("times"), kRefused);
     TypeIntoRow("times", "8", true);
-    EXPECT_TRUE(WaitFor([&] { return b->m_params[0] == "8"; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return b->m_params[0] == "8"; }));
     EXPECT_EQ(RowColour("times"), *wxWHITE);
 
     // Leaving the block with a refused value keeps the block's value.

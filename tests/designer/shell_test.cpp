@@ -6,6 +6,7 @@
 #include <wx/filefn.h>
 #include <wx/menu.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ TEST_F(ShellTest, SettingsAreWrittenOnCloseAndRestoredOnTheNextStart)
     ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
     frame->Move(120, 80);
     frame->SetSize(wxSize(900, 640));
-    PumpFor(100);
+    ASSERT_TRUE(AwaitLayout(frame));
     frame->m_splitterFrame->SetSashPosition(310);
     frame->m_splitterPanel->SetSashPosition(260);
     frame->MediaPath = "/m/media dir";
@@ -126,8 +127,7 @@ TEST_F(ShellTest, GeometryRules)
         EXPECT_NEAR(pos.x, expected.x, 2);
         EXPECT_NEAR(pos.y, expected.y, 2);
         EXPECT_EQ(frame->GetSize(), c.size);
-        frame->Destroy();
-        WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+        EXPECT_TRUE(DestroyAndWait(frame));
     }
 }
 
@@ -160,8 +160,8 @@ TEST_F(ShellTest, SashRules)
         const long halfW = frame->GetSize().x / 2, halfH = frame->GetSize().y / 2;
         EXPECT_EQ(frame->SashFrame, c.sashFrame < 0 ? halfW : c.sashFrame);
         EXPECT_EQ(frame->SashPanel, c.sashPanel < 0 ? halfH : c.sashPanel);
+        // The wait pumps idle time too: the first idle time's centring has run.
         ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
-        PumpFor(50);
         // Not restored: the sash stays where the layout centred it.
         const int centreFrame = frame->m_splitterFrame->GetClientSize().x / 2;
         const int centrePanel = frame->m_splitterPanel->GetClientSize().y / 2;
@@ -169,9 +169,34 @@ TEST_F(ShellTest, SashRules)
                     c.frameRestored ? frame->SashFrame : centreFrame, c.frameRestored ? 0 : 4);
         EXPECT_NEAR(frame->m_splitterPanel->GetSashPosition(),
                     c.panelRestored ? frame->SashPanel : centrePanel, c.panelRestored ? 0 : 4);
-        frame->Destroy();
-        WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+        EXPECT_TRUE(DestroyAndWait(frame));
     }
+}
+
+TEST_F(ShellTest, RememberedSashesHoldWhenTheFirstIdleTimeComesLate)
+{
+    // On a busy machine both start-up ticks can come before the first idle time; the centring
+    // that the layout does then must not undo the remembered sashes. Here the windows get no idle
+    // time until the ticks are over.
+    struct IdleHeldBack {
+        IdleHeldBack() { wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED); }
+        ~IdleHeldBack() { wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL); }
+    };
+    auto held = std::make_unique<IdleHeldBack>();
+    stage.WriteSettings("[Settings]\nTargetModel=small\nframe=40 40 1000 700\nsplitter=300 240\n");
+    BXApp::SetPathSeam(stage.bin + "/tessel-designer", stage.user);
+    ASSERT_TRUE(app->OnInit());
+    BXFrame* frame = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<BXFrame*>(w))
+            frame = f;
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Await("the start-up ticks over", [&] { return frame->StartupTicks == 0; }));
+    held.reset();
+    Pump(); // the first idle time
+    EXPECT_EQ(frame->m_splitterFrame->GetSashPosition(), 300);
+    EXPECT_EQ(frame->m_splitterPanel->GetSashPosition(), 240);
+    EXPECT_TRUE(Close(frame));
 }
 
 TEST_F(ShellTest, TitleShowsTargetAndScriptName)
@@ -265,8 +290,7 @@ TEST_F(ShellTest, CancelOnTheSaveQuestionKeepsEverything)
     {
         ModalAnswers answers;
         answers.Then(wxID_CANCEL);
-        frame->Close();
-        PumpFor(100);
+        frame->Close(); // the close handler asks at once
         ASSERT_EQ(answers.Seen().size(), 1u);
         EXPECT_EQ(answers.Seen()[0].title, "Unsaved changes");
         EXPECT_EQ(answers.Seen()[0].message, "Do you wish to save changes?");
@@ -320,8 +344,7 @@ TEST_F(ShellTest, YesThenCancelledPathKeepsTheWindowOpen)
         answers.Then(wxID_YES);
         ChooserAnswers files;
         files.Then(wxString());
-        frame->Close();
-        PumpFor(100);
+        frame->Close(); // the close handler asks at once
         EXPECT_EQ(files.Asked(), 1);
     }
     EXPECT_NE(wxTopLevelWindows.Find(frame), nullptr);
@@ -340,8 +363,7 @@ TEST_F(ShellTest, FailedSaveAfterYesShowsTheErrorAndKeepsTheWindow)
     {
         ModalAnswers answers;
         answers.Then(wxID_YES).Then(wxID_OK);
-        frame->Close();
-        PumpFor(100);
+        frame->Close(); // the close handler asks at once
         ASSERT_EQ(answers.Seen().size(), 2u);
         EXPECT_EQ(answers.Seen()[1].title, "Tessel Designer");
         EXPECT_NE(answers.Seen()[1].message.Find(blocker + "/demo.zlk"), wxNOT_FOUND);
@@ -435,8 +457,7 @@ TEST_F(ShellTest, DamagedSettingsFileStillGivesAWorkingWindow)
         BXFrame* frame = Start();
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->IsShown());
-        frame->Destroy();
-        WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+        EXPECT_TRUE(DestroyAndWait(frame));
     }
 }
 
@@ -467,11 +488,8 @@ TEST_F(ShellTest, KeysReachTheirCommandsAlsoWhileTheToolsAreDisabled)
     app->InitFolders();
     theApp = app;
     auto* frame = new RecordingFrame;
-    frame->Show();
-    ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
-    frame->Raise();
-    frame->m_panelWorksheet->SetFocus();
-    PumpFor(100);
+    ASSERT_TRUE(ShowAndWait(frame));
+    ASSERT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
     // Save, Undo and Redo are disabled on a fresh window; their keys still work.
     ASSERT_FALSE(frame->m_toolBar->GetToolEnabled(wxID_UNDO));
     struct Key {
@@ -485,8 +503,8 @@ TEST_F(ShellTest, KeysReachTheirCommandsAlsoWhileTheToolsAreDisabled)
     };
     for (const Key& k : keys) {
         frame->calls.clear();
-        PressKey(k.code, k.modifiers);
-        EXPECT_TRUE(WaitFor([&] { return !frame->calls.empty(); }, 2000)) << k.command;
+        ASSERT_TRUE(PressKey(k.code, k.modifiers)) << k.command;
+        EXPECT_TRUE(WaitFor([&] { return !frame->calls.empty(); })) << k.command;
         EXPECT_EQ(frame->calls, std::vector<std::string>{k.command});
     }
     // The Save menu's second entry reaches Save as.

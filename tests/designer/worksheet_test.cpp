@@ -86,6 +86,15 @@ Origin OriginAt(const wxImage& image, int x, int y)
     return Origin{image.GetBlue(x, y), image.GetRed(x, y), image.GetGreen(x, y)};
 }
 
+// The worksheet of a shown window at its final place: the start-up ticks have placed the sashes
+// (which moves and resizes it) and it has been painted there.
+::testing::AssertionResult SheetSettled(BXFrame* frame)
+{
+    const ::testing::AssertionResult ticks =
+        Await("the start-up ticks over", [&] { return frame->StartupTicks == 0; });
+    return ticks ? AwaitPainted(frame->m_panelWorksheet) : ticks;
+}
+
 std::string Describe(const Origin& o)
 {
     return wxString::Format("tag %d (%d, %d)", o.tag, o.x, o.y).ToStdString();
@@ -622,8 +631,7 @@ TEST_F(Worksheet, LayoutOfAHeapOfBlocksAtOnePlaceEnds)
 
 TEST_F(Worksheet, OutlineMovesScriptsIntoTheMarginsAndSetsTheVirtualSize)
 {
-    frame->Show();
-    ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
+    ASSERT_TRUE(ShowAndWait(frame));
     const wxSize client = frame->m_panelWorksheet->GetClientSize();
 
     frame->CalcWorksheetOutline();
@@ -1211,10 +1219,9 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     frame->CalcWorksheetOutline();
 
     frame->SetSize(800, 600);
-    frame->Show();
-    ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
-    PumpFor(300);
+    ASSERT_TRUE(ShowAndWait(frame));
     wxScrolledWindow* sheet = frame->m_panelWorksheet;
+    ASSERT_TRUE(SheetSettled(frame));
     ASSERT_GE(sheet->GetVirtualSize().y, 900 + 32) << "scrolling reaches the lower script";
 
     // Compare what the window shows with each block's own picture at its place.
@@ -1224,7 +1231,7 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
         const wxColour want(pic.GetRed(probe.x, probe.y), pic.GetGreen(probe.x, probe.y),
                             pic.GetBlue(probe.x, probe.y));
         const wxPoint at = sheet->CalcScrolledPosition(abs + probe);
-        return WaitFor([&] { return PixelAt(GrabWindow(sheet), at.x, at.y) == want; }, 3000);
+        return WaitFor([&] { return PixelAt(GrabWindow(sheet), at.x, at.y) == want; });
     };
     Block* button = frame->BlockRoot.m_next;
     ASSERT_NE(button, nullptr);
@@ -1236,16 +1243,19 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     EXPECT_TRUE(shows(play, wxPoint(30, 12)));
     EXPECT_TRUE(shows(play->m_next, wxPoint(30, 12)));
 
-    // Scroll down to the second script: it is drawn at its place less the scroll offset.
+    // Scroll to the second script: it is drawn at its place less the scroll offset. (Scrolled
+    // both ways: the width the scroll bars leave differs by a few pixels with their state.)
     Block* lower = button->m_next;
     ASSERT_NE(lower, nullptr);
     int ux = 0, uy = 0;
     sheet->GetScrollPixelsPerUnit(&ux, &uy);
-    sheet->Scroll(0, (lower->m_pos.y - 100) / uy);
+    sheet->Scroll((lower->m_pos.x - 100) / ux, (lower->m_pos.y - 100) / uy);
+    ASSERT_GT(sheet->GetViewStart().x, 0);
     sheet->Refresh();
     EXPECT_TRUE(shows(lower, wxPoint(40, 12)));
 
-    // The insertion mark shows unless its position is (-1, -1).
+    // The insertion mark shows unless its position is (-1, -1); it lies at the left edge.
+    sheet->Scroll(0, sheet->GetViewStart().y);
     frame->InsertMarkPos = wxPoint(-1, lower->m_pos.y);
     sheet->Refresh();
     const wxImage mark = frame->DragInsertMark->ConvertToImage();
@@ -1259,8 +1269,8 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     }
     const wxColour markColour(mark.GetRed(mx, my), mark.GetGreen(mx, my), mark.GetBlue(mx, my));
     const wxPoint markAt = sheet->CalcScrolledPosition(wxPoint(-1 + mx, lower->m_pos.y + 24 + my));
-    EXPECT_TRUE(WaitFor(
-        [&] { return PixelAt(GrabWindow(sheet), markAt.x, markAt.y) == markColour; }, 3000));
+    EXPECT_TRUE(
+        WaitFor([&] { return PixelAt(GrabWindow(sheet), markAt.x, markAt.y) == markColour; }));
 
     wxRemoveFile(path);
     frame->InsertMarkPos = wxPoint(-1, -1);
@@ -1526,9 +1536,8 @@ TEST(BlockPictureParts, ScriptFirstPaintedAfterScrollingShowsTheWholePictures)
     int ux = 0, uy = 0;
     sheet->GetScrollPixelsPerUnit(&ux, &uy);
     sheet->Scroll(0, 1234 / uy);
-    frame->Show();
-    ASSERT_TRUE(WaitFor([&] { return frame->IsShownOnScreen(); }));
-    PumpFor(300);
+    ASSERT_TRUE(ShowAndWait(frame));
+    ASSERT_TRUE(SheetSettled(frame));
     const wxPoint view = sheet->CalcUnscrolledPosition(wxPoint(0, 0));
     ASSERT_GT(view.y, 1000);
 
@@ -1569,8 +1578,7 @@ TEST(BlockPictureParts, ScriptFirstPaintedAfterScrollingShowsTheWholePictures)
         return n;
     };
     int last = -1;
-    EXPECT_TRUE(WaitFor([&] { return (last = differences()) == 0; }, 3000))
-        << last << " pixels differ";
+    EXPECT_TRUE(WaitFor([&] { return (last = differences()) == 0; })) << last << " pixels differ";
 
     frame->BlockRoot.DeleteTree();
     frame->ToolDeleteAll();

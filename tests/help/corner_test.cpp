@@ -19,15 +19,14 @@ namespace
 wxPoint OpenBeside(const wxPoint& pos, const wxSize& size)
 {
     auto* parent = new wxFrame(nullptr, wxID_ANY, "main", pos, size);
-    parent->Show();
-    WaitFor([&] { return parent->IsShownOnScreen(); });
+    EXPECT_TRUE(ShowAndWait(parent));
     EXPECT_TRUE(tl_Open(parent, -1, "K5194 Configurator", wxDefaultPosition, wxSize(560, 400),
                         wxDEFAULT_FRAME_STYLE, help_fixture));
     wxTomeletFrame* help = HelpWindow();
     const wxPoint where = help ? help->GetPosition() : wxDefaultPosition;
     EXPECT_EQ(parent->GetScreenPosition(), pos);
     parent->Destroy();
-    WaitFor([] { return HelpWindow() == nullptr; });
+    EXPECT_TRUE(Await("the help window gone", [] { return HelpWindow() == nullptr; }));
     return where;
 }
 

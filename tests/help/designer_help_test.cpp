@@ -27,13 +27,13 @@ protected:
     void TearDown() override
     {
         tl_Close();
-        WaitFor([] { return HelpWindow() == nullptr; });
+        EXPECT_TRUE(Await("the help window gone", [] { return HelpWindow() == nullptr; }));
         DesignerTest::TearDown();
     }
     // Waits for the help window and checks it shows our document beside the main window.
     void ExpectHelpBeside(BXFrame* frame)
     {
-        ASSERT_TRUE(WaitFor([] { return HelpWindow() != nullptr; }));
+        ASSERT_TRUE(Await("the help window", [] { return HelpWindow() != nullptr; }));
         wxTomeletFrame* help = HelpWindow();
         EXPECT_TRUE(tl_IsOpen());
         EXPECT_EQ(Tessel_help, help->GetContent());
@@ -68,11 +68,9 @@ TEST_F(DesignerHelpTest, F1OpensOurHelpAtTheTopRightCorner)
 {
     BXFrame* frame = Start();
     ASSERT_NE(nullptr, frame);
-    frame->Raise();
     MoveMouse(frame, wxPoint(200, 200));
-    frame->m_panelWorksheet->SetFocus();
-    PumpFor(100);
-    PressKey(WXK_F1);
+    ASSERT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
+    ASSERT_TRUE(PressKey(WXK_F1));
     ExpectHelpBeside(frame);
 
     // Help again keeps the window and its page.
@@ -80,7 +78,7 @@ TEST_F(DesignerHelpTest, F1OpensOurHelpAtTheTopRightCorner)
     ASSERT_TRUE(tl_SetTopic(6));
     wxCommandEvent again(wxEVT_MENU, wxID_HELP);
     frame->GetEventHandler()->ProcessEvent(again); // the Help menu's item
-    PumpFor(50);
+    Pump();                                        // what it queued has run
     EXPECT_EQ(help, HelpWindow());
     EXPECT_EQ(6, help->GetTopic());
     ASSERT_TRUE(Close(frame));
@@ -93,7 +91,8 @@ TEST_F(DesignerHelpTest, HelpToolOpensHelpAndContextReachesIt)
     theApp->SetHelpContext(2);
     const wxRect tool = frame->m_toolBar->GetToolRect(wxID_HELP);
     ASSERT_FALSE(tool.IsEmpty());
-    Click(frame->m_toolBar, wxPoint(tool.x + 8, tool.y + tool.height / 2));
+    ASSERT_TRUE(AwaitPainted(frame->m_toolBar));
+    ASSERT_TRUE(Click(frame->m_toolBar, wxPoint(tool.x + 8, tool.y + tool.height / 2)));
     ExpectHelpBeside(frame);
     EXPECT_EQ(4ul, HelpWindow()->GetContextMask());
     theApp->SetHelpContext(0); // reaches the open window at once

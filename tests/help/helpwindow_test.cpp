@@ -9,7 +9,6 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/frame.h>
-#include <wx/uiaction.h>
 
 using namespace guitest;
 
@@ -23,15 +22,14 @@ struct Parent {
     Parent(wxPoint pos = wxPoint(100, 100), wxSize size = wxSize(400, 300))
     {
         frame = new wxFrame(nullptr, wxID_ANY, "main", pos, size);
-        frame->Show();
-        WaitFor([&] { return frame->IsShownOnScreen(); });
+        EXPECT_TRUE(ShowAndWait(frame));
     }
     ~Parent()
     {
         tl_Close();
         if (frame)
             frame->Destroy();
-        WaitFor([] { return HelpWindow() == nullptr; });
+        EXPECT_TRUE(Await("the help window gone", [] { return HelpWindow() == nullptr; }));
     }
     wxFrame* frame;
 };
@@ -43,9 +41,10 @@ wxTomeletFrame* Open(wxWindow* parent, wxSize size = wxSize(500, 600),
     wxTomeletFrame* help = HelpWindow();
     EXPECT_NE(nullptr, help);
     if (help) {
-        WaitFor([&] { return help->IsShownOnScreen(); });
-        WaitFor([&] { return help->tl_view->pageHeight > 0; });
-        PumpFor(50);
+        EXPECT_TRUE(Await("the help page laid out", [&] {
+            return help->IsShownOnScreen() && help->tl_view->pageHeight > 0;
+        }));
+        EXPECT_TRUE(AwaitPainted(help->tl_view));
     }
     return help;
 }
@@ -53,15 +52,16 @@ wxTomeletFrame* Open(wxWindow* parent, wxSize size = wxSize(500, 600),
 // Gives the help window the keyboard (there is no window manager under Xvfb).
 void Focus(wxTomeletFrame* help, wxWindow* target)
 {
-    help->Raise();
     MoveMouse(help->tl_view, wxPoint(20, 20));
-    target->SetFocus();
-    WaitFor([&] { return wxWindow::FindFocus() == target; }, 2000);
+    EXPECT_TRUE(FocusAndWait(help, target));
 }
 
-bool Shows(wxTomeletFrame* help, int topic)
+::testing::AssertionResult Shows(wxTomeletFrame* help, int topic)
 {
-    return WaitFor([&] { return help->GetTopic() == topic; }, 3000);
+    return Await(
+        wxString::Format("topic %d shown", topic).ToStdString(),
+        [&] { return help->GetTopic() == topic; },
+        [&] { return wxString::Format("topic %d", help->GetTopic()).ToStdString(); });
 }
 
 class QuietAsserts
@@ -142,7 +142,7 @@ TEST(HelpApi, UserCloseForgetsTheWindow)
 TEST(HelpApi, ParentDestructionLeavesNoDanglingWindow)
 {
     auto* parent = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(300, 200));
-    parent->Show();
+    ASSERT_TRUE(ShowAndWait(parent));
     ASSERT_NE(nullptr, Open(parent));
     parent->Destroy(); // takes the help window with it, without a close event
     ASSERT_TRUE(WaitFor([] { return HelpWindow() == nullptr; }));
@@ -153,7 +153,7 @@ TEST(HelpApi, ParentDestructionLeavesNoDanglingWindow)
     // A new window opens without a parent.
     ASSERT_NE(nullptr, Open(nullptr));
     EXPECT_TRUE(tl_Close());
-    WaitFor([] { return HelpWindow() == nullptr; });
+    EXPECT_TRUE(Await("the help window gone", [] { return HelpWindow() == nullptr; }));
 }
 
 TEST(HelpApi, PlacementRule)
@@ -265,7 +265,6 @@ TEST(HelpWindow, KeysScrollTheLongPage)
     ASSERT_TRUE(WaitFor([&] { return v->scrollPos == v->pageHeight - v->GetClientSize().y; }));
     EXPECT_EQ(v->scrollPos, help->scrollBar->GetThumbPosition());
     PressKey(WXK_PAGEDOWN);
-    PumpFor(50);
     EXPECT_EQ(v->pageHeight - v->GetClientSize().y, v->scrollPos);
     PressKey(WXK_HOME);
     ASSERT_TRUE(WaitFor([&] { return v->scrollPos == 0; }));
@@ -304,7 +303,7 @@ TEST(HelpWindow, LinkThenBackRestoresThePage)
     Focus(help, v);
     PressKey(WXK_DOWN);
     ASSERT_TRUE(WaitFor([&] { return v->scrollPos == v->lineHeight; }));
-    PumpFor(50);
+    ASSERT_TRUE(Repaint(v));
 
     // The link to topic 2, clicked with the mouse where it is shown now.
     const TL_LINK* link = v->linkAreas;
@@ -325,12 +324,14 @@ TEST(HelpWindow, LinkThenBackRestoresThePage)
     ASSERT_TRUE(WaitFor([&] { return v->scrollPos == v->lineHeight; }));
     // Alt+Left on the oldest page does nothing.
     PressKey(WXK_LEFT, wxMOD_ALT);
-    PumpFor(100);
+    Pump(); // what the key queued has run
     EXPECT_EQ(1, help->GetTopic());
 
     // F1 shows the contents; the history button's main part steps back from the page the
     // contents were opened on (the contents page itself is never recorded).
+    // The paint records the shown topic: topic 2 is in the history once it has been painted.
     ASSERT_TRUE(v->SetTopic(2, -1));
+    ASSERT_TRUE(Repaint(v));
     ASSERT_TRUE(WaitFor([&] {
         int topic = 0;
         return tl_history_pick(&v->history, 0, false, &topic, nullptr) && topic == 2;
@@ -339,7 +340,8 @@ TEST(HelpWindow, LinkThenBackRestoresThePage)
     PressKey(WXK_F1);
     ASSERT_TRUE(Shows(help, -1));
     EXPECT_EQ("Contents", help->GetTitle());
-    Click(help->historyButton, wxPoint(5, help->historyButton->GetSize().y / 2));
+    ASSERT_TRUE(AwaitPainted(help->historyButton));
+    ASSERT_TRUE(Click(help->historyButton, wxPoint(5, help->historyButton->GetSize().y / 2)));
     ASSERT_TRUE(Shows(help, 1));
 }
 
@@ -353,7 +355,6 @@ TEST(HelpWindow, BackFromALinkFollowedAtThePagesEndReturnsToTheEnd)
     Focus(help, v);
     PressKey(WXK_END);
     ASSERT_TRUE(WaitFor([&] { return v->scrollPos > 0 && v->scrollPos == v->MaxScrollPos(); }));
-    PumpFor(50);
     const int end = v->scrollPos;
 
     // What a click on a link does: the page's place is recorded, then the target is shown.
@@ -367,8 +368,9 @@ TEST(HelpWindow, BackFromALinkFollowedAtThePagesEndReturnsToTheEnd)
     Focus(help, v);
     PressKey(WXK_LEFT, wxMOD_ALT);
     ASSERT_TRUE(Shows(help, 1));
-    WaitFor([&] { return v->scrollPos == end; }, 2000);
-    PumpFor(100);
+    // The remembered place is applied by the paint that finds the page settled.
+    ASSERT_TRUE(Await("the remembered place applied", [&] { return v->pendingScroll < 0; }));
+    EXPECT_TRUE(help->scrollBar->IsShown());
     EXPECT_EQ(end, v->scrollPos);
     EXPECT_EQ(v->MaxScrollPos(), v->scrollPos);
     EXPECT_EQ(end, help->scrollBar->GetThumbPosition());
@@ -382,7 +384,7 @@ TEST(HelpWindow, ScrollRangeFollowsEverySizeChange)
     wxTomelet* v = help->tl_view;
     ASSERT_TRUE(tl_SetTopic(2));
     ASSERT_TRUE(WaitFor([&] { return v->pageHeight > 0 && help->GetTopic() == 2; }));
-    PumpFor(50);
+    ASSERT_TRUE(AwaitPainted(v));
     const int tall = v->GetClientSize().y;
 
     // The settled scroll state for the view's present height.
@@ -469,10 +471,10 @@ TEST(HelpWindow, SearchBoxEnterF3AndRedText)
     ASSERT_TRUE(
         WaitFor([&] { return help->searchBox->GetForegroundColour() == wxColour(224, 0, 0); }));
     EXPECT_EQ(1, help->GetTopic());
-    help->searchBox->SetFocus();
+    Focus(help, help->searchBox);
     PressKey(WXK_RETURN); // the same text again: nothing else happens
     EXPECT_EQ(1, help->GetTopic());
-    help->searchBox->SetFocus();
+    Focus(help, help->searchBox);
     PressKey(WXK_BACK);
     ASSERT_TRUE(
         WaitFor([&] { return help->searchBox->GetForegroundColour() != wxColour(224, 0, 0); }));
@@ -482,7 +484,7 @@ TEST(HelpWindow, SearchBoxEnterF3AndRedText)
     // first hit and highlights it.
     ASSERT_TRUE(tl_SetTopic(0xFFFFFFFFul));
     help->searchBox->SetValue("");
-    help->searchBox->SetFocus();
+    Focus(help, help->searchBox);
     TypeText("one");
     PressKey(WXK_RETURN);
     ASSERT_TRUE(Shows(help, 1));
@@ -497,10 +499,10 @@ TEST(HelpWindow, SearchBoxEnterF3AndRedText)
 
     // With hits only in the shown topic, F3 stays.
     help->searchBox->SetValue(wxString::FromUTF8("straße"));
-    help->searchBox->SetFocus();
+    Focus(help, help->searchBox);
     PressKey(WXK_RETURN);
     ASSERT_TRUE(Shows(help, 3));
     PressKey(WXK_F3);
-    PumpFor(100);
+    Pump(); // what the key queued has run
     EXPECT_EQ(3, help->GetTopic());
 }

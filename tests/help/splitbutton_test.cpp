@@ -47,15 +47,10 @@ struct Fixture : ::testing::Test {
             clickId = e.GetId();
             clickObject = e.GetEventObject();
         });
-        host->Show();
-        ASSERT_TRUE(WaitFor([&] { return button->IsShownOnScreen(); }));
-        PumpFor(100);
+        ASSERT_TRUE(ShowAndWait(host));
+        ASSERT_TRUE(AwaitPainted(button));
     }
-    void TearDown() override
-    {
-        host->Destroy();
-        Pump();
-    }
+    void TearDown() override { EXPECT_TRUE(DestroyAndWait(host)); }
     Host* host = nullptr;
     SplitButton* button = nullptr;
     int clicks = 0;
@@ -105,8 +100,7 @@ TEST(SplitButtonSize, MinimumFollowsLabelBitmapAndFlatness)
     auto* sized = new SplitButton(host, wxID_ANY, "Back", wxDefaultPosition, wxSize(300, 50));
     EXPECT_EQ(wxSize(300, 50), sized->GetMinSize());
     EXPECT_EQ(wxSize(300, 50), sized->GetSize());
-    host->Destroy();
-    Pump();
+    EXPECT_TRUE(DestroyAndWait(host));
 }
 
 TEST_F(Fixture, ClickOnMainPartIsDeliveredAfterTheMouseEvent)
@@ -129,8 +123,8 @@ TEST_F(Fixture, ClickOnMainPartIsDeliveredAfterTheMouseEvent)
 
 TEST_F(Fixture, ReleaseOverTheArrowSendsNoClick)
 {
-    Drag(button, wxPoint(20, 16), button, wxPoint(110, 16), 4);
-    PumpFor(100);
+    ASSERT_TRUE(Drag(button, wxPoint(20, 16), button, wxPoint(110, 16), 4));
+    Pump(); // a click queued by the release would have arrived now
     EXPECT_EQ(0, clicks);
     EXPECT_EQ(0, button->GetMainState());
     EXPECT_EQ(0, button->GetArrowState());
@@ -141,9 +135,10 @@ TEST_F(Fixture, ArrowCallsTheCallbackAndAnEmptyMenuOpensNothing)
     calls = 0;
     button->menuCallback = CountingCallback;
     button->userData = reinterpret_cast<void*>(0x1234);
-    Click(button, wxPoint(110, 16)); // the callback leaves the menu empty: nothing pops up
-    ASSERT_TRUE(WaitFor([&] { return calls == 1; }));
-    PumpFor(50);
+    // The callback leaves the menu empty: nothing pops up, and Click returns.
+    ASSERT_TRUE(Click(button, wxPoint(110, 16)));
+    Pump(); // a click queued by the release would have arrived now
+    EXPECT_EQ(1, calls);
     EXPECT_EQ(0, clicks);
     EXPECT_EQ(0, button->GetMainState());
     EXPECT_EQ(0, button->GetArrowState());
@@ -159,16 +154,16 @@ TEST_F(Fixture, WithoutAMenuTheArrowCallsNothing)
         EXPECT_EQ(nullptr, button->LoadMenu("no_such_menu"));
     }
     EXPECT_EQ(nullptr, button->GetMenu());
-    Click(button, wxPoint(110, 16));
-    PumpFor(50);
+    ASSERT_TRUE(Click(button, wxPoint(110, 16)));
+    Pump(); // a callback queued by the release would have run now
     EXPECT_EQ(0, calls);
     EXPECT_EQ(0, button->GetArrowState());
 }
 
 TEST_F(Fixture, StatesFollowMouseAndEnable)
 {
-    MoveMouse(button, wxPoint(20, 16));
-    ASSERT_TRUE(WaitFor([&] { return button->GetMainState() == wxCONTROL_CURRENT; }));
+    ASSERT_TRUE(MoveMouse(button, wxPoint(20, 16)));
+    EXPECT_EQ(wxCONTROL_CURRENT, button->GetMainState());
     EXPECT_EQ(wxCONTROL_CURRENT, button->GetArrowState());
 
     wxMouseEvent down(wxEVT_LEFT_DOWN);
@@ -177,7 +172,7 @@ TEST_F(Fixture, StatesFollowMouseAndEnable)
     EXPECT_EQ(wxCONTROL_PRESSED, button->GetMainState());
     EXPECT_EQ(wxCONTROL_PRESSED, button->GetArrowState());
 
-    MoveMouse(host, wxPoint(250, 100));
+    ASSERT_TRUE(MoveMouse(host, wxPoint(250, 100)));
     ASSERT_TRUE(WaitFor([&] { return button->GetMainState() == 0; }));
     EXPECT_EQ(0, button->GetArrowState());
 
@@ -193,8 +188,7 @@ TEST_F(Fixture, StatesFollowMouseAndEnable)
 TEST_F(Fixture, FlatButtonPaintsNoFrameOnlyBitmapAndArrow)
 {
     button->SetBitmap(SolidBitmap(20, 20, wxColour(200, 0, 0)));
-    button->Refresh();
-    PumpFor(100);
+    ASSERT_TRUE(Repaint(button));
     const wxBitmap shot = GrabWindow(button);
     const wxColour bg(10, 200, 30);
     // The bitmap sits centred in the main part (0 .. w - a + 2).
@@ -261,7 +255,6 @@ TEST(SplitButtonXml, ResourceCreatesAButton)
     wxMenu* menu = button->LoadMenu("pages");
     ASSERT_NE(nullptr, menu);
     EXPECT_EQ(1u, menu->GetMenuItemCount());
-    frame->Destroy();
-    Pump();
+    EXPECT_TRUE(DestroyAndWait(frame));
     wxXmlResource::Get()->Unload("splittest");
 }

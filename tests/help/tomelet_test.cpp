@@ -46,11 +46,7 @@ struct ViewHost {
         frame = new wxFrame(nullptr, wxID_ANY, "host", wxPoint(20, 20), size);
         view = new wxTomelet(frame, document);
     }
-    ~ViewHost()
-    {
-        frame->Destroy();
-        Pump();
-    }
+    ~ViewHost() { EXPECT_TRUE(DestroyAndWait(frame)); }
     // Lays the shown topic out and paints it into a bitmap of the given size.
     wxBitmap Paint(int width, int height = 600)
     {
@@ -460,7 +456,7 @@ TEST(TomeletLayout, ALineBrokenAfterAStyleChangeDoesNotStartWithTheBlank)
     ASSERT_TRUE(WaitFor([&] { return host.frame->IsShownOnScreen() && v->pageHeight > 0; }));
     const int second = host.Height(v->fontStd, "word");
     ASSERT_EQ(v->pageHeight, v->marginY + height + second + v->lineHeight) << "two lines";
-    PumpFor(50);
+    ASSERT_TRUE(AwaitPainted(v));
 
     // The leftmost inked column of each line, in the real window.
     const wxImage shot = GrabWindow(v).ConvertToImage();

@@ -124,17 +124,32 @@ std::vector<std::string> RelaySim::Log() const
     return lines;
 }
 
-std::string RelaySim::WaitForLog(const std::string& prefix, int ms) const
+bool PollUntil(const std::function<bool()>& cond, int ms)
 {
     const long long end = NowMs() + ms;
     for (;;) {
-        for (const std::string& line : Log())
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                return line;
+        if (cond())
+            return true;
         if (NowMs() >= end)
-            return "";
-        usleep(5000);
+            return false;
+        usleep(2000); // spaces the checks; decides nothing
     }
+}
+
+std::string RelaySim::WaitForLog(const std::string& prefix, int ms) const
+{
+    std::string found;
+    PollUntil(
+        [&] {
+            for (const std::string& line : Log())
+                if (line.compare(0, prefix.size(), prefix) == 0) {
+                    found = line;
+                    return true;
+                }
+            return false;
+        },
+        ms);
+    return found;
 }
 
 FakeUsbTree::FakeUsbTree()

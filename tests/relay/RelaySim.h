@@ -2,8 +2,13 @@
 // tree that device discovery is pointed at.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+// Checks `cond` every few milliseconds until it holds or `ms` have passed; whether it holds. The
+// bound is generous: it only decides how long a real failure takes to report.
+bool PollUntil(const std::function<bool()>& cond, int ms = 10000);
 
 // Runs tools/k5194-sim from the stage tree with the given switches, logging what it receives.
 // The process ends with this object (and with the test program, should that die first).
@@ -22,7 +27,7 @@ public:
     std::vector<std::string> Log() const;
 
     // Waits (at most `ms`) until a logged line starts with `prefix`; returns that line or "".
-    std::string WaitForLog(const std::string& prefix, int ms = 3000) const;
+    std::string WaitForLog(const std::string& prefix, int ms = 10000) const;
 
 private:
     int m_pid = -1;

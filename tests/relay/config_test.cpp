@@ -17,7 +17,8 @@
 
 using namespace guitest;
 
-namespace {
+namespace
+{
 
 const char* const Modalias = "usb:v4B35p5194d0100dc02dsc00dp00ic02isc02ip01in00\n";
 
@@ -65,15 +66,29 @@ protected:
     K5194ConfigAppFrame* Open()
     {
         frame = new K5194ConfigAppFrame(nullptr);
-        frame->Show();
+        EXPECT_TRUE(ShowAndWait(frame));
         grid = FindChild<wxGrid>(frame);
         return frame;
     }
 
     // The start-up timer runs the first scan.
-    bool WaitForFirstScan()
+    ::testing::AssertionResult WaitForFirstScan()
     {
-        return WaitFor([&] { return !grid->GetCellValue(0, 0).empty(); }, 5000);
+        return Await("the first scan shown", [&] { return !grid->GetCellValue(0, 0).empty(); });
+    }
+
+    // What the interface has received since line `before` of its log, once a scan has followed
+    // everything sent so far: the scan's own request comes last, and what came before it was sent
+    // earlier.
+    std::vector<std::string> ReceivedBeforeAScan(size_t before)
+    {
+        Press(ButtonOf(frame, "Refresh")); // a scan runs to its end within the press
+        std::vector<std::string> log = sim->Log();
+        EXPECT_GT(log.size(), before);
+        if (log.size() <= before)
+            return {"<no scan>"};
+        EXPECT_EQ(0u, log.back().rfind("read ", 0)) << "the scan's request: " << log.back();
+        return std::vector<std::string>(log.begin() + (long)before, log.end() - 1);
     }
 
     wxString Row(int r) const { return grid->GetCellValue(r, 0); }
@@ -81,9 +96,9 @@ protected:
 
     void TearDown() override
     {
-        if (frame)
-            frame->Destroy();
-        Pump();
+        if (frame) {
+            EXPECT_TRUE(DestroyAndWait(frame));
+        }
     }
 
     FakeUsbTree tree;
@@ -167,7 +182,8 @@ TEST_F(ConfiguratorTest, EditLinksWithAChangeWritesAndRescans)
             EXPECT_EQ("P5", links->GetCellValue(0, 0));
             EXPECT_EQ(PinMask(), links->GetCellValue(0, 1));
             links->SetCellValue(1, 0, "r5");
-            links->SetCellValue(1, 1, wxString::Format("%u", (unsigned)device_pin_for_serial(2005)));
+            links->SetCellValue(1, 1,
+                                wxString::Format("%u", (unsigned)device_pin_for_serial(2005)));
             Press(ButtonOf(dialog, "OK"));
         });
         return wxID_NONE; // shown for real; the call above ends it
@@ -198,8 +214,7 @@ TEST_F(ConfiguratorTest, EditLinksWithoutAChangeOrCancelledWritesNothing)
         });
         Press(ButtonOf(frame, "Edit Links"));
     }
-    PumpFor(300);
-    EXPECT_EQ(before, LogLines());
+    EXPECT_TRUE(ReceivedBeforeAScan(before).empty());
     EXPECT_EQ("P5", Row(4));
 }
 
@@ -220,17 +235,17 @@ TEST_F(ConfiguratorTest, ClearAllSendsTheClearingCommandThenAnEmptyTable)
         EXPECT_EQ("This clears all linked buttons and any user script.\nContinue?",
                   answers.Seen()[0].message);
     }
-    PumpFor(200);
-    EXPECT_EQ(before, LogLines()); // "No" sends nothing
+    EXPECT_TRUE(ReceivedBeforeAScan(before).empty()); // "No" sends nothing
+    const size_t afterScan = LogLines();
 
     ModalAnswers answers;
     answers.Then(wxID_YES);
     Press(ButtonOf(frame, "Clear All"));
     const std::vector<std::string> log = sim->Log();
-    ASSERT_GE(log.size(), before + 3);
-    EXPECT_EQ("clear 00 00 00 00 e0 f1 0b 0b", log[before]);
-    EXPECT_EQ("write 94 51 ff ff 00 00 00 00 00 00 00 00", log[before + 1]);
-    EXPECT_EQ("read 94 51 ff ff", log[before + 2]);
+    ASSERT_GE(log.size(), afterScan + 3);
+    EXPECT_EQ("clear 00 00 00 00 e0 f1 0b 0b", log[afterScan]);
+    EXPECT_EQ("write 94 51 ff ff 00 00 00 00 00 00 00 00", log[afterScan + 1]);
+    EXPECT_EQ("read 94 51 ff ff", log[afterScan + 2]);
     EXPECT_EQ("none", Row(4));
     EXPECT_EQ("not present", Row(3));
 }
@@ -251,10 +266,8 @@ TEST(ConfiguratorLinks, LinkListText)
         uint16_t links[4];
         const char* text;
     } cases[] = {
-        {{5, 0, 10999, 0}, "P5, Z999"},
-        {{5, 2005, 10999, 0}, "P5, R5, Z999"},
-        {{1000, 0, 0, 0}, "Q0"},
-        {{0, 0, 0, 0}, "none"},
+        {{5, 0, 10999, 0}, "P5, Z999"}, {{5, 2005, 10999, 0}, "P5, R5, Z999"},
+        {{1000, 0, 0, 0}, "Q0"},        {{0, 0, 0, 0}, "none"},
         {{11000, 0, 0, 0}, "[0"}, // beyond Z: the next character
     };
     for (const Case& c : cases)
@@ -264,7 +277,8 @@ TEST(ConfiguratorLinks, LinkListText)
 // ---------------------------------------------------------------------------------------------
 // The link-table dialog, run modally for real.
 
-namespace {
+namespace
+{
 
 struct RowInput {
     const char* serial;
@@ -280,7 +294,8 @@ wxString PinText(const char* serial, const char* pin)
     const wxString s = wxString(serial).Upper();
     long n = 0;
     s.Mid(1).ToLong(&n);
-    return wxString::Format("%u", (unsigned)device_pin_for_serial((uint16_t)((s[0].GetValue() - 'P') * 1000 + n)));
+    return wxString::Format(
+        "%u", (unsigned)device_pin_for_serial((uint16_t)((s[0].GetValue() - 'P') * 1000 + n)));
 }
 
 // Fills the rows, presses OK, and returns the message shown ("" when the dialog ended with OK).
@@ -332,7 +347,8 @@ TEST(LinkTableDialog, RowChecks)
         {{{"P5x", "1"}}, "Invalid serial number on row 1.", {}},
         {{{"P5", "#"}, {"Q7", "0"}}, "Serial number and pin code do not match (row 2).", {}},
         {{{"", ""}, {"", "1234"}},
-         "Row 2 has no serial number, but contains a pin code.\nPlease either specify a serial number "
+         "Row 2 has no serial number, but contains a pin code.\nPlease either specify a serial "
+         "number "
          "or clear the pin code field.",
          {}},
         {{{"P0", "1"}, {"P5", "#"}, {"X1", ""}}, "Invalid serial number on row 1.", {}},
@@ -436,9 +452,7 @@ TEST(ConfiguratorApp, StartsHalfwayUpAndOpensItsHelp)
     EXPECT_FALSE(tl_IsOpen());
     Press(ButtonOf(frame, "Help"));
     EXPECT_TRUE(tl_IsOpen());
-    EXPECT_TRUE(WaitFor([] { return tl_IsOpen(); }));
-    frame->Destroy();
-    Pump();
+    EXPECT_TRUE(DestroyAndWait(frame));
     EXPECT_FALSE(tl_IsOpen()); // the help window went with its parent
     delete theApp;
     theApp = nullptr;

@@ -405,8 +405,7 @@ TEST_F(RelayDevice, ClearingSendsExactlyTheEmptyProgramHeader)
         EXPECT_TRUE(device_load_script(port, file.empty() ? nullptr : file.c_str()));
         ++sent;
         // The interface takes the eight bytes whole, and nothing else.
-        for (int waited = 0; waited < 3000 && (int)sim->Log().size() < sent; waited += 5)
-            usleep(5000);
+        EXPECT_TRUE(PollUntil([&] { return (int)sim->Log().size() >= sent; }));
         const std::vector<std::string> log = sim->Log();
         ASSERT_EQ((size_t)sent, log.size());
         EXPECT_EQ("clear 00 00 00 00 e0 f1 0b 0b", log.back());

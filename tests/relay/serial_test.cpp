@@ -92,17 +92,17 @@ protected:
         close(master);
     }
 
-    std::string MasterRead(size_t want, int ms = 2000)
+    // What the other end has received, once it is `want` bytes (or what came in time).
+    std::string MasterRead(size_t want)
     {
         std::string got;
-        for (int waited = 0; got.size() < want && waited < ms; waited += 5) {
+        PollUntil([&] {
             char buffer[256];
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n > 0)
                 got.append(buffer, (size_t)n);
-            else
-                usleep(5000);
-        }
+            return got.size() >= want;
+        });
         return got;
     }
 
@@ -152,8 +152,7 @@ TEST_F(SerialPort, WriteReadAvailableAndClose)
     EXPECT_TRUE(serial_isopen(h));
 
     ASSERT_EQ(4, write(master, "\r\nxy", 4));
-    for (int i = 0; i < 400 && serial_available(h) < 4; ++i)
-        usleep(5000);
+    EXPECT_TRUE(PollUntil([&] { return serial_available(h) >= 4; }));
     EXPECT_EQ(4, serial_available(h));
     EXPECT_EQ(3, serial_read(h, in, 3));  // never more than asked for
     EXPECT_EQ(0, memcmp(in, "\r\nx", 3)); // raw: no line-end translation
@@ -192,8 +191,7 @@ TEST_F(SerialPort, ParityCheckAndFlush)
     EXPECT_EQ(tcflag_t(IGNBRK | IGNPAR), t.c_iflag & (IGNBRK | IGNPAR | PARMRK | INPCK));
 
     ASSERT_EQ(5, write(master, "stale", 5));
-    for (int i = 0; i < 400 && serial_available(h) < 5; ++i)
-        usleep(5000);
+    EXPECT_TRUE(PollUntil([&] { return serial_available(h) >= 5; }));
     ASSERT_EQ(5, serial_available(h));
     EXPECT_TRUE(serial_flush(h)); // received bytes are dropped
     EXPECT_EQ(0, serial_available(h));

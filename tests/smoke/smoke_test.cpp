@@ -170,15 +170,11 @@ public:
         device_test_roots(m_empty.utf8_str(), m_empty.utf8_str());
         m_frame = new Frame;
         m_frame->Move(0, 700); // apart from the program's window, which opens near the middle
-        m_frame->Show();
-        m_ok = WaitFor([&] {
-            return m_frame->IsShownOnScreen() &&
-                   m_frame->Grid()->GetCellValue(0, 0) == "Not detected";
-        });
+        m_ok = ShowAndWait(m_frame) &&
+               WaitFor([&] { return m_frame->Grid()->GetCellValue(0, 0) == "Not detected"; });
         for (int row = 0; row < 5 && row < (int)texts.size(); ++row)
             m_frame->Grid()->SetCellValue(row, 0, texts[row]);
-        m_frame->Grid()->Refresh();
-        PumpFor(100);
+        m_ok = m_ok && Repaint(m_frame->Grid()->GetGridWindow());
         const std::vector<xwin::Window> w =
             xwin::FindByTitle("K5194 Relay Configuration", (long)getpid());
         m_ok = m_ok && w.size() == 1;
@@ -187,8 +183,7 @@ public:
     }
     ~ReferenceWindow()
     {
-        m_frame->Destroy();
-        Pump();
+        EXPECT_TRUE(DestroyAndWait(m_frame));
         device_test_roots(nullptr, nullptr);
         wxFileName::Rmdir(m_empty, wxPATH_RMDIR_RECURSIVE);
     }

@@ -6,13 +6,21 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/stopwatch.h>
+#include <wx/time.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include <cstdlib>
+#include <map>
 
 namespace guitest
 {
@@ -34,17 +42,21 @@ bool WaitFor(const std::function<bool()>& cond, int timeoutMs)
             return true;
         if (watch.Time() > timeoutMs)
             return false;
-        wxMilliSleep(5);
+        // Polling: the sleep only spaces the checks, it decides nothing.
+        wxMilliSleep(2);
     }
 }
 
-void PumpFor(int ms)
+::testing::AssertionResult Await(const std::string& what, const std::function<bool()>& cond,
+                                 const std::function<std::string()>& seen, int timeoutMs)
 {
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        Pump();
-        wxMilliSleep(5);
-    }
+    if (WaitFor(cond, timeoutMs))
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "waited " << timeoutMs / 1000.0 << " s for " << what;
+    if (seen)
+        failure << "; saw " << seen();
+    return failure;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,89 +142,519 @@ ChooserAnswers& ChooserAnswers::Then(const wxString& path)
 }
 
 // ---------------------------------------------------------------------------------------------
+// What reaches the program, seen by an application-wide event filter.
 
 namespace
 {
 
-void MoveTo(wxUIActionSimulator& sim, wxWindow* window, const wxPoint& pos)
+bool IsModifierKey(int code)
 {
-    sim.MouseMove(window->ClientToScreen(pos));
-    Pump();
+    return code == WXK_SHIFT || code == WXK_CONTROL || code == WXK_ALT || code == WXK_RAW_CONTROL ||
+           code == WXK_WINDOWS_LEFT || code == WXK_WINDOWS_RIGHT;
+}
+
+int ButtonSlot(int button)
+{
+    switch (button) {
+    case wxMOUSE_BTN_LEFT:
+        return 0;
+    case wxMOUSE_BTN_MIDDLE:
+        return 1;
+    case wxMOUSE_BTN_RIGHT:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+const char* ButtonName(int button)
+{
+    static const char* const names[] = {"left", "middle", "right", "other"};
+    return names[ButtonSlot(button)];
+}
+
+std::string ClassOf(const wxObject* object)
+{
+    if (!object || !object->GetClassInfo())
+        return "?";
+    return wxString(object->GetClassInfo()->GetClassName()).ToStdString();
+}
+
+// A window's place on the screen and its client size, as the program has laid it out.
+wxRect PlaceOf(wxWindow* window)
+{
+    return wxRect(window->GetScreenPosition(), window->GetClientSize());
+}
+
+struct Seen {
+    InputCounts counts;
+    long downs[4] = {};
+    long ups[4] = {};
+    long keyDowns = 0; // of keys other than modifiers
+    long keyUps = 0;
+    int lastKeyDown = 0;
+    int lastKeyUp = 0;
+    wxPoint motionAt{-1, -1};         // screen position of the last motion
+    std::string motionIn;             // class of the window that got it
+    std::map<wxWindow*, long> paints; // paint events per top-level window
+    struct Painted {
+        long count = 0;
+        wxRect at; // where the window was when it was last painted
+    };
+    std::map<wxWindow*, Painted> painted; // paint events per window
+};
+
+Seen g_seen;
+
+class InputWatch : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_PAINT) {
+            if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject())) {
+                ++g_seen.paints[wxGetTopLevelParent(window)];
+                Seen::Painted& p = g_seen.painted[window];
+                ++p.count;
+                p.at = PlaceOf(window);
+            }
+        } else if (type == wxEVT_DESTROY) {
+            // A later window may get the same address.
+            auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+            g_seen.paints.erase(window);
+            g_seen.painted.erase(window);
+        } else if (type == wxEVT_MOTION) {
+            ++g_seen.counts.motions;
+            auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+            if (window) {
+                g_seen.motionAt =
+                    window->ClientToScreen(static_cast<wxMouseEvent&>(event).GetPosition());
+                g_seen.motionIn = ClassOf(window);
+            }
+        } else if (event.IsKindOf(wxCLASSINFO(wxMouseEvent))) {
+            auto& mouse = static_cast<wxMouseEvent&>(event);
+            if (mouse.ButtonDown() || mouse.ButtonDClick()) {
+                ++g_seen.counts.buttonDowns;
+                ++g_seen.downs[ButtonSlot(mouse.GetButton())];
+            } else if (mouse.ButtonUp()) {
+                ++g_seen.counts.buttonUps;
+                ++g_seen.ups[ButtonSlot(mouse.GetButton())];
+            }
+        } else if (type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP || type == wxEVT_CHAR_HOOK) {
+            // A press comes as the top-level window's char hook first; when that handles it, no
+            // key-down follows.
+            const int code = static_cast<wxKeyEvent&>(event).GetKeyCode();
+            const bool down = type != wxEVT_KEY_UP;
+            ++(down ? g_seen.counts.keyDowns : g_seen.counts.keyUps);
+            if (!IsModifierKey(code))
+                ++(down ? g_seen.keyDowns : g_seen.keyUps);
+            (down ? g_seen.lastKeyDown : g_seen.lastKeyUp) = code;
+        }
+        return Event_Skip;
+    }
+};
+
+InputWatch* g_watch = nullptr;
+wxUIActionSimulator* g_sim = nullptr;
+
+// One simulator for the whole run: each opens its own display connection.
+wxUIActionSimulator& Sim()
+{
+    if (!g_sim)
+        g_sim = new wxUIActionSimulator;
+    return *g_sim;
+}
+
+std::string Point(const wxPoint& p)
+{
+    return wxString::Format("(%d, %d)", p.x, p.y).ToStdString();
+}
+
+std::string Size(const wxSize& s)
+{
+    return wxString::Format("%d x %d", s.x, s.y).ToStdString();
+}
+
+std::string Rect(const wxRect& r)
+{
+    return wxString::Format("(%d, %d) %d x %d", r.x, r.y, r.width, r.height).ToStdString();
+}
+
+// The state of the pointer and of what has arrived, for failure messages.
+std::string InputReport()
+{
+    const wxPoint at = wxGetMousePosition();
+    wxWindow* under = wxFindWindowAtPoint(at);
+    wxWindow* focus = wxWindow::FindFocus();
+    std::string report = "pointer at " + Point(at) + " over " +
+                         (under ? ClassOf(under) : std::string("no window of the program"));
+    report += "; last motion seen at " + Point(g_seen.motionAt) + " in " + g_seen.motionIn;
+    report +=
+        wxString::Format("; %ld presses, %ld releases, %ld key presses (last %d), %ld key "
+                         "releases (last %d)",
+                         g_seen.counts.buttonDowns, g_seen.counts.buttonUps, g_seen.counts.keyDowns,
+                         g_seen.lastKeyDown, g_seen.counts.keyUps, g_seen.lastKeyUp)
+            .ToStdString();
+    report += "; keyboard focus on " + (focus ? ClassOf(focus) : std::string("no window"));
+    return report;
+}
+
+bool Check(const ::testing::AssertionResult& result)
+{
+    if (!result)
+        ADD_FAILURE() << result.message();
+    return result;
+}
+
+bool AnyButtonDown()
+{
+    const wxMouseState state = wxGetMouseState();
+    return state.LeftIsDown() || state.MiddleIsDown() || state.RightIsDown();
+}
+
+// The simulator waits until the display server has handled what it sent. A pointer query is a
+// round trip on the program's own display connection: every event that the server sent the
+// program before answering is then queued, and the next pump dispatches it.
+void FetchSentInput()
+{
+    wxGetMouseState();
+}
+
+// The pointer moved to a screen position, and the motion delivered to the window below it (or to
+// the window that holds the pointer) when there is one.
+bool MoveTo(const wxPoint& goal)
+{
+    const wxPoint from = wxGetMousePosition();
+    if (from == goal)
+        return true;
+    long before = g_seen.counts.motions;
+    Sim().MouseMove(goal);
+    // The program sees the motion in the windows that it draws itself (they have a client area
+    // of their own) and in whatever holds the pointer; a native control handles the pointer
+    // inside the toolkit, which may hand on only a hint of it.
+    const wxWindow* under = wxFindWindowAtPoint(goal);
+    const bool delivered =
+        (under && under->m_wxwindow) || wxWindow::GetCapture() || AnyButtonDown();
+    // Now and then the display hands the program a copy of an earlier motion in place of the
+    // last one: motions waiting in the queue are merged, and a copy made for a window crossing
+    // can win. A hand would move on; so the pointer moves one pixel back along its way and
+    // forth again, which never takes it beyond where it was going.
+    const wxPoint back(goal.x + (from.x > goal.x) - (from.x < goal.x),
+                       goal.y + (from.y > goal.y) - (from.y < goal.y));
+    int nudges = 0;
+    return Check(Await(
+        "the pointer at " + Point(goal) + (delivered ? " and its motion delivered" : ""),
+        [&] {
+            if (wxGetMousePosition() != goal)
+                return false;
+            if (!delivered)
+                return true;
+            if (g_seen.counts.motions == before)
+                return false;
+            if (g_seen.motionAt == goal)
+                return true;
+            if (nudges < 3) {
+                ++nudges;
+                before = g_seen.counts.motions;
+                Sim().MouseMove(back);
+                Sim().MouseMove(goal);
+            }
+            return false;
+        },
+        InputReport));
+}
+
+// The last press sent: when, where and with which button.
+struct Press {
+    wxLongLong time = 0;
+    wxPoint at{-100, -100};
+    int button = -1;
+};
+Press g_lastPress;
+
+void NotePress(int button)
+{
+    g_lastPress.time = wxGetLocalTimeMillis();
+    g_lastPress.at = wxGetMousePosition();
+    g_lastPress.button = button;
+}
+
+// A press soon after another one at nearly the same place is the second click of a double click
+// (the toolkit's rule of time and distance). A press that is meant to stand alone waits until
+// the last one is too long ago to pair with it.
+void AwaitSeparatePress(int button)
+{
+    const wxPoint at = wxGetMousePosition();
+    const int dx = wxMax(wxSystemSettings::GetMetric(wxSYS_DCLICK_X), 1);
+    const int dy = wxMax(wxSystemSettings::GetMetric(wxSYS_DCLICK_Y), 1);
+    if (button != g_lastPress.button || std::abs(at.x - g_lastPress.at.x) > dx ||
+        std::abs(at.y - g_lastPress.at.y) > dy)
+        return;
+    int interval = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+    if (interval <= 0)
+        interval = 500;
+    WaitFor([&] { return wxGetLocalTimeMillis() - g_lastPress.time > interval; }, interval + 100);
+}
+
+bool AwaitButton(int button, bool down, long before)
+{
+    FetchSentInput();
+    const int slot = ButtonSlot(button);
+    return Check(Await(
+        std::string("the ") + (down ? "press" : "release") + " of the " + ButtonName(button) +
+            " button delivered",
+        [&] { return (down ? g_seen.downs : g_seen.ups)[slot] > before; }, InputReport));
+}
+
+// Whether a key release can still reach the program: not when the press has closed the window
+// that had the keyboard focus (a key that ends a dialog), for then the release goes nowhere.
+bool KeyboardFocusOnScreen()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && focus->IsShownOnScreen();
+}
+
+// A key press delivered, and its release too where it can arrive. A key can also go where the
+// program's windows cannot see it: its release to a window that the press disabled (a command
+// that runs a program or a dialog), the whole key to a native dialog of the toolkit. Once
+// everything that the display sent before a further round trip has been dispatched, such a key
+// has been handled wherever it went; the test then awaits what it should have done.
+bool AwaitKey(const std::string& what, long downsBefore, long upsBefore)
+{
+    FetchSentInput();
+    bool fetched = false;
+    return Check(Await(
+        what + " delivered",
+        [&] {
+            const bool pressed = g_seen.keyDowns > downsBefore;
+            if (pressed && (g_seen.keyUps > upsBefore || !KeyboardFocusOnScreen()))
+                return true;
+            if (pressed || !wxWindow::FindFocus()) {
+                if (fetched)
+                    return true;
+                FetchSentInput();
+                fetched = true;
+            }
+            return false;
+        },
+        InputReport));
+}
+
+std::string KeyName(int keycode)
+{
+    if (keycode > 32 && keycode < 127)
+        return std::string("key '") + (char)keycode + "'";
+    return wxString::Format("key %d", keycode).ToStdString();
 }
 
 } // namespace
 
-void MoveMouse(wxWindow* window, const wxPoint& pos)
+void StartWatchingInput()
 {
-    wxUIActionSimulator sim;
-    MoveTo(sim, window, pos);
-    PumpFor(20);
+    if (g_watch)
+        return;
+    g_watch = new InputWatch;
+    wxEvtHandler::AddFilter(g_watch);
 }
 
-void Click(wxWindow* window, const wxPoint& pos, int button)
+void StopWatchingInput()
 {
-    wxUIActionSimulator sim;
-    MoveTo(sim, window, pos);
-    PumpFor(20);
-    sim.MouseClick(button);
-    PumpFor(30);
+    if (!g_watch)
+        return;
+    wxEvtHandler::RemoveFilter(g_watch);
+    delete g_watch;
+    g_watch = nullptr;
+    delete g_sim;
+    g_sim = nullptr;
 }
 
-void DoubleClick(wxWindow* window, const wxPoint& pos)
+InputCounts SeenInput()
 {
-    wxUIActionSimulator sim;
-    MoveTo(sim, window, pos);
-    PumpFor(20);
-    sim.MouseDblClick();
-    PumpFor(30);
+    return g_seen.counts;
 }
 
-void Drag(wxWindow* from, const wxPoint& fromPos, wxWindow* to, const wxPoint& toPos, int steps)
+long Paints(wxWindow* topLevel)
 {
-    wxUIActionSimulator sim;
-    const wxPoint a = from->ClientToScreen(fromPos);
-    const wxPoint b = to->ClientToScreen(toPos);
-    sim.MouseMove(a);
-    PumpFor(20);
-    sim.MouseDown();
-    PumpFor(20);
-    if (steps < 1)
-        steps = 1;
-    for (int i = 1; i <= steps; ++i) {
-        sim.MouseMove(a + (b - a) * i / steps);
-        PumpFor(15);
-    }
-    sim.MouseUp();
-    PumpFor(30);
+    const auto at = g_seen.paints.find(topLevel);
+    return at == g_seen.paints.end() ? 0 : at->second;
 }
 
-void MoveInSteps(wxWindow* window, const wxPoint& to, int steps)
+bool MoveMouse(wxWindow* window, const wxPoint& pos)
 {
-    wxUIActionSimulator sim;
+    return MoveTo(window->ClientToScreen(pos));
+}
+
+bool MouseDown(int button)
+{
+    AwaitSeparatePress(button);
+    const long before = g_seen.downs[ButtonSlot(button)];
+    Sim().MouseDown(button);
+    NotePress(button);
+    return AwaitButton(button, true, before);
+}
+
+bool MouseUp(int button)
+{
+    const long before = g_seen.ups[ButtonSlot(button)];
+    Sim().MouseUp(button);
+    return AwaitButton(button, false, before);
+}
+
+bool Click(wxWindow* window, const wxPoint& pos, int button)
+{
+    return MoveMouse(window, pos) && MouseDown(button) && MouseUp(button);
+}
+
+bool DoubleClick(wxWindow* window, const wxPoint& pos)
+{
+    if (!MoveMouse(window, pos))
+        return false;
+    AwaitSeparatePress(wxMOUSE_BTN_LEFT);
+    const long before = g_seen.ups[ButtonSlot(wxMOUSE_BTN_LEFT)];
+    Sim().MouseDblClick();
+    NotePress(wxMOUSE_BTN_LEFT);
+    FetchSentInput();
+    return Check(Await(
+        "both releases of a double click delivered",
+        [&] { return g_seen.ups[ButtonSlot(wxMOUSE_BTN_LEFT)] >= before + 2; }, InputReport));
+}
+
+bool MoveInSteps(wxWindow* window, const wxPoint& to, int steps)
+{
     const wxPoint b = window->ClientToScreen(to);
     const wxPoint a = wxGetMousePosition();
     if (steps < 1)
         steps = 1;
-    for (int i = 1; i <= steps; ++i) {
-        sim.MouseMove(a + (b - a) * i / steps);
-        PumpFor(15);
+    for (int i = 1; i <= steps; ++i)
+        if (!MoveTo(a + (b - a) * i / steps))
+            return false;
+    return true;
+}
+
+bool Drag(wxWindow* from, const wxPoint& fromPos, wxWindow* to, const wxPoint& toPos, int steps)
+{
+    return MoveMouse(from, fromPos) && MouseDown() && MoveInSteps(to, toPos, steps) && MouseUp();
+}
+
+bool PressKey(int keycode, int modifiers)
+{
+    const long downs = g_seen.keyDowns, ups = g_seen.keyUps;
+    Sim().Char(keycode, modifiers);
+    return AwaitKey("the " + KeyName(keycode), downs, ups);
+}
+
+bool KeyDown(int keycode)
+{
+    const long before = g_seen.counts.keyDowns;
+    Sim().KeyDown(keycode);
+    FetchSentInput();
+    return Check(Await(
+        "the press of " + KeyName(keycode) + " delivered",
+        [&] { return g_seen.counts.keyDowns > before && g_seen.lastKeyDown == keycode; },
+        InputReport));
+}
+
+bool KeyUp(int keycode)
+{
+    const long before = g_seen.counts.keyUps;
+    Sim().KeyUp(keycode);
+    FetchSentInput();
+    return Check(Await(
+        "the release of " + KeyName(keycode) + " delivered",
+        [&] {
+            return (g_seen.counts.keyUps > before && g_seen.lastKeyUp == keycode) ||
+                   !KeyboardFocusOnScreen();
+        },
+        InputReport));
+}
+
+bool TypeText(const char* text)
+{
+    for (const char* c = text; *c; ++c) {
+        const long downs = g_seen.keyDowns, ups = g_seen.keyUps;
+        Sim().Text(std::string(1, *c).c_str());
+        if (!AwaitKey("the typed " + KeyName((unsigned char)*c), downs, ups))
+            return false;
     }
-    WaitFor([&] { return wxGetMousePosition() == b; }, 1000);
-    PumpFor(20);
+    return true;
 }
 
-void PressKey(int keycode, int modifiers)
+// ---------------------------------------------------------------------------------------------
+
+::testing::AssertionResult ShowAndWait(wxWindow* window)
 {
-    wxUIActionSimulator sim;
-    sim.Char(keycode, modifiers);
-    PumpFor(30);
+    const long paints = g_seen.paints[window];
+    const bool showing = window->Show();
+    const wxString title = window->GetLabel();
+    return Await(
+        "the window \"" + title.ToStdString() + "\" shown" + (showing ? " and painted" : ""),
+        [&] { return window->IsShownOnScreen() && (!showing || g_seen.paints[window] > paints); },
+        [&] {
+            return wxString::Format("shown %d, %ld paints", window->IsShownOnScreen(),
+                                    g_seen.paints[window] - paints)
+                .ToStdString();
+        });
 }
 
-void TypeText(const char* text)
+::testing::AssertionResult AwaitPainted(wxWindow* window)
 {
-    wxUIActionSimulator sim;
-    sim.Text(text);
-    PumpFor(30);
+    const auto painted = [window] {
+        const auto at = g_seen.painted.find(window);
+        return at == g_seen.painted.end() ? wxRect(-1, -1, -1, -1) : at->second.at;
+    };
+    return Await(
+        ClassOf(window) + " painted at its place " + Rect(PlaceOf(window)),
+        [&] { return window->IsShownOnScreen() && painted() == PlaceOf(window); },
+        [&] {
+            return "the last paint at " + Rect(painted()) + ", now at " + Rect(PlaceOf(window));
+        });
+}
+
+::testing::AssertionResult AwaitLayout(wxWindow* topLevel)
+{
+    // A new size reaches the window when the display confirms it; the window then lays its
+    // children out for it.
+    wxSizer* sizer = topLevel->GetSizer();
+    const ::testing::AssertionResult laidOut = Await(
+        "the window laid out at its client size " + Size(topLevel->GetClientSize()),
+        [&] { return !sizer || sizer->GetSize() == topLevel->GetClientSize(); },
+        [&] { return "its children laid out for " + Size(sizer->GetSize()); });
+    if (!laidOut)
+        return laidOut;
+    return AwaitPainted(topLevel);
+}
+
+::testing::AssertionResult Repaint(wxWindow* window)
+{
+    const long before = g_seen.painted[window].count;
+    window->Refresh();
+    return Await(ClassOf(window) + " repainted",
+                 [&] { return g_seen.painted[window].count > before; });
+}
+
+::testing::AssertionResult FocusAndWait(wxWindow* topLevel, wxWindow* target)
+{
+    topLevel->Raise();
+    auto* top = dynamic_cast<wxTopLevelWindow*>(topLevel);
+    if (!target)
+        return Await("the window \"" + topLevel->GetLabel().ToStdString() + "\" active",
+                     [&] { return top && top->IsActive(); });
+    target->SetFocus();
+    return Await(
+        "the keyboard focus on " + ClassOf(target) + " \"" + target->GetLabel().ToStdString() +
+            "\"",
+        [&] { return wxWindow::FindFocus() == target; },
+        [] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return "the focus on " + (focus ? ClassOf(focus) : std::string("no window"));
+        });
+}
+
+::testing::AssertionResult DestroyAndWait(wxWindow* window)
+{
+    window->Destroy();
+    return Await("the window destroyed", [&] { return wxTopLevelWindows.Find(window) == nullptr; });
 }
 
 // ---------------------------------------------------------------------------------------------

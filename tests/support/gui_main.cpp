@@ -1,5 +1,8 @@
 // Entry of every GUI test program: a real application object, an active event loop for the tests
-// to pump, and toolkit assertions turned into test failures (a dialog would block the headless run).
+// to pump, the watch on arriving input that the helpers wait on, and toolkit assertions turned into
+// test failures (a dialog would block the headless run).
+#include "GuiTest.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -7,7 +10,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-namespace {
+namespace
+{
 
 class TestApp : public wxApp
 {
@@ -40,7 +44,9 @@ int main(int argc, char** argv)
     if (wxTheApp->CallOnInit()) {
         wxGUIEventLoop loop;
         wxEventLoopActivator activate(&loop);
+        guitest::StartWatchingInput();
         rc = RUN_ALL_TESTS();
+        guitest::StopWatchingInput();
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
