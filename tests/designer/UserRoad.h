@@ -141,7 +141,7 @@ protected:
         // An empty file still counts as existing, so Save writes it again without asking.
         WriteBytes(script, "");
         guitest::PressKey('S', wxMOD_CONTROL);
-        if (!guitest::WaitFor([&] { return wxFileName::GetSize(script) > 0; }, 10000)) {
+        if (!guitest::WaitFor([&] { return wxFileName::GetSize(script) > 0; })) {
             ADD_FAILURE() << "Ctrl+S saved nothing; keyboard focus: " << guitest::DescribeFocus();
             return "<not saved>";
         }

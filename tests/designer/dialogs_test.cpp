@@ -76,7 +76,7 @@ TEST_F(UserRoad, EditorsAreWideEnoughForTheirValues)
                 ADD_FAILURE() << "editor never got the keyboard";
             }
             PressKey(WXK_ESCAPE);
-            if (!WaitFor([&] { return !editor->IsModal(); }, 5000)) {
+            if (!WaitFor([&] { return !editor->IsModal(); })) {
                 ADD_FAILURE() << "editor stayed open";
                 editor->EndModal(wxID_CANCEL);
             }

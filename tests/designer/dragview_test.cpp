@@ -104,7 +104,7 @@ protected:
 
     bool Idle()
     {
-        return WaitFor([&] { return frame->DragImage == nullptr; }, 5000);
+        return WaitFor([&] { return frame->DragImage == nullptr; });
     }
 
     BXFrame* frame = nullptr;

@@ -73,12 +73,11 @@ TEST_F(UserRoad, EditorsTakeTypedValuesAndEnterConfirmsThem)
             if (c.refused) {
                 wxWindow* control = editor->GetChildren().GetFirst()->GetData();
                 markedRed = WaitFor(
-                    [&] { return control->GetBackgroundColour() == wxColour(255, 128, 128); },
-                    5000);
+                    [&] { return control->GetBackgroundColour() == wxColour(255, 128, 128); });
                 stayedOpen = editor->IsModal() && editor->IsShownOnScreen();
                 PressKey(WXK_ESCAPE);
             }
-            if (!WaitFor([&] { return !editor->IsModal(); }, 5000)) {
+            if (!WaitFor([&] { return !editor->IsModal(); })) {
                 ADD_FAILURE() << "editor stayed open; keyboard focus: " << DescribeFocus();
                 editor->EndModal(wxID_CANCEL);
             }
@@ -124,7 +123,7 @@ protected:
         }
         ASSERT_TRUE(GiveFocus(frame));
         PressKey(WXK_F1);
-        EXPECT_TRUE(WaitFor(HelpShown, 5000))
+        EXPECT_TRUE(WaitFor(HelpShown))
             << "F1 opened no help window; keyboard focus: " << DescribeFocus();
     }
 
@@ -202,14 +201,14 @@ TEST_F(KeysAfter, EveryCommandKeyAfterTheMessageList)
     ASSERT_TRUE(GiveFocus(frame));
     // Ctrl+Z takes the worksheet back to the script as it was opened, Ctrl+Y forward again.
     PressKey('Z', wxMOD_CONTROL);
-    EXPECT_TRUE(WaitFor([&] { return status() == "Recent action undone"; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return status() == "Recent action undone"; }))
         << "Ctrl+Z undid nothing; keyboard focus: " << DescribeFocus();
     PressKey('Y', wxMOD_CONTROL);
-    EXPECT_TRUE(WaitFor([&] { return status() == "Recently \"undone\" action re-done"; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return status() == "Recently \"undone\" action re-done"; }))
         << "Ctrl+Y redid nothing; keyboard focus: " << DescribeFocus();
     EXPECT_EQ(SavedValue(kCopy, 1).utf8_str().data(), std::string("buttons() +"));
     PressKey(WXK_F1);
-    EXPECT_TRUE(WaitFor(HelpShown, 5000))
+    EXPECT_TRUE(WaitFor(HelpShown))
         << "F1 opened no help window; keyboard focus: " << DescribeFocus();
 }
 
@@ -229,7 +228,7 @@ TEST_F(UserRoad, AClickOnTheWorksheetTakesTheKeyboard)
     Click(sheet, wxPoint(sheet->GetClientSize().x - 20, sheet->GetClientSize().y - 20));
     TypeText("q");
     PressKey(WXK_F1);
-    EXPECT_TRUE(WaitFor(HelpShown, 5000))
+    EXPECT_TRUE(WaitFor(HelpShown))
         << "F1 opened no help window; keyboard focus: " << DescribeFocus();
     EXPECT_FALSE(notes->GetValue().Contains("q")) << "typing after the click went to the notes";
 }

@@ -29,7 +29,7 @@ wxString ExpectedWindowManager();
 // manager when one runs (an activation request), else by setting the input focus on the window
 // itself. No click, no focus call of the toolkit. Waits until the toolkit sees the window active;
 // false when it did not within timeoutMs.
-bool GiveFocus(wxTopLevelWindow* window, int timeoutMs = 10000);
+bool GiveFocus(wxTopLevelWindow* window, int timeoutMs = kWaitMs);
 
 // Whether the toolkit sees the window as the one holding the keyboard.
 bool HoldsKeyboard(wxTopLevelWindow* window);
@@ -53,7 +53,7 @@ public:
     DialogEnd& operator=(const DialogEnd&) = delete;
 
     // Whether the dialog ended (or got its answer) within timeoutMs.
-    bool Wait(int timeoutMs = 5000);
+    bool Wait(int timeoutMs = kWaitMs);
 
 private:
     wxDialog* m_dialog;
@@ -68,7 +68,7 @@ std::string DescribeFocus();
 // An answer for ModalAnswers that lets the dialog run for real: once it is on screen, `script` runs
 // inside its modal loop (giving it the focus, typing, pressing keys ...). A dialog that never shows
 // on screen fails the test and is ended with wxID_CANCEL. Native dialogs run this way too.
-ModalAnswers::Answer ShownForReal(std::function<void(wxDialog*)> script, int timeoutMs = 10000);
+ModalAnswers::Answer ShownForReal(std::function<void(wxDialog*)> script, int timeoutMs = kWaitMs);
 
 // Records the warnings and critical messages that the toolkit libraries write on the error output
 // while it lives (they write them there themselves, whichever way they log); when it ends they
