@@ -1,5 +1,8 @@
 #include "XWindows.h"
 
+#include <chrono>
+#include <thread>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -115,6 +118,44 @@ bool Focus(unsigned long id)
     int revert = 0;
     XGetInputFocus(d, &focus, &revert);
     return focus == id;
+}
+
+bool Ping(unsigned long id, int timeoutMs)
+{
+    Display* d = TheDisplay();
+    if (!d)
+        return false;
+    const ::Window root = DefaultRootWindow(d);
+    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    // The answer goes to the root window, where a window manager would take it.
+    XWindowAttributes attributes;
+    XGetWindowAttributes(d, root, &attributes);
+    XSelectInput(d, root, attributes.your_event_mask | SubstructureNotifyMask);
+    static long serial = 0;
+    const long token = ++serial;
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = id;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping);
+    e.xclient.data.l[1] = token; // comes back as it was sent
+    e.xclient.data.l[2] = static_cast<long>(id);
+    XSendEvent(d, id, False, NoEventMask, &e);
+    XSync(d, False);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < until) {
+        while (XPending(d) > 0) {
+            XEvent got;
+            XNextEvent(d, &got);
+            if (got.type == ClientMessage && got.xclient.window == root &&
+                got.xclient.data.l[0] == static_cast<long>(ping) && got.xclient.data.l[1] == token)
+                return true;
+        }
+        // Polling: the pause only spaces the checks.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 std::vector<unsigned char> Grab(unsigned long id, int x, int y, int width, int height)

@@ -499,15 +499,20 @@ TEST_F(Installed, ExamplesLieInTheInstalledTreeWhereTheSaveDialogOpens)
             differ += now[i] != shown[i] || now[i + 1] != shown[i + 1];
         return differ > 40;
     })) << "the typed name shows";
-    // Enter takes the Save path. The dialog does not always take an Enter that comes right after
-    // the typing, so Enter is pressed until the dialog has gone.
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            keys.Char(WXK_RETURN);
-            return WaitFor([&] { return xwin::FindByTitle("Save Script", designer.Pid()).empty(); },
-                           1000);
-        },
-        30000))
+    // The name field takes what was typed when its completion has looked at it, which the toolkit
+    // does a tenth of a second after the last key (an Enter before that is lost, which no typing
+    // hand meets). So the test lets that delay pass from when the name showed, and then has the
+    // designer answer twice from its event loop: the second answer comes from a turn of the loop
+    // after the one that ran the completion.
+    const wxLongLong nameShown = wxGetLocalTimeMillis();
+    constexpr int kCompletionDelayMs = 100;
+    ASSERT_TRUE(WaitFor([&] { return wxGetLocalTimeMillis() - nameShown > kCompletionDelayMs; }));
+    ASSERT_TRUE(xwin::Ping(save.id, 30000)) << "the designer answers";
+    ASSERT_TRUE(xwin::Ping(save.id, 30000)) << "the designer answers";
+    // Enter takes the Save path.
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(
+        WaitFor([&] { return xwin::FindByTitle("Save Script", designer.Pid()).empty(); }, 30000))
         << "the save dialog closed";
     EXPECT_TRUE(WaitFor([&] { return wxFileExists(prefix + "/examples/own.zlk"); }, 30000))
         << "the script was saved beside the examples";
