@@ -146,6 +146,7 @@ Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size
     // Room for exactly the values read: the array would otherwise grow to a default size far
     // beyond the few values a block has.
     block->m_params.Alloc(count - 3);
+    block->m_params.SetCount(count - 3);
     const wchar_t* chars = text.wc_str();
     for (size_t k = 3; k < count; ++k) {
         Line v = fields[k];
@@ -153,7 +154,8 @@ Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size
             ++v.begin;
             --v.end;
         }
-        block->m_params.Add(wxString(chars + v.begin, v.end - v.begin));
+        // Written in its place: a value made apart and then added would be copied twice.
+        block->m_params[k - 3].assign(chars + v.begin, v.end - v.begin);
     }
     return block;
 }
