@@ -190,10 +190,10 @@ private:
     wxString AskScriptSavePath();
     void SetActiveScript(const wxString& path);
     void StartEmptyHistory(const wxString& text);
+    // Rebuilds the worksheet from the undo list's entry at index (Undo and Redo).
+    void RestoreSnapshot(int index);
     void ExportToFolder(const wxString& program);
     void RunTransfer(const wxString& program);
-    struct CheckRound;
-    int CheckBlockParameters(Block* head, CheckRound& round);
 
     void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible);
     void RefuseDrop(const wxRect& rect, bool visible);

@@ -53,18 +53,6 @@ wxArrayString& SystemFuncs()
 
 const wxString syssymbols[] = {"false", "true"};
 
-bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
-
-// "5..." or "-5...": the start of a number mask or a numeric list item.
-bool StartsWithNumber(const wxString& s)
-{
-    if (s.empty())
-        return false;
-    if (IsDigit(s[0]))
-        return true;
-    return s.length() > 1 && s[0] == '-' && IsDigit(s[1]);
-}
-
 // Image texts longer than 12 characters are cut to 10 and an ellipsis.
 wxString ShortenForImage(const wxString& s)
 {
@@ -98,34 +86,6 @@ bool IsVarKey(const wxString& key)
     const size_t from = KeyStart(key);
     return key.length() - from >= NameVar.length() &&
            SameFolded(key, from, NameVar, NameVar.length());
-}
-
-int MaskParameterType(const wxString& m, const wxString& k)
-{
-    if (StartsWithNumber(m))
-        return PT_NUMBER;
-    if (!m.empty() && m[0] == '*')
-        return PT_FILE;
-    if (m.Find('>') > 0) {
-        if (m[0] != '_')
-            return PT_LIST;
-        // Any item after the first that starts with a number makes it a store-field-or-number
-        // mask; an empty item ends the scan. Walked in place: this runs for every value written.
-        int type = PT_STORE;
-        const size_t len = m.length();
-        size_t start = 0;
-        for (;;) {
-            const size_t comma = m.find(',', start);
-            if (comma == wxString::npos || comma == start)
-                break;
-            start = comma + 1;
-            if (start < len && (IsDigit(m[start]) ||
-                                (m[start] == '-' && start + 1 < len && IsDigit(m[start + 1]))))
-                type = PT_STORE_NUMBER;
-        }
-        return type;
-    }
-    return IsVarKey(k) ? PT_STORE : PT_TEXT;
 }
 
 ToolInfo* ToolInfo::Find(int wanted) const
@@ -165,18 +125,13 @@ wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* n
         long long number = 0;
         if (!ReadsWhollyAsNumber(value, &number))
             return value;
-        const wxArrayString items = wxSplit(pmask[index], ',', '\0');
-        for (const wxString& item : items) {
-            const int gt = item.Find('>');
-            const wxString label = gt == wxNOT_FOUND ? item : item.Left(gt);
-            const long long itemNumber = gt == wxNOT_FOUND ? 0 : ReadWholeNumber(item.Mid(gt + 1));
-            if (itemNumber != number)
+        for (const wxString& item : MaskItems(pmask[index])) {
+            if (MaskItemNumber(item) != number)
                 continue;
-            if (label == "_")
+            // A label of one "_" is no label at all: the image shows nothing.
+            if (item.BeforeFirst('>') == "_")
                 return wxString();
-            wxString shown = label;
-            shown.Replace("_", " ");
-            return shown;
+            return MaskItemLabel(item);
         }
         return value;
     }

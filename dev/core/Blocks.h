@@ -1,6 +1,8 @@
 // Block kinds (ToolInfo), the tool list, system names, and the block tree (Block).
 #pragma once
 
+#include "Mask.h"
+
 #include <wx/arrstr.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -65,9 +67,6 @@ public:
 // The kind identifier: MurmurHash3 x86 32-bit (seed 0) of the UTF-8 of category + ":" + key,
 // low 14 bits, bit 14 set.
 int KindIdentifier(const wxString& category, const wxString& key);
-
-// Parameter type of a mask and key, as ToolInfo::ParameterType applies it.
-int MaskParameterType(const wxString& mask, const wxString& key);
 
 // The key without one leading "*" or "!" marker, when it is longer than one character.
 wxString CleanKey(const wxString& text);
