@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Names compared on every paint and generation pass: built once, so that no call makes a string
 // from a literal first.
@@ -151,11 +152,23 @@ wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* n
     }
 }
 
-bool ToolInfo::IsEvent() const { return SameName(category, NameEvent); }
-bool ToolInfo::IsFlow() const { return SameName(category, NameFlow); }
-bool ToolInfo::IsElse() const { return IsFlow() && SameName(key, NameElse); }
+bool ToolInfo::IsEvent() const
+{
+    return SameName(category, NameEvent);
+}
+bool ToolInfo::IsFlow() const
+{
+    return SameName(category, NameFlow);
+}
+bool ToolInfo::IsElse() const
+{
+    return IsFlow() && SameName(key, NameElse);
+}
 
-void AddSystemFunction(const wxString& name) { SystemFuncs().Add(name); }
+void AddSystemFunction(const wxString& name)
+{
+    SystemFuncs().Add(name);
+}
 
 bool IsSystemFunction(const wxString& name)
 {
@@ -194,7 +207,7 @@ Block::~Block()
 
 bool Block::Insert(Block* block, Block* parent)
 {
-    wxCHECK_MSG(block != nullptr, false, "block != __null");
+    wxCHECK_MSG(block != nullptr, false, "block != nullptr");
     block->m_parent = parent;
     block->m_next = m_next;
     m_next = block;
@@ -339,7 +352,7 @@ void CollectVariablesInto(const Block* list, wxArrayString* names, CollectState&
 
 void Block::CollectVariables(wxArrayString* names) const
 {
-    wxCHECK_RET(names != nullptr, "names != __null");
+    wxCHECK_RET(names != nullptr, "names != nullptr");
     // A set of the names met so far: the worksheet may hold thousands of fields, and looking each
     // up in the list would make collecting quadratic.
     CollectState state;
@@ -350,7 +363,7 @@ void Block::CollectVariables(wxArrayString* names) const
 
 void Block::CollectFiles(wxArrayString* files) const
 {
-    wxCHECK_RET(files != nullptr, "files != __null");
+    wxCHECK_RET(files != nullptr, "files != nullptr");
     for (const Block* b = this; b; b = b->m_next) {
         if (b->m_tool) {
             const ToolInfo* tool = b->m_tool;
@@ -371,23 +384,38 @@ void Block::CollectFiles(wxArrayString* files) const
 
 bool Block::IsCategory(const wxString& category) const
 {
-    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != nullptr");
     return SameName(m_tool->category, category);
 }
 
-bool Block::IsEvent() const { return IsCategory(NameEvent); }
-bool Block::IsAction() const { return IsCategory(NameAction); }
-bool Block::IsFlow() const { return IsCategory(NameFlow); }
-bool Block::IsStore() const { return IsCategory(NameStore); }
+bool Block::IsEvent() const
+{
+    return IsCategory(NameEvent);
+}
+bool Block::IsAction() const
+{
+    return IsCategory(NameAction);
+}
+bool Block::IsFlow() const
+{
+    return IsCategory(NameFlow);
+}
+bool Block::IsStore() const
+{
+    return IsCategory(NameStore);
+}
 
 bool Block::IsSameTool(const ToolInfo* tool) const
 {
-    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != nullptr");
     return tool && m_tool->category.IsSameAs(tool->category, false) &&
            m_tool->key.IsSameAs(tool->key, false);
 }
 
-bool Block::IsFlowIf() const { return IsFlow() && SameName(m_tool->key, NameIf); }
+bool Block::IsFlowIf() const
+{
+    return IsFlow() && SameName(m_tool->key, NameIf);
+}
 
 bool Block::IsIfElse() const
 {
@@ -401,31 +429,31 @@ bool Block::IsIfNoElse() const
 
 wxString Block::GetToolCategory() const
 {
-    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != nullptr");
     return m_tool->category;
 }
 
 wxString Block::GetToolKey() const
 {
-    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != nullptr");
     return m_tool->key;
 }
 
 wxString Block::GetToolSyntax() const
 {
-    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != nullptr");
     return m_tool->syntax;
 }
 
 wxString Block::GetToolConfig() const
 {
-    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != nullptr");
     return m_tool->config;
 }
 
 int Block::GetId() const
 {
-    wxCHECK_MSG(m_tool != nullptr, 0, "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, 0, "m_tool != nullptr");
     return m_tool->id;
 }
 
