@@ -2,9 +2,7 @@
 
 #include "Blocks.h"
 #include "CodeGen.h"
-#include "NumberText.h"
-
-#include <wx/tokenzr.h>
+#include "Mask.h"
 
 wxString OneLineValue(const wxString& value)
 {
@@ -24,24 +22,6 @@ wxColour InvalidValueColour()
 
 namespace
 {
-
-// The mask's items in order; an empty mask has none.
-wxArrayString MaskItems(const wxString& mask)
-{
-    wxArrayString items;
-    wxStringTokenizer tok(mask, ",", wxTOKEN_RET_EMPTY_ALL);
-    while (tok.HasMoreTokens())
-        items.Add(tok.GetNextToken());
-    return items;
-}
-
-// The label of a list item: the text before ">" (the whole item without one), "_" shown as blanks.
-wxString ItemLabel(const wxString& item)
-{
-    wxString label = item.BeforeFirst('>');
-    label.Replace("_", " ");
-    return label;
-}
 
 // The text of a list that is widest on screen.
 wxString WidestText(const wxWindow* control, const wxArrayString& texts)
@@ -131,10 +111,10 @@ BXEditChoice::BXEditChoice(wxWindow* parent, const wxPoint& point, const wxStrin
     wxArrayString labels;
     int selected = 0;
     for (size_t i = 0; i < items.GetCount(); i++) {
-        labels.Add(ItemLabel(items[i]));
+        labels.Add(MaskItemLabel(items[i]));
         m_choice->Append(labels.Last());
         // Texts are compared, not numbers: the last item written as the value wins.
-        if (items[i].AfterFirst('>').IsSameAs(m_value, false))
+        if (MaskItemValue(items[i]).IsSameAs(m_value, false))
             selected = (int)i;
     }
     if (!items.IsEmpty())
@@ -150,7 +130,7 @@ void BXEditChoice::OnOK(wxCommandEvent&)
         n = 0;
     long long number = 0;
     if (n < (int)items.GetCount())
-        number = ReadWholeNumber(items[n].AfterFirst('>'));
+        number = MaskItemNumber(items[n]);
     m_value = wxString::Format("%lld", number);
     EndModal(wxID_OK);
 }
@@ -163,8 +143,7 @@ BXEditCombo::BXEditCombo(wxWindow* parent, const wxPoint& point, const wxString&
 {
     wxArrayString labels;
     for (const wxString& item : MaskItems(m_mask)) {
-        wxString label = ItemLabel(item);
-        label.Trim(true);
+        const wxString label = MaskStoreLabel(item);
         if (!label.IsEmpty())
             labels.Add(label);
     }
@@ -178,15 +157,10 @@ BXEditCombo::BXEditCombo(wxWindow* parent, const wxPoint& point, const wxString&
 
 void BXEditCombo::OnOK(wxCommandEvent&)
 {
-    wxString text = OneLineValue(m_combo->GetValue());
-    // The mask's second item is a range (digit or "-" right after the first ","): numbers too.
-    const int comma = m_mask.Find(',');
-    const bool numbers = comma != wxNOT_FOUND && comma + 1 < (int)m_mask.length() &&
-                         (wxIsdigit(m_mask[comma + 1]) || m_mask[comma + 1] == '-');
-    if (!numbers) {
+    const wxString text = OneLineValue(m_combo->GetValue());
+    if (!MaskOffersNumbers(m_mask)) {
         // Labels are shown with blanks; the target defines the names with "_".
-        text.Replace(" ", "_");
-        m_value = text;
+        m_value = MaskLabelName(text);
         EndModal(wxID_OK);
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "BXApp.h"
 #include "BXImages.h"
+#include "NumberText.h"
 #include "ScriptFile.h"
 #include "cfgKit.h"
 
@@ -16,24 +17,19 @@
 #include <wx/settings.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <climits>
-#include <cwchar>
 
 namespace
 {
 
 const char* const kDefaultNotes = "Created with Tessel Designer [7116M]";
 
-// The leading decimal number of a text (leading blanks and a sign allowed, trailing text
-// ignored); 0 when there is none. Out-of-range values are held to the int range.
+// The leading number of a setting (ReadWholeNumber); numbers beyond the int range are held to it.
 int LeadingNumber(const wxString& text)
 {
-    const long v = std::wcstol(text.wc_str(), nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return (int)v;
+    return (int)std::clamp<long long>(ReadWholeNumber(text, 0, NumberOverflow::Clamp), INT_MIN,
+                                      INT_MAX);
 }
 
 // The numbers of a setting such as "x y width height", split at blanks; missing ones are 0.

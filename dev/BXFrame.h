@@ -1,8 +1,19 @@
 // The designer's main window: the whole editing state and every behaviour of the main window.
-// One class, implemented in several files by concern (BXFrame.cpp: shell, settings and close;
-// BXFrameTarget.cpp: target file and palettes; BXFrameFile.cpp: file commands; BXFrameDrag.cpp:
-// palette drag, drops and the window timer; BXFrameMouse.cpp: worksheet mouse; further rooms for
-// drawing, undo, grid, checks, export).
+// One class, implemented in several files by concern:
+//   BXFrame.cpp          shell, settings file, title, toolbar state, menus, About, close, keyboard
+//   BXFrameTarget.cpp    target choice, target file and palettes
+//   BXFrameFile.cpp      New, Open, Save, Save as, the question about unsaved changes
+//   BXFrameExport.cpp    Build & Export (compiler, folder, transfer tool) and Properties
+//   BXFrameDraw.cpp      block pictures, focus outline, painting the worksheet
+//   BXFrameGeometry.cpp  value boxes under the pointer, the worksheet's scrollable size
+//   BXFrameDrag.cpp      palette drag, drops, tips, the drag-back animation and the window timer
+//   BXFrameMouse.cpp     worksheet mouse: focus, editors, moving and copying blocks, panning
+//   BXFrameUndo.cpp      focus, undo and redo, the worksheet rebuilt from a project text
+//   BXFrameGrid.cpp      property grid and parameter defaults
+//   BXFrameChecks.cpp    parameter checks
+// What needs no window lives in dev/core, and these methods call it: ProjectText (project text),
+// Mask (parameter masks), WorksheetLayout (sizes, places, extents), ParamChecks (check rules),
+// CompilerMessages (compiler messages to blocks), UndoSnapshots, TargetFile, FileExistsCache.
 #pragma once
 
 #include "BlockPictures.h"
@@ -72,7 +83,7 @@ public:
     wxString TargetName; // compiler option, title, script marker
     wxString TransferTool;
     wxString PropertiesTool;
-    wxString BootSetting;
+    wxString BootSetting;  // [Settings] Boot of the target file: kept as read, used nowhere
     wxString ActiveScript; // path of the script file; empty for a new script
     wxString MediaPath;
     wxString SavePath;
@@ -103,6 +114,8 @@ public:
     // --- Handlers of its own ---
     virtual void OnToolMouseEvent(wxMouseEvent& event);
     virtual void OnSaveAs(wxCommandEvent& event);
+    // Closes the window, forced. Kept as the window's own handler, though bound to no event: the
+    // designer has no Exit command and closes through the window's close button.
     virtual void OnExit(wxCommandEvent& event);
     virtual void OnAbout(wxCommandEvent& event);
 
@@ -190,10 +203,10 @@ private:
     wxString AskScriptSavePath();
     void SetActiveScript(const wxString& path);
     void StartEmptyHistory(const wxString& text);
+    // Rebuilds the worksheet from the undo list's entry at index (Undo and Redo).
+    void RestoreSnapshot(int index);
     void ExportToFolder(const wxString& program);
     void RunTransfer(const wxString& program);
-    struct CheckRound;
-    int CheckBlockParameters(Block* head, CheckRound& round);
 
     void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible);
     void RefuseDrop(const wxRect& rect, bool visible);

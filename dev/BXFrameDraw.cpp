@@ -161,7 +161,7 @@ wxImage BlockPicture::ConvertToImage() const
 
 bool BXFrame::ResizeBitmap(Block* block, const wxSize& size)
 {
-    wxCHECK_MSG(block && block->m_tool, false, "block != __null && block->m_tool != __null");
+    wxCHECK_MSG(block && block->m_tool, false, "block && block->m_tool");
     const wxBitmap* current = block->m_bitmap;
     if (current && current->GetWidth() == size.x && current->GetHeight() - 6 == size.y)
         return false;
@@ -171,7 +171,7 @@ bool BXFrame::ResizeBitmap(Block* block, const wxSize& size)
 
 void BXFrame::UpdateBitmapParams(Block* block)
 {
-    wxCHECK_RET(block && block->m_tool, "block != __null && block->m_tool != __null");
+    wxCHECK_RET(block && block->m_tool, "block && block->m_tool");
     const ToolInfo* tool = block->m_tool;
 
     // The layout depends only on the kind and the values (and the font, whose change empties
@@ -212,7 +212,7 @@ void BXFrame::UpdateBitmapParams(Block* block)
 
 void BXFrame::UpdateBitmapTree(Block* block)
 {
-    wxCHECK_RET(block && block->m_tool, "block != __null && block->m_tool != __null");
+    wxCHECK_RET(block && block->m_tool, "block && block->m_tool");
     if (block->m_childroot)
         for (Block* child = block->m_childroot->m_next; child; child = child->m_next)
             UpdateBitmapTree(child);
@@ -415,7 +415,7 @@ void BlitSubtree(BXFrame& frame, wxDC& dc, const wxPoint& point, Block* block, c
 
 void BXFrame::BlockBlit(wxMemoryDC& dc, const wxPoint& point, Block* block)
 {
-    wxCHECK_RET(block && block->m_tool, "block != __null && block->m_tool != __null");
+    wxCHECK_RET(block && block->m_tool, "block && block->m_tool");
     // Only what reaches into the picture the device context draws on is composed.
     const wxSize size = dc.GetSize();
     BlitSubtree(*this, dc, point, block,
@@ -425,8 +425,7 @@ void BXFrame::BlockBlit(wxMemoryDC& dc, const wxPoint& point, Block* block)
 wxBitmap BXFrame::SubtreeDragPicture(Block* block, const wxPoint& hotspot, wxPoint* origin)
 {
     *origin = wxPoint(0, 0);
-    wxCHECK_MSG(block && block->m_tool, wxBitmap(1, 1),
-                "block != __null && block->m_tool != __null");
+    wxCHECK_MSG(block && block->m_tool, wxBitmap(1, 1), "block && block->m_tool");
     wxSize s;
     CalcBlockSize(block, s, true);
     const wxSize whole(std::max(s.x, 1), std::max(s.y + 6, 1));

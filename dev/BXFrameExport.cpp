@@ -5,6 +5,7 @@
 #include "BXApp.h"
 #include "BXPropertiesAudio.h"
 #include "CollectedLog.h"
+#include "CompilerMessages.h"
 #include "FileChooser.h"
 #include "ReplacingFile.h"
 #include "ScriptFile.h"
@@ -19,7 +20,6 @@
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/process.h>
-#include <wx/regex.h>
 #include <wx/stdpaths.h>
 #include <wx/stream.h>
 #include <wx/utils.h>
@@ -28,7 +28,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,28 +202,6 @@ wxString ScriptName(const wxString& path)
     return name;
 }
 
-// The text a block gets for a compiler message.
-wxString BlockTextFor(long number, const wxString& line)
-{
-    switch (number) {
-    case 17:
-        return "A store field (or \"variable\" has no name, or the name is invalid)";
-    case 29:
-        return "A parameter has invalid content";
-    case 35:
-        return "This block cannot mix text parameters and numeric parameters";
-    case 213:
-        return "A parameter does not have the correct type (string, number or true/false symbol)";
-    default:
-        return wxString::Format("Compiler error %ld:", number) + line.AfterLast(':');
-    }
-}
-
-long LeadingNumber(const wxString& text)
-{
-    return std::wcstol(text.wc_str(), nullptr, 10);
-}
-
 // The list of the compiler's output. The toolkit makes a list as tall as its lines, and a list of
 // one or two lines is too short for its own scroll bar, which the toolkit then reports on the
 // terminal: the list keeps the room of several lines.
@@ -294,34 +271,12 @@ bool WritePlaylist(const wxString& path, const wxArrayString& audio, wxString* w
 
 Block* BXFrame::FindBlockLine(const Block* head, int line)
 {
-    wxCHECK_MSG(head != nullptr, nullptr, "head");
-    for (Block* b = head->m_next; b; b = b->m_next) {
-        if (b->m_childroot && b->m_childroot->m_next) {
-            if (Block* inner = FindBlockLine(b->m_childroot, line))
-                return inner;
-        }
-        if (b->m_firstline <= line && line <= b->m_lastline)
-            return b;
-    }
-    return nullptr;
+    return ::FindBlockLine(head, line);
 }
 
 int BXFrame::MarkCompilerMessages(const wxArrayString& lines)
 {
-    static const wxRegEx pattern(
-        "[^\\(]*\\(([0-9]+\\) *: *(warning|error|fatal error) *([0-9]+) *:)", wxRE_EXTENDED);
-    int matched = 0;
-    for (const wxString& line : lines) {
-        if (!pattern.IsValid() || !pattern.Matches(line))
-            continue;
-        ++matched;
-        const long lineNumber = LeadingNumber(pattern.GetMatch(line, 1));
-        const long number = LeadingNumber(pattern.GetMatch(line, 3));
-        Block* block = FindBlockLine(&BlockRoot, (int)wxMin(wxMax(lineNumber, -1L), 2147483647L));
-        if (block && (block->m_error.empty() || block->m_error.Left(14) == "Compiler error"))
-            block->SetErrorString(BlockTextFor(number, line));
-    }
-    return matched;
+    return ::MarkCompilerMessages(&BlockRoot, lines);
 }
 
 void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))

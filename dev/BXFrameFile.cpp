@@ -4,13 +4,12 @@
 
 #include "CollectedLog.h"
 #include "FileChooser.h"
+#include "ProjectText.h"
 #include "ScriptFile.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
-
-#include <cwchar>
 
 namespace
 {
@@ -37,31 +36,6 @@ int CountBlocks(const Block* head)
     int n = 0;
     for (const Block* b = head ? head->m_next : nullptr; b; b = b->m_next)
         n += 1 + CountBlocks(b->m_childroot);
-    return n;
-}
-
-// Block records in a project text as read from a file: every non-empty line but the target line
-// and the playlist lines.
-int CountRecords(const wxString& text)
-{
-    int n = 0;
-    size_t pos = 0;
-    if (text.StartsWith("[")) {
-        const size_t lf = text.find('\n');
-        if (lf != wxString::npos && lf >= 2 && text[lf - 1] == ']')
-            pos = lf + 1;
-    }
-    while (pos < text.length()) {
-        size_t lf = text.find('\n', pos);
-        if (lf == wxString::npos)
-            lf = text.length();
-        if (lf > pos) {
-            const long v = std::wcstol(text.substr(pos, lf - pos).wc_str(), nullptr, 10);
-            if (v != -1 && v != -2)
-                ++n;
-        }
-        pos = lf + 1;
-    }
     return n;
 }
 
@@ -215,7 +189,7 @@ void BXFrame::OpenScript(const wxString& path)
             message += "\n\n" + reason;
         wxMessageBox(message, "Error opening file", wxOK | wxICON_ERROR | wxCENTRE, this);
     } else {
-        const int dropped = CountRecords(text) - CountBlocks(&BlockRoot);
+        const int dropped = CountProjectRecords(text) - CountBlocks(&BlockRoot);
         if (dropped > 0) {
             // Saving this worksheet over its file would lose those blocks for good.
             ActiveScript.clear();

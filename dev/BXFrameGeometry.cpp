@@ -1,77 +1,21 @@
-// Worksheet geometry: block sizes, where nested blocks sit, which value box lies under a point,
-// pushing overlapping scripts apart and the worksheet's scrollable size.
+// Worksheet geometry as the window applies it: which value box lies under a point (measured text)
+// and the worksheet window's scrollable size. The arithmetic of sizes, places and extents is the
+// core's WorksheetLayout.
 #include "BXFrame.h"
 #include "BlockParamItems.h"
 #include "BlockPictures.h"
 #include "WorksheetGeometry.h"
-
-#include <algorithm>
-#include <cmath>
-#include <vector>
+#include "WorksheetLayout.h"
 
 void BXFrame::CalcBlockSize(Block* block, wxSize& size, bool nested)
 {
-    wxCHECK_RET(block && block->m_tool, "block != __null && block->m_tool != __null");
-    int width = block->m_bitmap ? block->m_bitmap->GetWidth() : 160;
-    int height = 26;
-    bool children = false;
-    if (block->m_childroot)
-        for (Block* child = block->m_childroot->m_next; child; child = child->m_next) {
-            if (!child->m_tool)
-                continue;
-            children = true;
-            wxSize c;
-            CalcBlockSize(child, c, nested);
-            height += c.y;
-            if (nested)
-                width = std::max(width, c.x);
-        }
-    if (nested && children)
-        width += 8;
-    if ((block->m_tool && block->m_tool->IsFlow())) {
-        if (!block->IsIfElse())
-            height += 12;
-        if (!children)
-            height += 6;
-    }
-    size = wxSize(width, height);
+    wxCHECK_RET(block && block->m_tool, "block && block->m_tool");
+    size = BlockSize(block, nested);
 }
-
-namespace
-{
-
-void FormatChildren(BXFrame& frame, Block* block)
-{
-    if (block->m_childroot && block->m_childroot->m_next)
-        frame.FormatBlock(block->m_childroot->m_next, false);
-}
-
-} // namespace
 
 void BXFrame::FormatBlock(Block* block, bool fromRoot)
 {
-    wxCHECK_RET(block != nullptr, "block != __null");
-    if (fromRoot) {
-        Block* top = block;
-        while (top->m_parent)
-            top = top->m_parent;
-        FormatChildren(*this, top);
-        return;
-    }
-    if (!block->m_parent) {
-        FormatChildren(*this, block);
-        return;
-    }
-    int y = 26;
-    for (Block* b = block; b; b = b->m_next) {
-        if (!b->m_tool)
-            continue;
-        FormatChildren(*this, b);
-        b->m_pos = wxPoint(8, y);
-        wxSize s;
-        CalcBlockSize(b, s, false);
-        y += s.y;
-    }
+    PlaceNestedBlocks(block, fromRoot);
 }
 
 int BXFrame::BlockParamIndex(Block* block, const wxPoint& point, wxRect* rect)
@@ -93,154 +37,40 @@ int BXFrame::BlockParamIndex(Block* block, const wxPoint& point, wxRect* rect)
     return -1;
 }
 
-namespace
-{
-
-// A top-level block's rectangle grown by 8 on every side, in 64 bits: positions and outlines of
-// a damaged file may be anywhere.
-struct Grown {
-    long long x, y, w, h;
-    bool Intersects(const Grown& o) const
-    {
-        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
-    }
-};
-
-Grown GrownRect(const Block* b, const wxSize& outline)
-{
-    return Grown{(long long)b->m_pos.x - 8, (long long)b->m_pos.y - 8, (long long)outline.x + 16,
-                 (long long)outline.y + 16};
-}
-
-int ClampCoord(long long v)
-{
-    return (int)std::clamp<long long>(v, -blockpic::MaxCoord, blockpic::MaxCoord);
-}
-
-} // namespace
-
 void BXFrame::LayoutWorksheet()
 {
-    std::vector<Block*> tops;
-    std::vector<wxSize> outlines;
-    for (Block* b = BlockRoot.m_next; b; b = b->m_next)
-        if (b->m_tool) {
-            tops.push_back(b);
-            outlines.push_back(b->GetOutline());
-        }
-    const size_t n = tops.size();
-    // Every counted move pushes a block further right or down within the bounded worksheet, so
-    // the passes end; the caps only bound the time a hostile heap of blocks may take.
-    const long long maxTests = 1000000000LL;
-    long long tests = 0;
-    bool moved = true;
-    for (int pass = 0; moved && pass < 1000 && tests < maxTests; ++pass) {
-        moved = false;
-        for (size_t a = 0; a < n; ++a) {
-            const Grown ra = GrownRect(tops[a], outlines[a]);
-            const long long cxA = (2 * ra.x + ra.w - 1) / 2;
-            const long long cyA = (2 * ra.y + ra.h - 1) / 2;
-            tests += (long long)n;
-            for (size_t b = 0; b < n; ++b) {
-                if (b == a)
-                    continue;
-                const Grown rb = GrownRect(tops[b], outlines[b]);
-                if (!ra.Intersects(rb))
-                    continue;
-                const long long cxB = (2 * rb.x + rb.w - 1) / 2;
-                const long long cyB = (2 * rb.y + rb.h - 1) / 2;
-                const double angle = std::atan2((double)(cyA - cyB), (double)(cxA - cxB));
-                wxPoint& pos = tops[b]->m_pos;
-                if (-3 * M_PI / 4 <= angle && angle < -M_PI / 4) {
-                    // A lies above B: B goes below A.
-                    const int y = ClampCoord(ra.y + ra.h + 15);
-                    if (y != pos.y) {
-                        pos.y = y;
-                        moved = true;
-                    }
-                } else if (-M_PI / 4 <= angle && angle < M_PI / 4) {
-                    // A lies right of B: B goes to the right of A.
-                    const int x = ClampCoord(ra.x + ra.w + 15);
-                    if (x != pos.x) {
-                        pos.x = x;
-                        moved = true;
-                    }
-                }
-            }
-        }
-    }
+    SpreadScripts(&BlockRoot);
 }
 
 namespace
 {
 
 // Sets the worksheet's scrollable size from the scripts' extents, at least its client size.
-void SetSheetVirtualSize(wxScrolledWindow* sheet, long long maxRight, long long maxBottom)
+void SetSheetVirtualSize(wxScrolledWindow* sheet, const ScriptExtents& extents)
 {
     if (!sheet)
         return;
-    const wxSize client = sheet->GetClientSize();
-    const long long limit = 4LL * blockpic::MaxCoord;
-    const int w =
-        (int)std::clamp<long long>(maxRight + 159, client.x, std::max<long long>(limit, client.x));
-    const int h =
-        (int)std::clamp<long long>(maxBottom + 41, client.y, std::max<long long>(limit, client.y));
-    if (sheet->GetVirtualSize() != wxSize(w, h))
-        sheet->SetVirtualSize(w, h);
-}
-
-struct Extents {
-    bool any = false;
-    long long minX = 0, minY = 0, maxRight = 0, maxBottom = 0;
-};
-
-Extents ScriptExtents(const Block& root)
-{
-    Extents e;
-    for (const Block* b = root.m_next; b; b = b->m_next) {
-        if (!b->m_tool)
-            continue;
-        const wxSize o = b->GetOutline();
-        const long long x = b->m_pos.x, y = b->m_pos.y;
-        if (!e.any) {
-            e.any = true;
-            e.minX = x;
-            e.minY = y;
-            e.maxRight = x + o.x;
-            e.maxBottom = y + o.y;
-        } else {
-            e.minX = std::min(e.minX, x);
-            e.minY = std::min(e.minY, y);
-            e.maxRight = std::max(e.maxRight, x + o.x);
-            e.maxBottom = std::max(e.maxBottom, y + o.y);
-        }
-    }
-    return e;
+    const wxSize size = WorksheetVirtualSize(extents, sheet->GetClientSize());
+    if (sheet->GetVirtualSize() != size)
+        sheet->SetVirtualSize(size);
 }
 
 } // namespace
 
 void BXFrame::CalcWorksheetOutline()
 {
-    const Extents e = ScriptExtents(BlockRoot);
+    const ScriptExtents e = MeasureScripts(&BlockRoot);
     if (!e.any) {
         Refresh();
-        SetSheetVirtualSize(m_panelWorksheet, 0, 0);
+        SetSheetVirtualSize(m_panelWorksheet, e);
         return;
     }
-    const long long dx = std::min(0LL, e.minX - 16);
-    const long long dy = std::min(0LL, e.minY - 8);
-    if (dx < 0 || dy < 0) {
-        for (Block* b = BlockRoot.m_next; b; b = b->m_next)
-            if (b->m_tool)
-                b->m_pos = wxPoint(ClampCoord(b->m_pos.x - dx), ClampCoord(b->m_pos.y - dy));
+    if (ShiftScriptsIntoView(&BlockRoot, e))
         Refresh();
-    }
-    SetSheetVirtualSize(m_panelWorksheet, e.maxRight, e.maxBottom);
+    SetSheetVirtualSize(m_panelWorksheet, e);
 }
 
 void UpdateWorksheetVirtualSize(BXFrame& frame)
 {
-    const Extents e = ScriptExtents(frame.BlockRoot);
-    SetSheetVirtualSize(frame.m_panelWorksheet, e.any ? e.maxRight : 0, e.any ? e.maxBottom : 0);
+    SetSheetVirtualSize(frame.m_panelWorksheet, MeasureScripts(&frame.BlockRoot));
 }

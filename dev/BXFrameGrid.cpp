@@ -3,6 +3,7 @@
 #include "BXEditors.h"
 #include "BXFrame.h"
 #include "CodeGen.h"
+#include "Mask.h"
 #include "NumberText.h"
 
 #include <wx/filefn.h>
@@ -16,34 +17,10 @@
 namespace
 {
 
-// The number at the start of a text as strtol reads a decimal prefix: blanks skipped, optional
-// sign; 0 when no digit reads, the nearest long when it does not fit.
+// The number at the start of a text (ReadWholeNumber) held to the range of the grid's numbers.
 long LeadingInteger(const wxString& text)
 {
-    const long long v = ReadWholeNumber(text);
-    return (long)std::clamp<long long>(v, LONG_MIN, LONG_MAX);
-}
-
-// Label of a mask item as the grid lists it: the text before ">", "_" shown as a blank.
-wxString ItemLabel(const wxString& item)
-{
-    wxString label = item.BeforeFirst('>');
-    label.Replace("_", " ");
-    return label;
-}
-
-// Number of a mask item: the leading integer after ">" (0 without one).
-long ItemNumber(const wxString& item)
-{
-    return item.Find('>') == wxNOT_FOUND ? 0 : LeadingInteger(item.AfterFirst('>'));
-}
-
-// Store-field rows list the mask's labels without their trailing blanks; labels left empty go.
-wxString StoreItemLabel(const wxString& item)
-{
-    wxString label = ItemLabel(item);
-    label.Trim(true);
-    return label;
+    return (long)std::clamp<long long>(ReadWholeNumber(text), LONG_MIN, LONG_MAX);
 }
 
 // A number row. The range and the number test are the frame's own check, which colours the row
@@ -155,8 +132,8 @@ void BXFrame::RefreshParameters()
         }
         case PT_LIST: {
             wxPGChoices choices;
-            for (const wxString& item : wxSplit(mask, ',', '\0'))
-                choices.Add(ItemLabel(item), (int)ItemNumber(item));
+            for (const wxString& item : MaskItems(mask))
+                choices.Add(MaskItemLabel(item), (int)MaskItemNumber(item));
             row = new wxEnumProperty(label, name, choices, (int)LeadingInteger(value));
             break;
         }
@@ -164,10 +141,10 @@ void BXFrame::RefreshParameters()
         case PT_STORE_NUMBER: {
             wxPGChoices choices;
             if (tool->ParameterType(i) == PT_STORE) {
-                for (const wxString& item : wxSplit(mask, ',', '\0')) {
-                    const wxString itemLabel = StoreItemLabel(item);
+                for (const wxString& item : MaskItems(mask)) {
+                    const wxString itemLabel = MaskStoreLabel(item);
                     if (!itemLabel.empty())
-                        choices.Add(itemLabel, (int)std::max(0L, ItemNumber(item)));
+                        choices.Add(itemLabel, (int)std::max(0LL, MaskItemNumber(item)));
                 }
             }
             if (!collected) {
@@ -219,10 +196,10 @@ void BXFrame::SaveParameters(bool validate, bool leaving)
             // A label picked from the list is stored as the mask writes it, with "_" for its
             // blanks, as the in-place editor stores it: the target defines the name so.
             if (type == PT_STORE) {
-                for (const wxString& item : wxSplit(mask, ',', '\0')) {
-                    const wxString itemLabel = StoreItemLabel(item);
+                for (const wxString& item : MaskItems(mask)) {
+                    const wxString itemLabel = MaskStoreLabel(item);
                     if (!itemLabel.empty() && itemLabel == value) {
-                        value.Replace(" ", "_");
+                        value = MaskLabelName(value);
                         break;
                     }
                 }

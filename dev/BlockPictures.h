@@ -79,10 +79,6 @@ wxRect ReachablePart(const wxSize& picture, const wxPoint& hotspot, const wxRect
 // library refuses surfaces beyond 32767 pixels. Larger blocks are drawn cut at this size.
 constexpr int MaxPictureSide = 32000;
 
-// Top-level positions are kept within +-MaxCoord: far beyond any real worksheet, and well inside
-// what the graphics library can address, so a damaged file cannot push drawing out of range.
-constexpr int MaxCoord = 1000000;
-
 } // namespace blockpic
 
 // The parameter items of a block and their width, shared by blocks of one kind and values.
@@ -176,7 +172,7 @@ struct BlockLook {
 };
 
 // A block's picture as the worksheet keeps it: its size and its look, no pixels. The pixels are
-// composed where the picture is painted (see the drawing room), part by part and only the parts
+// composed where the picture is painted (see BXFrameDraw.cpp), part by part and only the parts
 // that show; ConvertToImage composes the whole picture for those who ask for it.
 class BlockPicture : public wxBitmap
 {

@@ -1,4 +1,4 @@
-// Geometry helpers of the main window's worksheet rooms that are not commands of their own.
+// Geometry helpers of the main window's worksheet that are not commands of their own.
 #pragma once
 
 class BXFrame;

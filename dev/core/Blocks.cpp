@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Names compared on every paint and generation pass: built once, so that no call makes a string
 // from a literal first.
@@ -53,18 +54,6 @@ wxArrayString& SystemFuncs()
 
 const wxString syssymbols[] = {"false", "true"};
 
-bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
-
-// "5..." or "-5...": the start of a number mask or a numeric list item.
-bool StartsWithNumber(const wxString& s)
-{
-    if (s.empty())
-        return false;
-    if (IsDigit(s[0]))
-        return true;
-    return s.length() > 1 && s[0] == '-' && IsDigit(s[1]);
-}
-
 // Image texts longer than 12 characters are cut to 10 and an ellipsis.
 wxString ShortenForImage(const wxString& s)
 {
@@ -98,34 +87,6 @@ bool IsVarKey(const wxString& key)
     const size_t from = KeyStart(key);
     return key.length() - from >= NameVar.length() &&
            SameFolded(key, from, NameVar, NameVar.length());
-}
-
-int MaskParameterType(const wxString& m, const wxString& k)
-{
-    if (StartsWithNumber(m))
-        return PT_NUMBER;
-    if (!m.empty() && m[0] == '*')
-        return PT_FILE;
-    if (m.Find('>') > 0) {
-        if (m[0] != '_')
-            return PT_LIST;
-        // Any item after the first that starts with a number makes it a store-field-or-number
-        // mask; an empty item ends the scan. Walked in place: this runs for every value written.
-        int type = PT_STORE;
-        const size_t len = m.length();
-        size_t start = 0;
-        for (;;) {
-            const size_t comma = m.find(',', start);
-            if (comma == wxString::npos || comma == start)
-                break;
-            start = comma + 1;
-            if (start < len && (IsDigit(m[start]) ||
-                                (m[start] == '-' && start + 1 < len && IsDigit(m[start + 1]))))
-                type = PT_STORE_NUMBER;
-        }
-        return type;
-    }
-    return IsVarKey(k) ? PT_STORE : PT_TEXT;
 }
 
 ToolInfo* ToolInfo::Find(int wanted) const
@@ -165,18 +126,13 @@ wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* n
         long long number = 0;
         if (!ReadsWhollyAsNumber(value, &number))
             return value;
-        const wxArrayString items = wxSplit(pmask[index], ',', '\0');
-        for (const wxString& item : items) {
-            const int gt = item.Find('>');
-            const wxString label = gt == wxNOT_FOUND ? item : item.Left(gt);
-            const long long itemNumber = gt == wxNOT_FOUND ? 0 : ReadWholeNumber(item.Mid(gt + 1));
-            if (itemNumber != number)
+        for (const wxString& item : MaskItems(pmask[index])) {
+            if (MaskItemNumber(item) != number)
                 continue;
-            if (label == "_")
+            // A label of one "_" is no label at all: the image shows nothing.
+            if (item.BeforeFirst('>') == "_")
                 return wxString();
-            wxString shown = label;
-            shown.Replace("_", " ");
-            return shown;
+            return MaskItemLabel(item);
         }
         return value;
     }
@@ -196,11 +152,23 @@ wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* n
     }
 }
 
-bool ToolInfo::IsEvent() const { return SameName(category, NameEvent); }
-bool ToolInfo::IsFlow() const { return SameName(category, NameFlow); }
-bool ToolInfo::IsElse() const { return IsFlow() && SameName(key, NameElse); }
+bool ToolInfo::IsEvent() const
+{
+    return SameName(category, NameEvent);
+}
+bool ToolInfo::IsFlow() const
+{
+    return SameName(category, NameFlow);
+}
+bool ToolInfo::IsElse() const
+{
+    return IsFlow() && SameName(key, NameElse);
+}
 
-void AddSystemFunction(const wxString& name) { SystemFuncs().Add(name); }
+void AddSystemFunction(const wxString& name)
+{
+    SystemFuncs().Add(name);
+}
 
 bool IsSystemFunction(const wxString& name)
 {
@@ -239,7 +207,7 @@ Block::~Block()
 
 bool Block::Insert(Block* block, Block* parent)
 {
-    wxCHECK_MSG(block != nullptr, false, "block != __null");
+    wxCHECK_MSG(block != nullptr, false, "block != nullptr");
     block->m_parent = parent;
     block->m_next = m_next;
     m_next = block;
@@ -384,7 +352,7 @@ void CollectVariablesInto(const Block* list, wxArrayString* names, CollectState&
 
 void Block::CollectVariables(wxArrayString* names) const
 {
-    wxCHECK_RET(names != nullptr, "names != __null");
+    wxCHECK_RET(names != nullptr, "names != nullptr");
     // A set of the names met so far: the worksheet may hold thousands of fields, and looking each
     // up in the list would make collecting quadratic.
     CollectState state;
@@ -395,7 +363,7 @@ void Block::CollectVariables(wxArrayString* names) const
 
 void Block::CollectFiles(wxArrayString* files) const
 {
-    wxCHECK_RET(files != nullptr, "files != __null");
+    wxCHECK_RET(files != nullptr, "files != nullptr");
     for (const Block* b = this; b; b = b->m_next) {
         if (b->m_tool) {
             const ToolInfo* tool = b->m_tool;
@@ -416,23 +384,38 @@ void Block::CollectFiles(wxArrayString* files) const
 
 bool Block::IsCategory(const wxString& category) const
 {
-    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != nullptr");
     return SameName(m_tool->category, category);
 }
 
-bool Block::IsEvent() const { return IsCategory(NameEvent); }
-bool Block::IsAction() const { return IsCategory(NameAction); }
-bool Block::IsFlow() const { return IsCategory(NameFlow); }
-bool Block::IsStore() const { return IsCategory(NameStore); }
+bool Block::IsEvent() const
+{
+    return IsCategory(NameEvent);
+}
+bool Block::IsAction() const
+{
+    return IsCategory(NameAction);
+}
+bool Block::IsFlow() const
+{
+    return IsCategory(NameFlow);
+}
+bool Block::IsStore() const
+{
+    return IsCategory(NameStore);
+}
 
 bool Block::IsSameTool(const ToolInfo* tool) const
 {
-    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, false, "m_tool != nullptr");
     return tool && m_tool->category.IsSameAs(tool->category, false) &&
            m_tool->key.IsSameAs(tool->key, false);
 }
 
-bool Block::IsFlowIf() const { return IsFlow() && SameName(m_tool->key, NameIf); }
+bool Block::IsFlowIf() const
+{
+    return IsFlow() && SameName(m_tool->key, NameIf);
+}
 
 bool Block::IsIfElse() const
 {
@@ -446,31 +429,31 @@ bool Block::IsIfNoElse() const
 
 wxString Block::GetToolCategory() const
 {
-    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != nullptr");
     return m_tool->category;
 }
 
 wxString Block::GetToolKey() const
 {
-    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != nullptr");
     return m_tool->key;
 }
 
 wxString Block::GetToolSyntax() const
 {
-    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != nullptr");
     return m_tool->syntax;
 }
 
 wxString Block::GetToolConfig() const
 {
-    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, wxString(), "m_tool != nullptr");
     return m_tool->config;
 }
 
 int Block::GetId() const
 {
-    wxCHECK_MSG(m_tool != nullptr, 0, "m_tool != __null");
+    wxCHECK_MSG(m_tool != nullptr, 0, "m_tool != nullptr");
     return m_tool->id;
 }
 

@@ -1,6 +1,8 @@
 // Block kinds (ToolInfo), the tool list, system names, and the block tree (Block).
 #pragma once
 
+#include "Mask.h"
+
 #include <wx/arrstr.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -19,8 +21,8 @@ enum ParamType {
 
 // Bits of ToolInfo::flags.
 enum {
-    TOOL_BOOT = 1,   // the boot event
-    TOOL_SINGLE = 2  // at most one block of the kind per script
+    TOOL_BOOT = 1,  // the boot event
+    TOOL_SINGLE = 2 // at most one block of the kind per script
 };
 
 // One block kind of the target. The tool list is a singly linked list behind a head node
@@ -34,23 +36,24 @@ public:
     wxBitmap* image2 = nullptr;       // second shade; null for event kinds
     wxBitmap* paletteimage = nullptr; // palette entry
     wxString key;
-    wxString category;                // "event", "action", "flow" or "store"
+    wxString category; // "event", "action", "flow" or "store"
     wxString tooltip;
     int id = 0;
-    wxString syntax;                  // ".syntax" template
-    wxString config;                  // ".config" template
-    wxString eventheader;             // ".event" head line
-    int flags = 0;                    // TOOL_BOOT, TOOL_SINGLE
+    wxString syntax;      // ".syntax" template
+    wxString config;      // ".config" template
+    wxString eventheader; // ".event" head line
+    int flags = 0;        // TOOL_BOOT, TOOL_SINGLE
     wxArrayString plabel;
     wxArrayString pkey;
     wxArrayString pmask;
     wxArrayString ptooltip;
     wxArrayString pdefault;
-    int width = 50;                   // where the first parameter field begins in the image
+    int width = 50; // where the first parameter field begins in the image
 
     // Called on the head node: the first kind in list order with this identifier, or null.
     ToolInfo* Find(int id) const;
-    // Index of the first parameter whose key (marker removed) equals name ignoring case; -1 if none.
+    // Index of the first parameter whose key (marker removed) equals name ignoring case; -1 if
+    // none.
     int ParameterIndex(const wxString& name) const;
     int ParameterCount() const { return (int)pmask.GetCount(); }
     int ParameterType(int index) const;
@@ -65,9 +68,6 @@ public:
 // The kind identifier: MurmurHash3 x86 32-bit (seed 0) of the UTF-8 of category + ":" + key,
 // low 14 bits, bit 14 set.
 int KindIdentifier(const wxString& category, const wxString& key);
-
-// Parameter type of a mask and key, as ToolInfo::ParameterType applies it.
-int MaskParameterType(const wxString& mask, const wxString& key);
 
 // The key without one leading "*" or "!" marker, when it is longer than one character.
 wxString CleanKey(const wxString& text);

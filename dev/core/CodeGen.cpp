@@ -389,7 +389,7 @@ int StoreFieldIndex(const wxString& v)
 
 bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
 {
-    wxCHECK_MSG(block && block->m_tool, false, "tool != __null");
+    wxCHECK_MSG(block && block->m_tool, false, "block && block->m_tool");
     const ToolInfo* tool = block->m_tool;
     wxString tpl = useConfig ? tool->config : tool->syntax;
     if (tpl.empty())
@@ -490,7 +490,7 @@ wxString ConditionalExpression(const Block* block, bool* isFor)
 {
     if (isFor)
         *isFor = false;
-    wxCHECK_MSG(block && block->m_tool, wxString(), "tool != __null");
+    wxCHECK_MSG(block && block->m_tool, wxString(), "block && block->m_tool");
 
     enum { NUMBER, FIELD, TEXT };
 
@@ -587,7 +587,7 @@ void genBlockList(wxTextFile& file, const Block* head, int indent)
 
 void genControl(wxTextFile& file, Block* block, int indent)
 {
-    wxCHECK_RET(block && block->m_tool, "tool != __null");
+    wxCHECK_RET(block && block->m_tool, "block && block->m_tool");
     const int before = LineCount(file);
     const wxString ind = Indent(indent);
     const ToolInfo* tool = block->m_tool;

@@ -4,17 +4,27 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
-inline uint32_t rotl32(uint32_t x, int r) { return (x << r) | (x >> (32 - r)); }
-inline uint64_t rotl64(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+inline uint32_t rotl32(uint32_t x, int r)
+{
+    return (x << r) | (x >> (32 - r));
+}
+inline uint64_t rotl64(uint64_t x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
 
 inline uint32_t load32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-inline uint64_t load64(const uint8_t* p) { return uint64_t(load32(p)) | uint64_t(load32(p + 4)) << 32; }
+inline uint64_t load64(const uint8_t* p)
+{
+    return uint64_t(load32(p)) | uint64_t(load32(p + 4)) << 32;
+}
 
 inline uint32_t fmix32(uint32_t h)
 {
@@ -97,41 +107,87 @@ void MurmurHash3_x86_128(const void* key, int length, unsigned seed, void* out)
         const uint8_t* b = data + i * 16;
         uint32_t k1 = load32(b), k2 = load32(b + 4), k3 = load32(b + 8), k4 = load32(b + 12);
 
-        k1 *= c1; k1 = rotl32(k1, 15); k1 *= c2; h1 ^= k1;
-        h1 = rotl32(h1, 19); h1 += h2; h1 = h1 * 5 + 0x561ccd1b;
-        k2 *= c2; k2 = rotl32(k2, 16); k2 *= c3; h2 ^= k2;
-        h2 = rotl32(h2, 17); h2 += h3; h2 = h2 * 5 + 0x0bcaa747;
-        k3 *= c3; k3 = rotl32(k3, 17); k3 *= c4; h3 ^= k3;
-        h3 = rotl32(h3, 15); h3 += h4; h3 = h3 * 5 + 0x96cd1c35;
-        k4 *= c4; k4 = rotl32(k4, 18); k4 *= c1; h4 ^= k4;
-        h4 = rotl32(h4, 13); h4 += h1; h4 = h4 * 5 + 0x32ac3b17;
+        k1 *= c1;
+        k1 = rotl32(k1, 15);
+        k1 *= c2;
+        h1 ^= k1;
+        h1 = rotl32(h1, 19);
+        h1 += h2;
+        h1 = h1 * 5 + 0x561ccd1b;
+        k2 *= c2;
+        k2 = rotl32(k2, 16);
+        k2 *= c3;
+        h2 ^= k2;
+        h2 = rotl32(h2, 17);
+        h2 += h3;
+        h2 = h2 * 5 + 0x0bcaa747;
+        k3 *= c3;
+        k3 = rotl32(k3, 17);
+        k3 *= c4;
+        h3 ^= k3;
+        h3 = rotl32(h3, 15);
+        h3 += h4;
+        h3 = h3 * 5 + 0x96cd1c35;
+        k4 *= c4;
+        k4 = rotl32(k4, 18);
+        k4 *= c1;
+        h4 ^= k4;
+        h4 = rotl32(h4, 13);
+        h4 += h1;
+        h4 = h4 * 5 + 0x32ac3b17;
     }
 
     const uint8_t* tail = data + nblocks * 16;
     const int rest = length & 15;
     if (rest > 12) {
         uint32_t k4 = uint32_t(tailBytes(tail, rest, 12));
-        k4 *= c4; k4 = rotl32(k4, 18); k4 *= c1; h4 ^= k4;
+        k4 *= c4;
+        k4 = rotl32(k4, 18);
+        k4 *= c1;
+        h4 ^= k4;
     }
     if (rest > 8) {
         uint32_t k3 = uint32_t(tailBytes(tail, rest < 12 ? rest : 12, 8));
-        k3 *= c3; k3 = rotl32(k3, 17); k3 *= c4; h3 ^= k3;
+        k3 *= c3;
+        k3 = rotl32(k3, 17);
+        k3 *= c4;
+        h3 ^= k3;
     }
     if (rest > 4) {
         uint32_t k2 = uint32_t(tailBytes(tail, rest < 8 ? rest : 8, 4));
-        k2 *= c2; k2 = rotl32(k2, 16); k2 *= c3; h2 ^= k2;
+        k2 *= c2;
+        k2 = rotl32(k2, 16);
+        k2 *= c3;
+        h2 ^= k2;
     }
     if (rest > 0) {
         uint32_t k1 = uint32_t(tailBytes(tail, rest < 4 ? rest : 4, 0));
-        k1 *= c1; k1 = rotl32(k1, 15); k1 *= c2; h1 ^= k1;
+        k1 *= c1;
+        k1 = rotl32(k1, 15);
+        k1 *= c2;
+        h1 ^= k1;
     }
 
-    h1 ^= uint32_t(length); h2 ^= uint32_t(length); h3 ^= uint32_t(length); h4 ^= uint32_t(length);
-    h1 += h2; h1 += h3; h1 += h4;
-    h2 += h1; h3 += h1; h4 += h1;
-    h1 = fmix32(h1); h2 = fmix32(h2); h3 = fmix32(h3); h4 = fmix32(h4);
-    h1 += h2; h1 += h3; h1 += h4;
-    h2 += h1; h3 += h1; h4 += h1;
+    h1 ^= uint32_t(length);
+    h2 ^= uint32_t(length);
+    h3 ^= uint32_t(length);
+    h4 ^= uint32_t(length);
+    h1 += h2;
+    h1 += h3;
+    h1 += h4;
+    h2 += h1;
+    h3 += h1;
+    h4 += h1;
+    h1 = fmix32(h1);
+    h2 = fmix32(h2);
+    h3 = fmix32(h3);
+    h4 = fmix32(h4);
+    h1 += h2;
+    h1 += h3;
+    h1 += h4;
+    h2 += h1;
+    h3 += h1;
+    h4 += h1;
 
     uint32_t result[4] = {h1, h2, h3, h4};
     std::memcpy(out, result, 16);
@@ -149,27 +205,47 @@ void MurmurHash3_x64_128(const void* key, int length, unsigned seed, void* out)
 
     for (int i = 0; i < nblocks; ++i) {
         uint64_t k1 = load64(data + i * 16), k2 = load64(data + i * 16 + 8);
-        k1 *= c1; k1 = rotl64(k1, 31); k1 *= c2; h1 ^= k1;
-        h1 = rotl64(h1, 27); h1 += h2; h1 = h1 * 5 + 0x52dce729;
-        k2 *= c2; k2 = rotl64(k2, 33); k2 *= c1; h2 ^= k2;
-        h2 = rotl64(h2, 31); h2 += h1; h2 = h2 * 5 + 0x38495ab5;
+        k1 *= c1;
+        k1 = rotl64(k1, 31);
+        k1 *= c2;
+        h1 ^= k1;
+        h1 = rotl64(h1, 27);
+        h1 += h2;
+        h1 = h1 * 5 + 0x52dce729;
+        k2 *= c2;
+        k2 = rotl64(k2, 33);
+        k2 *= c1;
+        h2 ^= k2;
+        h2 = rotl64(h2, 31);
+        h2 += h1;
+        h2 = h2 * 5 + 0x38495ab5;
     }
 
     const uint8_t* tail = data + nblocks * 16;
     const int rest = length & 15;
     if (rest > 8) {
         uint64_t k2 = tailBytes(tail, rest, 8);
-        k2 *= c2; k2 = rotl64(k2, 33); k2 *= c1; h2 ^= k2;
+        k2 *= c2;
+        k2 = rotl64(k2, 33);
+        k2 *= c1;
+        h2 ^= k2;
     }
     if (rest > 0) {
         uint64_t k1 = tailBytes(tail, rest < 8 ? rest : 8, 0);
-        k1 *= c1; k1 = rotl64(k1, 31); k1 *= c2; h1 ^= k1;
+        k1 *= c1;
+        k1 = rotl64(k1, 31);
+        k1 *= c2;
+        h1 ^= k1;
     }
 
-    h1 ^= uint64_t(length); h2 ^= uint64_t(length);
-    h1 += h2; h2 += h1;
-    h1 = fmix64(h1); h2 = fmix64(h2);
-    h1 += h2; h2 += h1;
+    h1 ^= uint64_t(length);
+    h2 ^= uint64_t(length);
+    h1 += h2;
+    h2 += h1;
+    h1 = fmix64(h1);
+    h2 = fmix64(h2);
+    h1 += h2;
+    h2 += h1;
 
     uint64_t result[2] = {h1, h2};
     std::memcpy(out, result, 16);

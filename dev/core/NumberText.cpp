@@ -17,13 +17,17 @@ bool IsNumberText(const wxString& text)
     return true;
 }
 
-long long ReadWholeNumber(const wxString& text)
+long long ReadWholeNumber(const wxString& text, size_t pos, NumberOverflow overflow)
 {
-    const wchar_t* start = text.wc_str();
+    if (pos >= text.length())
+        return 0;
+    const wchar_t* start = text.wc_str() + pos;
     wchar_t* end = nullptr;
     errno = 0;
     const long long v = std::wcstoll(start, &end, 10);
-    if (end == start || errno == ERANGE)
+    if (end == start)
+        return 0;
+    if (errno == ERANGE && overflow == NumberOverflow::Zero)
         return 0;
     return v;
 }

@@ -9,10 +9,19 @@
 // a lone "+" and a lone "-" pass.
 bool IsNumberText(const wxString& text);
 
-// Reading a whole number: leading white space, an optional sign, then digits up to the first other
-// character. Nothing readable, or a number beyond the signed 64-bit range, gives 0; trailing text
-// is ignored ("12abc" gives 12).
-long long ReadWholeNumber(const wxString& text);
+// What reading a whole number gives for a number beyond the signed 64-bit range.
+enum class NumberOverflow {
+    Zero, // 0, as for text that holds no number
+    Clamp // the nearest 64-bit value (LLONG_MAX or LLONG_MIN), as strtol holds its result
+};
+
+// Reading a whole number, the one reader of leading numbers: from character `pos` on, leading
+// white space, an optional sign, then digits up to the first other character; trailing text is
+// ignored ("12abc" gives 12). Nothing readable gives 0. A number beyond the signed 64-bit range
+// gives 0 by default, or the nearest 64-bit value with NumberOverflow::Clamp; callers that keep a
+// narrower type hold the result to that type's range themselves.
+long long ReadWholeNumber(const wxString& text, size_t pos = 0,
+                          NumberOverflow overflow = NumberOverflow::Zero);
 
 // True when the whole text reads as a decimal whole number (optional leading blanks and sign, at
 // least one digit, nothing after the digits); the number goes to *value when given.

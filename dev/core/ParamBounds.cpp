@@ -108,7 +108,7 @@ bool ParamBounds::IsSelector(const wxString& name) const
 
 bool ParamBounds::GetGlobal(const wxString& selector, int n, wxString* name) const
 {
-    wxCHECK_MSG(name != nullptr, false, "name != __null");
+    wxCHECK_MSG(name != nullptr, false, "name != nullptr");
     int count = 0;
     for (const ParamBoundsItem* item = m_first; item; item = item->next) {
         if (item->selector != selector)

@@ -239,8 +239,8 @@ void WriteRecord(std::wstring& out, const Block* block)
 // recursion.
 void Write(std::wstring& out, const Block* block)
 {
-    wxCHECK_RET(block != nullptr, "block != __null");
-    wxCHECK_RET(block->m_tool != nullptr, "tool != __null");
+    wxCHECK_RET(block != nullptr, "block != nullptr");
+    wxCHECK_RET(block->m_tool != nullptr, "block->m_tool != nullptr");
     WriteRecord(out, block);
     std::vector<const Block*> next;
     if (block->m_childroot)
@@ -252,7 +252,7 @@ void Write(std::wstring& out, const Block* block)
             continue;
         }
         next.back() = b->m_next;
-        wxCHECK2_MSG(b->m_tool != nullptr, continue, "tool != __null");
+        wxCHECK2_MSG(b->m_tool != nullptr, continue, "b->m_tool != nullptr");
         WriteRecord(out, b);
         if (b->m_childroot)
             next.push_back(b->m_childroot->m_next);
@@ -313,7 +313,7 @@ wxString Serialize(const Block* block)
 
 Block* UnSerializeAt(const wxString& text, size_t start, int* length, const ToolInfo* tools)
 {
-    wxCHECK_MSG(length != nullptr, nullptr, "length != __null");
+    wxCHECK_MSG(length != nullptr, nullptr, "length != nullptr");
     if (start > text.length())
         start = text.length();
     size_t pos = start;

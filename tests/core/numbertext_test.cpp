@@ -8,8 +8,8 @@ TEST(NumberText, NumberTest)
         const char* text;
         bool number;
     } cases[] = {
-        {"", true},    {"+", true},   {"-", true},    {"12", true},  {"-7", true},
-        {"+3", true},  {"007", true}, {"1.5", false}, {"12a", false}, {" 5", false},
+        {"", true},    {"+", true},    {"-", true},    {"12", true},   {"-7", true},
+        {"+3", true},  {"007", true},  {"1.5", false}, {"12a", false}, {" 5", false},
         {"5 ", false}, {"--1", false}, {"+-1", false}, {"abc", false},
     };
     for (const Case& c : cases)
@@ -29,7 +29,7 @@ TEST(NumberText, WholeNumberReading)
         {"abc", 0},
         {"-", 0},
         {"9223372036854775807", 9223372036854775807LL},
-        {"9223372036854775808", 0},  // beyond the range stays 0
+        {"9223372036854775808", 0}, // beyond the range stays 0
         {"-9223372036854775809", 0},
     };
     for (const Case& c : cases)
@@ -46,4 +46,27 @@ TEST(NumberText, ReadsWholly)
     EXPECT_FALSE(ReadsWhollyAsNumber("7x"));
     EXPECT_FALSE(ReadsWhollyAsNumber(""));
     EXPECT_FALSE(ReadsWhollyAsNumber("-"));
+}
+
+TEST(NumberText, WholeNumberFromAPositionAndItsOverflowRule)
+{
+    struct Case {
+        const char* text;
+        size_t pos;
+        long long zero;  // NumberOverflow::Zero, the default
+        long long clamp; // NumberOverflow::Clamp
+    } cases[] = {
+        {"ab-12cd", 2, -12, -12},
+        {"x\n  7", 1, 7, 7},
+        {"12", 2, 0, 0},
+        {"12", 9, 0, 0},
+        {"n 99999999999999999999", 1, 0, 9223372036854775807LL},
+        {"-99999999999999999999", 0, 0, -9223372036854775807LL - 1},
+        {"-9223372036854775808", 0, -9223372036854775807LL - 1, -9223372036854775807LL - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadWholeNumber(c.text, c.pos), c.zero);
+        EXPECT_EQ(ReadWholeNumber(c.text, c.pos, NumberOverflow::Clamp), c.clamp);
+    }
 }

@@ -1,6 +1,7 @@
 #include "TargetFile.h"
 
 #include "Blocks.h"
+#include "Mask.h"
 #include "cfgKit.h"
 
 #include <wx/tokenzr.h>
@@ -46,19 +47,7 @@ void ParseParameterLine(const wxString& v, wxString* key, wxString* mask, wxStri
         mask->Truncate(at);
         return;
     }
-    // No default given: the first choice of the mask.
-    *def = *mask;
-    int p = def->Find(',');
-    if (p > 0)
-        def->Truncate(p);
-    p = def->Find('~');
-    if (p > 0)
-        def->Truncate(p);
-    p = def->Find('>');
-    if (p > 0)
-        *def = def->StartsWith("_") ? def->Left(p) : def->Mid(p + 1);
-    if (def->StartsWith("*"))
-        def->clear();
+    *def = MaskDefault(*mask);
 }
 
 void ReadKindSection(cfgKit& file, const wxString& section, ToolInfo* tool)

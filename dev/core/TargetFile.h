@@ -1,4 +1,4 @@
-// Reading the target definition file apart from any window: the value of a kind in its category
+// Reading the target definition file: the value of a kind in its category
 // section, the kind's own section, and parameter-definition lines.
 #pragma once
 
@@ -13,7 +13,7 @@ void SplitKindValue(const wxString& key, const wxString& value, wxString* captio
                     wxString* tooltip);
 
 // A parameter-definition line "[key:mask@default]tooltip"; every part may be missing. Without a
-// default, the default comes from the mask.
+// default, the default comes from the mask (MaskDefault).
 void ParseParameterLine(const wxString& value, wxString* key, wxString* mask, wxString* def,
                         wxString* tooltip);
 

@@ -1,0 +1,16 @@
+// Parameter checks: the worksheet is checked after every focus change and edit, and each block
+// whose values cannot work gets a warning text (shown as a mark on the block). The checks never
+// stop an action; they return how many problems they found.
+#pragma once
+
+class Block;
+
+// Checks the worksheet behind head: a top-level block equal to an earlier one (same kind and
+// values) conflicts with it; then the blocks of every script are checked as CheckBlockList does.
+int CheckWorksheet(Block* head);
+
+// Checks the values of the blocks behind list (nested lists included) against their parameter
+// types: empty values where a value is needed, files that do not exist (unless the value names a
+// store field that the worksheet behind head sets), invalid store-field names, values that are
+// neither a number nor a name.
+int CheckBlockList(const Block* head, Block* list);

@@ -1,0 +1,83 @@
+// Reading the target definition file without a window: kind values, parameter lines with their
+// defaults, and a kind's own section.
+#include "Blocks.h"
+#include "TargetFile.h"
+#include "cfgKit.h"
+
+#include <wx/ffile.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <gtest/gtest.h>
+
+TEST(TargetFile, KindValuesAndParameterLines)
+{
+    struct KindCase {
+        const char* key;
+        const char* value;
+        const char* caption;
+        const char* tooltip;
+    } kinds[] = {
+        {"Play", "[play]Plays a sound.", "play", "Plays a sound."},
+        {"Play", "[]Plays.", "play", "Plays."},
+        {"Play", "Plays.", "play", "Plays."},
+        {"Play", "[open", "play", "[open"},
+        {"Play", "x[y]z", "play", "x[y]z"},
+    };
+    for (const KindCase& k : kinds) {
+        wxString caption, tooltip;
+        SplitKindValue(k.key, k.value, &caption, &tooltip);
+        EXPECT_EQ(caption, k.caption) << k.value;
+        EXPECT_EQ(tooltip, k.tooltip) << k.value;
+    }
+
+    struct ParamCase {
+        const char* line;
+        const char* key;
+        const char* mask;
+        const char* def;
+        const char* tooltip;
+    } params[] = {
+        {"[Volume:0~100@80]Loudness.", "Volume", "0~100", "80", "Loudness."},
+        {"[Volume:0~100]Loudness.", "Volume", "0~100", "0", "Loudness."},
+        {"[mode:Off>0,On>1]Mode.", "mode", "Off>0,On>1", "0", "Mode."},
+        {"[from:_millis()>0,_buttons()>1]x", "from", "_millis()>0,_buttons()>1", "_millis()", "x"},
+        {"[file:*.wav *.mp3]Sound.", "file", "*.wav *.mp3", "", "Sound."},
+        {"[var]Field.", "var", "", "", "Field."},
+        {"[a:@b]", "a", "@b", "@b", ""},
+        {"no brackets", "", "", "", "no brackets"},
+        {"]x", "", "", "", "]x"},
+    };
+    for (const ParamCase& p : params) {
+        wxString key, mask, def, tooltip;
+        ParseParameterLine(p.line, &key, &mask, &def, &tooltip);
+        EXPECT_EQ(key, p.key) << p.line;
+        EXPECT_EQ(mask, p.mask) << p.line;
+        EXPECT_EQ(def, p.def) << p.line;
+        EXPECT_EQ(tooltip, p.tooltip) << p.line;
+    }
+}
+
+TEST(TargetFile, AKindSectionInFileOrder)
+{
+    const wxString path = wxFileName::CreateTempFileName("target");
+    {
+        wxFFile f(path, "wb");
+        f.Write(wxString("[action:Play]\n.syntax=\"play($file, $Volume);\"\n.type=single boot\n"
+                         "Sound=[file:*.wav]Sound file.\nVolume=[Volume:0~100@80]Loudness.\n"
+                         ".config=cfg\n[action:Other]\nX=[x]y\n"));
+    }
+    cfgKit file(path);
+    ToolInfo tool;
+    ReadKindSection(file, "action:Play", &tool);
+    wxRemoveFile(path);
+    EXPECT_EQ(tool.syntax, "play($file, $Volume);");
+    EXPECT_EQ(tool.config, "cfg");
+    EXPECT_EQ(tool.flags, TOOL_SINGLE | TOOL_BOOT);
+    ASSERT_EQ(tool.plabel.GetCount(), 2u);
+    EXPECT_EQ(tool.plabel[0], "Sound");
+    EXPECT_EQ(tool.pkey[1], "Volume");
+    EXPECT_EQ(tool.pmask[0], "*.wav");
+    EXPECT_EQ(tool.pdefault[1], "80");
+    EXPECT_EQ(tool.ptooltip[1], "Loudness.");
+}
