@@ -947,6 +947,44 @@ TL_SEARCHRESULT* tl_search_next(TL_SEARCHRESULT** head, int topic)
     return nullptr;
 }
 
+int tl_search_document(const unsigned char* document, const char* pattern, uint64_t mask,
+                       bool ignorecase, bool ignoreaccents, TL_SEARCHRESULT** head)
+{
+    tl_search_clearall(head);
+    if (!pattern || !*pattern)
+        return 0;
+    int found = 0;
+    const unsigned count = tl_topic_count(document);
+    for (unsigned t = 0; t < count; ++t) {
+        const TL_TOPIC* topic = tl_topic_by_index(document, t);
+        if (!topic)
+            continue;
+        const TL_LINE_RECORD* record = tl_topic_first(document, topic);
+        for (unsigned i = 0; record && i < topic->paragraphs; ++i, record = tl_para_next(record)) {
+            // A record shorter than its own header does not lead to the next one.
+            if (record->size < sizeof(TL_LINE_RECORD))
+                break;
+            if (record->type == TPAR_RULE || !tl_passcontext(record, mask))
+                continue;
+            unsigned size = 0;
+            const char* text = tl_para_text(record, &size);
+            if (!text)
+                continue;
+            for (const char* at = text; at < text + size;) {
+                int length = 0;
+                const char* hit = tl_strfind(pattern, at, &length, ignorecase, ignoreaccents);
+                if (!hit)
+                    break;
+                if (!head || tl_search_append(head, topic->id, (int)i, (int)(hit - text), length))
+                    ++found;
+                // Every hit covers a byte at least; should one not, the search still moves on.
+                at = hit + (length > 0 ? length : 1);
+            }
+        }
+    }
+    return found;
+}
+
 // ---------------------------------------------------------------- context
 
 bool tl_passcontext(const TL_LINE_RECORD* record, uint64_t mask)
