@@ -292,19 +292,16 @@ unsigned serial_getlines(HSERIAL port)
     int bits = 0;
     if (fd < 0 || ioctl(fd, TIOCMGET, &bits) != 0)
         return 0;
+    // The driver's modem bits and the module's own.
+    static const struct {
+        int driver;
+        unsigned line;
+    } modemLines[] = {{TIOCM_RTS, SERIAL_RTS}, {TIOCM_DTR, SERIAL_DTR}, {TIOCM_CTS, SERIAL_CTS},
+                      {TIOCM_DSR, SERIAL_DSR}, {TIOCM_RI, SERIAL_RI},   {TIOCM_CD, SERIAL_DCD}};
     unsigned lines = 0;
-    if (bits & TIOCM_RTS)
-        lines |= SERIAL_RTS;
-    if (bits & TIOCM_DTR)
-        lines |= SERIAL_DTR;
-    if (bits & TIOCM_CTS)
-        lines |= SERIAL_CTS;
-    if (bits & TIOCM_DSR)
-        lines |= SERIAL_DSR;
-    if (bits & TIOCM_RI)
-        lines |= SERIAL_RI;
-    if (bits & TIOCM_CD)
-        lines |= SERIAL_DCD;
+    for (const auto& m : modemLines)
+        if (bits & m.driver)
+            lines |= m.line;
     return lines;
 }
 
