@@ -16,31 +16,12 @@ extern const unsigned int bench_help_doc_size;
 namespace
 {
 
-// The page view's search: every shown paragraph of every topic, hit after hit.
-// With `record` false the hits are only counted, to tell the search from the list appends.
+// The page view's search, as the help window runs it with case ignored. With `record` false the
+// hits are only counted, to tell the search from the list appends.
 int SearchAll(const char* pattern, bool accents, TL_SEARCHRESULT** hits, bool record = true)
 {
-    int found = 0;
     tl_search_clearall(hits);
-    const unsigned char* doc = bench_help_doc;
-    for (unsigned i = 0; i < tl_topic_count(doc); ++i) {
-        const TL_TOPIC* t = tl_topic_by_index(doc, i);
-        const TL_LINE_RECORD* r = tl_topic_first(doc, t);
-        for (unsigned k = 0; k < t->paragraphs; ++k, r = tl_para_next(r)) {
-            if (!tl_passcontext(r, 0) || r->type == TPAR_RULE)
-                continue;
-            const char* text = tl_para_text(r);
-            for (const char* at = text; at;) {
-                int len = 0;
-                const char* hit = tl_strfind(pattern, at, &len, true, accents);
-                if (!hit)
-                    break;
-                found += record ? tl_search_append(hits, t->id, (int)k, (int)(hit - text), len) : 1;
-                at = hit + len;
-            }
-        }
-    }
-    return found;
+    return tl_search_document(bench_help_doc, pattern, 0, true, accents, record ? hits : nullptr);
 }
 
 void BM_SearchWildcard(benchmark::State& state, const char* pattern, bool accents, bool record)

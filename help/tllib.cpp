@@ -38,6 +38,18 @@ long boundedlen(const char* s, size_t limit)
     return nul ? (long)((const char*)nul - s) : -1;
 }
 
+// Frees every node of a list, first what `release` frees of the node, and empties the head.
+template <class Node, class Release> void clearlist(Node** head, Release release)
+{
+    if (!head)
+        return;
+    while (Node* n = *head) {
+        *head = n->next;
+        release(n);
+        free(n);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- header and topic table
@@ -148,12 +160,7 @@ const char* tl_para_text(const TL_LINE_RECORD* record, unsigned* length)
 
 void tl_link_clearall(TL_LINK** head)
 {
-    if (!head)
-        return;
-    while (TL_LINK* n = *head) {
-        *head = n->next;
-        free(n);
-    }
+    clearlist(head, [](TL_LINK*) {});
 }
 
 int tl_link_set(TL_LINK** head, int x1, int y1, int x2, int y2, int topic)
@@ -190,14 +197,10 @@ int tl_link_get(TL_LINK** head, int x, int y)
 
 void tl_variable_clearall(TL_VARIABLE** head)
 {
-    if (!head)
-        return;
-    while (TL_VARIABLE* n = *head) {
-        *head = n->next;
+    clearlist(head, [](TL_VARIABLE* n) {
         free(n->name);
         free(n->value);
-        free(n);
-    }
+    });
 }
 
 int tl_variable_set(TL_VARIABLE** head, const char* name, const char* value)
@@ -370,13 +373,7 @@ void* qoi_decode(const void* data, int size, qoi_desc* desc, int channels)
 
 void tl_picture_clearall(TL_PICTURE** head)
 {
-    if (!head)
-        return;
-    while (TL_PICTURE* n = *head) {
-        *head = n->next;
-        free(n->pixels);
-        free(n);
-    }
+    clearlist(head, [](TL_PICTURE* n) { free(n->pixels); });
 }
 
 const unsigned char* tl_picture_get(const unsigned char* document, TL_PICTURE** head,
@@ -463,6 +460,22 @@ const char* const chardef[TL_CHARDEF_ROWS][4] = {
 };
 // clang-format on
 
+namespace
+{
+
+// The well-formed sequences by their lead byte: byte count and the range of the second byte (the
+// bytes after it are continuation bytes, 80-BF).
+struct LeadByte {
+    unsigned char first, last, count, lo, hi;
+};
+const LeadByte leadBytes[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+} // namespace
+
 uint32_t utf8_char(const char* text, int* length, bool* wellformed)
 {
     const unsigned char* s = (const unsigned char*)text;
@@ -476,41 +489,26 @@ uint32_t utf8_char(const char* text, int* length, bool* wellformed)
         *length = 1;
         return c;
     }
-    auto cont = [](unsigned b) { return b >= 0x80 && b <= 0xBF; };
-    int n = 0;
-    unsigned lo = 0x80, hi = 0xBF; // range of the second byte
-    uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-        if (c == 0xE0)
-            lo = 0xA0;
-        else if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F;
-    }
-    bool ok = n > 0 && s[1] >= lo && s[1] <= hi;
+    const LeadByte* lead = nullptr;
+    for (const LeadByte& l : leadBytes)
+        if (c >= l.first && c <= l.last) {
+            lead = &l;
+            break;
+        }
+    bool ok = lead && s[1] >= lead->lo && s[1] <= lead->hi;
     // A NUL is no continuation byte, so these reads never pass the end of the text.
-    for (int i = 2; ok && i < n; ++i)
-        ok = cont(s[i]);
+    for (int i = 2; ok && i < lead->count; ++i)
+        ok = s[i] >= 0x80 && s[i] <= 0xBF;
     if (!ok) {
         if (wellformed)
             *wellformed = false;
         *length = 1;
         return c;
     }
-    for (int i = 1; i < n; ++i)
+    uint32_t cp = c & (0x7F >> lead->count); // the lead byte's value bits
+    for (int i = 1; i < lead->count; ++i)
         cp = (cp << 6) | (s[i] & 0x3F);
-    *length = n;
+    *length = lead->count;
     return cp;
 }
 
@@ -608,31 +606,37 @@ void scan(const char* s, bool* wellformed, bool* multibyte)
     }
 }
 
-} // namespace
-
-char* utf8_translate(const char* text, int from, int to)
+// A new copy of the text in which `fold` writes each character (of `len` bytes at s) as at most
+// twice its bytes and returns how many it wrote; null when memory ran out.
+template <class Write> char* foldcopy(const char* text, Write fold)
 {
-    if (!text || from < 0 || from > 3 || to < 0 || to > 3)
-        return nullptr;
-    // An entry is at most two bytes, a character at least one: twice the text is always enough.
     char* out = (char*)malloc(2 * strlen(text) + 1);
     if (!out)
         return nullptr;
     char* o = out;
     for (const char* s = text; *s;) {
         const int len = charlen(s);
-        const int r = foldrow(s, from);
-        if (r >= 0) {
-            memcpy(o, chardef[r][to], foldIndex.len[r][to]);
-            o += foldIndex.len[r][to];
-        } else {
-            memcpy(o, s, len);
-            o += len;
-        }
+        o += fold(s, len, o);
         s += len;
     }
     *o = 0;
     return out;
+}
+
+} // namespace
+
+char* utf8_translate(const char* text, int from, int to)
+{
+    if (!text || from < 0 || from > 3 || to < 0 || to > 3)
+        return nullptr;
+    // A table entry is at most two bytes, a character at least one.
+    return foldcopy(text, [from, to](const char* s, int len, char* out) {
+        const int r = foldrow(s, from);
+        const char* c = r >= 0 ? chardef[r][to] : s;
+        const size_t n = r >= 0 ? foldIndex.len[r][to] : (size_t)len;
+        memcpy(out, c, n);
+        return n;
+    });
 }
 
 char* utf8_lower(const char* text)
@@ -791,17 +795,8 @@ size_t foldchar(const char* s, int len, const Fold& f, char* out)
 // A new folded copy of the text, or null when memory ran out.
 char* foldtext(const char* text, const Fold& f)
 {
-    char* out = (char*)malloc(2 * strlen(text) + 1);
-    if (!out)
-        return nullptr;
-    char* o = out;
-    for (const char* s = text; *s;) {
-        const int len = charlen(s);
-        o += foldchar(s, len, f, o);
-        s += len;
-    }
-    *o = 0;
-    return out;
+    return foldcopy(text,
+                    [&f](const char* s, int len, char* out) { return foldchar(s, len, f, out); });
 }
 
 } // namespace
@@ -905,16 +900,11 @@ thread_local TL_SEARCHRESULT* lastNode = nullptr;
 
 void tl_search_clearall(TL_SEARCHRESULT** head)
 {
-    if (!head)
-        return;
-    if (head == lastHead) {
+    if (head && head == lastHead) {
         lastHead = nullptr;
         lastNode = nullptr;
     }
-    while (TL_SEARCHRESULT* n = *head) {
-        *head = n->next;
-        free(n);
-    }
+    clearlist(head, [](TL_SEARCHRESULT*) {});
 }
 
 bool tl_search_append(TL_SEARCHRESULT** head, int topic, int paragraph, int pos, int length)
@@ -945,6 +935,44 @@ TL_SEARCHRESULT* tl_search_next(TL_SEARCHRESULT** head, int topic)
         if (topic == -1 || n->topic == topic)
             return n;
     return nullptr;
+}
+
+int tl_search_document(const unsigned char* document, const char* pattern, uint64_t mask,
+                       bool ignorecase, bool ignoreaccents, TL_SEARCHRESULT** head)
+{
+    tl_search_clearall(head);
+    if (!pattern || !*pattern)
+        return 0;
+    int found = 0;
+    const unsigned count = tl_topic_count(document);
+    for (unsigned t = 0; t < count; ++t) {
+        const TL_TOPIC* topic = tl_topic_by_index(document, t);
+        if (!topic)
+            continue;
+        const TL_LINE_RECORD* record = tl_topic_first(document, topic);
+        for (unsigned i = 0; record && i < topic->paragraphs; ++i, record = tl_para_next(record)) {
+            // A record shorter than its own header does not lead to the next one.
+            if (record->size < sizeof(TL_LINE_RECORD))
+                break;
+            if (record->type == TPAR_RULE || !tl_passcontext(record, mask))
+                continue;
+            unsigned size = 0;
+            const char* text = tl_para_text(record, &size);
+            if (!text)
+                continue;
+            for (const char* at = text; at < text + size;) {
+                int length = 0;
+                const char* hit = tl_strfind(pattern, at, &length, ignorecase, ignoreaccents);
+                if (!hit)
+                    break;
+                if (!head || tl_search_append(head, topic->id, (int)i, (int)(hit - text), length))
+                    ++found;
+                // Every hit covers a byte at least; should one not, the search still moves on.
+                at = hit + (length > 0 ? length : 1);
+            }
+        }
+    }
+    return found;
 }
 
 // ---------------------------------------------------------------- context

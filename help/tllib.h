@@ -204,6 +204,13 @@ void tl_search_clearall(TL_SEARCHRESULT** head);
 bool tl_search_append(TL_SEARCHRESULT** head, int topic, int paragraph, int pos, int length);
 // First hit of the topic in list order; topic -1 gives the first hit of the list.
 TL_SEARCHRESULT* tl_search_next(TL_SEARCHRESULT** head, int topic);
+// The help view's search of a whole document: in every topic, in table order, every paragraph
+// that is shown under the context `mask` and is no rule is searched with tl_strfind hit after hit,
+// each search starting right after the previous hit. The list at `head` is emptied first and
+// gets a node per hit. Returns the number of hits appended (a null or empty pattern finds
+// nothing); with a null head the hits are only counted.
+int tl_search_document(const unsigned char* document, const char* pattern, uint64_t mask,
+                       bool ignorecase, bool ignoreaccents, TL_SEARCHRESULT** head);
 
 // Code point of the character at `text`; its byte length goes to `length`. An ill-formed sequence
 // gives the byte's value with length 1 and clears `wellformed`.

@@ -330,44 +330,11 @@ void wxTomelet::clearsearch()
 
 int wxTomelet::SearchText(const wxString& text, bool ignoreCase, bool ignoreAccents)
 {
-    tl_search_clearall(&searchResults);
     searchText = text;
-    if (text.empty())
-        return 0;
+    // A text that cannot be encoded gives the empty pattern, which finds nothing.
     const wxScopedCharBuffer pattern = text.utf8_str();
-    if (!pattern.data() || !*pattern.data())
-        return 0;
-
-    int found = 0;
-    const unsigned count = tl_topic_count(document);
-    for (unsigned t = 0; t < count; ++t) {
-        const TL_TOPIC* topic = tl_topic_by_index(document, t);
-        if (!topic)
-            continue;
-        const TL_LINE_RECORD* record = tl_topic_first(document, topic);
-        for (unsigned i = 0; record && i < topic->paragraphs; ++i, record = tl_para_next(record)) {
-            if (record->size < sizeof(TL_LINE_RECORD))
-                break;
-            if (record->type == TPAR_RULE || !tl_passcontext(record, contextMask))
-                continue;
-            unsigned len = 0;
-            const char* body = tl_para_text(record, &len);
-            if (!body)
-                continue;
-            const char* at = body;
-            while (at < body + len) {
-                int length = 0;
-                const char* hit =
-                    tl_strfind(pattern.data(), at, &length, ignoreCase, ignoreAccents);
-                if (!hit)
-                    break;
-                if (tl_search_append(&searchResults, topic->id, int(i), int(hit - body), length))
-                    ++found;
-                at = hit + std::max(length, 1);
-            }
-        }
-    }
-    return found;
+    return tl_search_document(document, pattern.data(), contextMask, ignoreCase, ignoreAccents,
+                              &searchResults);
 }
 
 // stristr: the first place of pattern in text, bytes compared after single-byte lower-casing.

@@ -1,5 +1,6 @@
 #include "device.h"
 
+#include "k5194_system.h"
 #include "serial.h"
 
 #include <bsd/string.h>
@@ -8,26 +9,12 @@
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-
-const char* sysfs_root = nullptr; // null: the real USB device tree
-const char* dev_prefix = nullptr; // null: "/dev/"
-
-const char* SysfsRoot()
-{
-    return sysfs_root ? sysfs_root : "/sys/bus/usb/devices";
-}
-
-const char* DevPrefix()
-{
-    return dev_prefix ? dev_prefix : "/dev/";
-}
 
 HSERIAL OpenPort(const char* port)
 {
@@ -102,12 +89,6 @@ bool ReadHex4(const char* text, unsigned* value)
     return true;
 }
 
-void SetRoot(const char** root, const char* value)
-{
-    free(const_cast<char*>(*root));
-    *root = value ? strdup(value) : nullptr;
-}
-
 } // namespace
 
 bool device_modalias_matches(const char* text, uint16_t vendor, uint16_t product)
@@ -129,7 +110,7 @@ bool device_find_port(int index, char* port, size_t portsize, char* serial, size
         return false;
     port[0] = '\0';
 
-    const char* root = SysfsRoot();
+    const char* root = k5194_usb_devices();
     DIR* devices = opendir(root);
     if (devices == nullptr)
         return false;
@@ -155,7 +136,8 @@ bool device_find_port(int index, char* port, size_t portsize, char* serial, size
                 --index;
                 continue;
             }
-            strlcpy(port, DevPrefix(), portsize);
+            strlcpy(port, k5194_dev_folder(), portsize);
+            strlcat(port, "/", portsize);
             strlcat(port, tty->d_name, portsize);
             index = -1;
             break;
@@ -294,10 +276,4 @@ bool device_load_script(const char* port, const char* path)
 uint16_t device_pin_for_serial(uint16_t serial)
 {
     return k5194_pin(serial);
-}
-
-void device_test_roots(const char* sysfs, const char* dev)
-{
-    SetRoot(&sysfs_root, sysfs);
-    SetRoot(&dev_prefix, dev);
 }

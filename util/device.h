@@ -61,9 +61,4 @@ bool device_reply_decode(const device_reply* reply, uint16_t links[K5194_LINKS],
  * hexadecimal digits after its first 'v' and after its first 'p' give the vendor and product. */
 bool device_modalias_matches(const char* text, uint16_t vendor, uint16_t product);
 
-/* Test-only: makes discovery read `sysfs` in place of "/sys/bus/usb/devices" and name the port
- * `dev` + device name in place of "/dev/" + device name; null restores either. The programs never
- * call this. */
-void device_test_roots(const char* sysfs, const char* dev);
-
 #endif

@@ -1,5 +1,7 @@
 #include "serial.h"
 
+#include "k5194_system.h"
+
 #include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
@@ -20,26 +22,6 @@ int slots[SERIAL_SLOTS] = {-1, -1, -1, -1};
 // settings back.
 struct termios saved;
 
-const char* devfolder = nullptr; // null: "/dev"
-
-// How long a write, a flush or a close waits for output to leave: the exchanges with the
-// interface wait about a second for a reply, so an interface that takes nothing for this long
-// has stopped.
-constexpr int DefaultDrainLimitMs = 3000;
-int drainLimitMs = DefaultDrainLimitMs;
-int (*outqueue)(int fd) = nullptr; // test-only: replaces the driver's count
-
-// Bytes written but not yet sent.
-int PendingOutput(int fd)
-{
-    if (outqueue)
-        return outqueue(fd);
-    int count = 0;
-    if (ioctl(fd, TIOCOUTQ, &count) != 0)
-        return 0; // nothing to wait for that could be seen
-    return count;
-}
-
 long long NowMs()
 {
     struct timespec t;
@@ -47,14 +29,14 @@ long long NowMs()
     return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
-// Waits until the output has left, like tcdrain, but for at most drainLimitMs: tcdrain would wait
-// for good on an interface that stops taking data. What has not left by then is discarded. True
-// when everything left.
+// Waits until the output has left, like tcdrain, but for a limited time: tcdrain would wait for
+// good on an interface that stops taking data. What has not left by then is discarded. True when
+// everything left.
 bool DrainOutput(int fd)
 {
-    const long long deadline = NowMs() + drainLimitMs;
+    const long long deadline = NowMs() + k5194_drain_limit_ms();
     for (;;) {
-        if (PendingOutput(fd) <= 0)
+        if (k5194_unsent_output(fd) <= 0)
             return true;
         if (NowMs() >= deadline)
             break;
@@ -128,6 +110,14 @@ bool ComesBefore(const char* a, const char* b)
 
 } // namespace
 
+int k5194_driver_unsent(int fd)
+{
+    int count = 0;
+    if (ioctl(fd, TIOCOUTQ, &count) != 0)
+        return 0; // nothing to wait for that could be seen
+    return count;
+}
+
 bool serial_settings(struct termios* settings, long rate, int databits, int stopbits, int parity,
                      int flowctrl)
 {
@@ -188,7 +178,7 @@ HSERIAL serial_open(const char* port, long rate, int databits, int stopbits, int
     int fd = open(port, O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         char name[60];
-        snprintf(name, sizeof name, "/dev/%s", port);
+        snprintf(name, sizeof name, "%s/%s", k5194_dev_folder(), port);
         fd = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd < 0)
             return nullptr;
@@ -302,19 +292,16 @@ unsigned serial_getlines(HSERIAL port)
     int bits = 0;
     if (fd < 0 || ioctl(fd, TIOCMGET, &bits) != 0)
         return 0;
+    // The driver's modem bits and the module's own.
+    static const struct {
+        int driver;
+        unsigned line;
+    } modemLines[] = {{TIOCM_RTS, SERIAL_RTS}, {TIOCM_DTR, SERIAL_DTR}, {TIOCM_CTS, SERIAL_CTS},
+                      {TIOCM_DSR, SERIAL_DSR}, {TIOCM_RI, SERIAL_RI},   {TIOCM_CD, SERIAL_DCD}};
     unsigned lines = 0;
-    if (bits & TIOCM_RTS)
-        lines |= SERIAL_RTS;
-    if (bits & TIOCM_DTR)
-        lines |= SERIAL_DTR;
-    if (bits & TIOCM_CTS)
-        lines |= SERIAL_CTS;
-    if (bits & TIOCM_DSR)
-        lines |= SERIAL_DSR;
-    if (bits & TIOCM_RI)
-        lines |= SERIAL_RI;
-    if (bits & TIOCM_CD)
-        lines |= SERIAL_DCD;
+    for (const auto& m : modemLines)
+        if (bits & m.driver)
+            lines |= m.line;
     return lines;
 }
 
@@ -336,7 +323,7 @@ int serial_listports(char** list, int size)
     for (int i = 0; i < size; ++i)
         list[i] = nullptr;
 
-    DIR* dir = opendir(devfolder ? devfolder : "/dev");
+    DIR* dir = opendir(k5194_dev_folder());
     if (dir == nullptr)
         return 0;
     int count = 0, stored = 0;
@@ -360,16 +347,4 @@ int serial_listports(char** list, int size)
         list[j] = name;
     }
     return count;
-}
-
-void serial_test_outqueue(int (*pending)(int fd), int limitMs)
-{
-    outqueue = pending;
-    drainLimitMs = limitMs > 0 ? limitMs : DefaultDrainLimitMs;
-}
-
-void serial_test_devfolder(const char* folder)
-{
-    free(const_cast<char*>(devfolder));
-    devfolder = folder ? strdup(folder) : nullptr;
 }

@@ -89,14 +89,4 @@ void serial_paritycheck(HSERIAL port, bool on);
  * which can exceed `size`. */
 int serial_listports(char** list, int size);
 
-/* Test-only: makes serial_listports read `folder` instead of "/dev"; null restores "/dev". The
- * programs never call this. */
-void serial_test_devfolder(const char* folder);
-
-/* Test-only: `pending` answers in place of the driver how many written bytes have not left yet,
- * and the waits for output end after `limitMs`; a null `pending` and 0 restore the driver's
- * count and the usual limit. A pseudo-terminal always reports its output as sent, so a stuck
- * interface cannot be shown with one. The programs never call this. */
-void serial_test_outqueue(int (*pending)(int fd), int limitMs);
-
 #endif

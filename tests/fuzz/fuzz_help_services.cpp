@@ -99,6 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             tl_link_get(&links, (int)k, (int)k);
         }
     }
+    // The help view's search of the whole document lists every hit it counts.
+    for (const char* pattern : Patterns) {
+        const int found = tl_search_document(doc, pattern, ~0ull, true, true, &hits);
+        int listed = 0;
+        for (const TL_SEARCHRESULT* n = hits; n; n = n->next)
+            ++listed;
+        if (found != listed)
+            abort();
+    }
     const unsigned pictures = tl_file_header(doc)->picture_count;
     for (unsigned i = 0; i < pictures && i < 64; ++i) {
         int w = 0, h = 0, ch = 0;

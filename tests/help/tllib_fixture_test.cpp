@@ -253,29 +253,10 @@ TEST(HelpFixture, PicturesDecodeToTheirPngPixels)
 namespace
 {
 
-// The page view's search: every shown, non-rule paragraph of every topic, hit after hit.
+// The page view's search as the help window runs it: case ignored.
 int SearchAll(const char* pattern, uint64_t mask, bool accents, TL_SEARCHRESULT** hits)
 {
-    int found = 0;
-    tl_search_clearall(hits);
-    for (unsigned i = 0; i < tl_topic_count(Doc()); ++i) {
-        const TL_TOPIC* t = tl_topic_by_index(Doc(), i);
-        const TL_LINE_RECORD* r = tl_topic_first(Doc(), t);
-        for (unsigned k = 0; k < t->paragraphs; ++k, r = tl_para_next(r)) {
-            if (!tl_passcontext(r, mask) || r->type == TPAR_RULE)
-                continue;
-            const char* text = tl_para_text(r);
-            for (const char* at = text; at;) {
-                int len = 0;
-                const char* hit = tl_strfind(pattern, at, &len, true, accents);
-                if (!hit)
-                    break;
-                found += tl_search_append(hits, t->id, (int)k, (int)(hit - text), len);
-                at = hit + len;
-            }
-        }
-    }
-    return found;
+    return tl_search_document(Doc(), pattern, mask, true, accents, hits);
 }
 
 } // namespace

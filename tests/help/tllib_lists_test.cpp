@@ -95,6 +95,63 @@ TEST(HelpSearchList, AppendsInOrderAcrossListsAndClears)
     tl_search_clearall(&kept);
 }
 
+// The help view's search over a whole document: rules and hidden paragraphs are passed over, a
+// record too short for its own header ends its topic's walk, and the list is emptied first.
+TEST(HelpDocumentSearch, ShownParagraphsOfEveryTopic)
+{
+    Para text, rule, hidden, last;
+    text.text = "key and key";
+    rule.type = TPAR_RULE;
+    rule.text = "key";
+    hidden.flags = TL_FLAG_CONTEXT;
+    hidden.include = {1};
+    hidden.text = "key";
+    last.text = "Key";
+    std::vector<unsigned char> doc =
+        Build({{1, "A", {text, rule, hidden, last}}, {2, "B", {last, text}}});
+    auto listed = [](const TL_SEARCHRESULT* n) {
+        std::vector<std::vector<int>> h;
+        for (; n; n = n->next)
+            h.push_back({n->topic, n->paragraph, n->pos, n->length, n->y});
+        return h;
+    };
+    using Hits = std::vector<std::vector<int>>;
+    TL_SEARCHRESULT* hits = nullptr;
+    EXPECT_EQ(6, tl_search_document(doc.data(), "key", 0, true, false, &hits));
+    EXPECT_EQ(listed(hits), (Hits{{1, 0, 0, 3, 0},
+                                  {1, 0, 8, 3, 0},
+                                  {1, 3, 0, 3, 0},
+                                  {2, 0, 0, 3, 0},
+                                  {2, 1, 0, 3, 0},
+                                  {2, 1, 8, 3, 0}}));
+    EXPECT_EQ(7, tl_search_document(doc.data(), "key", 1, true, false, &hits));   // context 0 shown
+    EXPECT_EQ(4, tl_search_document(doc.data(), "key", 0, false, false, &hits));  // case kept
+    EXPECT_EQ(6, tl_search_document(doc.data(), "key", 0, true, false, nullptr)); // counted only
+
+    // Nothing to search for, or nothing to search in: an empty list.
+    for (const char* pattern : {"", static_cast<const char*>(nullptr), "*", "absent"}) {
+        ASSERT_GT(tl_search_document(doc.data(), "key", 0, true, false, &hits), 0);
+        EXPECT_EQ(0, tl_search_document(doc.data(), pattern, 0, true, false, &hits));
+        EXPECT_EQ(nullptr, hits);
+    }
+    ASSERT_GT(tl_search_document(doc.data(), "key", 0, true, false, &hits), 0);
+    EXPECT_EQ(0, tl_search_document(nullptr, "key", 0, true, false, &hits));
+    EXPECT_EQ(nullptr, hits);
+
+    // The rule's record says it has 4 bytes: topic 1 ends before it, topic 2 is searched whole.
+    const TL_TOPIC* first = tl_topic_by_id(doc.data(), 1);
+    ASSERT_NE(nullptr, first);
+    const size_t ruleAt = first->offset + tl_topic_first(doc.data(), first)->size;
+    doc[ruleAt] = 4;
+    doc[ruleAt + 1] = 0;
+    EXPECT_EQ(5, tl_search_document(doc.data(), "key", 1, true, false, &hits));
+    EXPECT_EQ(
+        listed(hits),
+        (Hits{
+            {1, 0, 0, 3, 0}, {1, 0, 8, 3, 0}, {2, 0, 0, 3, 0}, {2, 1, 0, 3, 0}, {2, 1, 8, 3, 0}}));
+    tl_search_clearall(&hits);
+}
+
 namespace
 {
 

@@ -30,11 +30,24 @@ TEST(HelpText, DecodesOneCharacter)
         {"\xC3\xA9", 0xE9, 2, true},            // é
         {"\xE2\x82\xAC", 0x20AC, 3, true},      // €
         {"\xF0\x9F\x98\x80", 0x1F600, 4, true}, // emoji
-        {"\xC1\x81", 0xC1, 1, false},           // overlong lead byte
-        {"\xC3", 0xC3, 1, false},               // cut short by the end of the text
-        {"\xE0\x80\x80", 0xE0, 1, false},       // E0 needs A0-BF next
-        {"\xED\xA0\x80", 0xED, 1, false},       // surrogate
-        {"\xF4\x90\x80\x80", 0xF4, 1, false},   // beyond U+10FFFF
+        // The edges of each lead byte's range of second bytes.
+        {"\xC2\x80", 0x80, 2, true},
+        {"\xDF\xBF", 0x7FF, 2, true},
+        {"\xE0\xA0\x80", 0x800, 3, true},
+        {"\xE0\x9F\xBF", 0xE0, 1, false}, // overlong
+        {"\xEC\xBF\xBF", 0xCFFF, 3, true},
+        {"\xED\x9F\xBF", 0xD7FF, 3, true},
+        {"\xEE\x80\x80", 0xE000, 3, true},
+        {"\xEF\xBF\xBF", 0xFFFF, 3, true},
+        {"\xF0\x90\x80\x80", 0x10000, 4, true},
+        {"\xF0\x8F\xBF\xBF", 0xF0, 1, false}, // overlong
+        {"\xF3\xBF\xBF\xBF", 0xFFFFF, 4, true},
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4, true},
+        {"\xC1\x81", 0xC1, 1, false},         // overlong lead byte
+        {"\xC3", 0xC3, 1, false},             // cut short by the end of the text
+        {"\xE0\x80\x80", 0xE0, 1, false},     // E0 needs A0-BF next
+        {"\xED\xA0\x80", 0xED, 1, false},     // surrogate
+        {"\xF4\x90\x80\x80", 0xF4, 1, false}, // beyond U+10FFFF
         {"\xF5\x80\x80\x80", 0xF5, 1, false},
         {"\x80", 0x80, 1, false}, // lone continuation byte
         {"\xE2\x82"

@@ -1,5 +1,6 @@
 #include "RelaySim.h"
 
+#include "FakeSystem.h"
 #include "device.h"
 
 #include <dirent.h>
@@ -158,12 +159,12 @@ FakeUsbTree::FakeUsbTree()
     mkdir((m_dir + "/sysfs").c_str(), 0755);
     mkdir((m_dir + "/devices").c_str(), 0755);
     mkdir((m_dir + "/dev").c_str(), 0755);
-    device_test_roots(Sysfs().c_str(), Dev().c_str());
+    FakeFolders(Sysfs().c_str(), (m_dir + "/dev").c_str());
 }
 
 FakeUsbTree::~FakeUsbTree()
 {
-    device_test_roots(nullptr, nullptr);
+    FakeFolders(nullptr, nullptr);
     RemoveTree(m_dir);
 }
 

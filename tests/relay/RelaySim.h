@@ -35,8 +35,8 @@ private:
     std::string m_port;
 };
 
-// A folder holding sysfs/ (in place of /sys/bus/usb/devices) and dev/ (in place of /dev/), set as
-// the discovery's roots for the lifetime of this object.
+// A folder holding sysfs/ (in place of /sys/bus/usb/devices) and dev/ (in place of /dev), the
+// folders of the made-up machine (FakeSystem.h) for the lifetime of this object.
 class FakeUsbTree
 {
 public:
@@ -57,7 +57,7 @@ public:
 
     std::string Root() const { return m_dir; }
     std::string Sysfs() const { return m_dir + "/sysfs"; }
-    std::string Dev() const { return m_dir + "/dev/"; }
+    std::string Dev() const { return m_dir + "/dev/"; } // with the separator, for port names
 
     // Entries of sysfs/ in the order the folder lists them, as discovery sees them.
     std::vector<std::string> ListingOrder() const;

@@ -1,5 +1,6 @@
 // Relay interface access, end to end against the simulator on a pseudo-terminal, with discovery
 // pointed at a fake USB device tree.
+#include "FakeSystem.h"
 #include "RelaySim.h"
 #include "device.h"
 
@@ -135,7 +136,7 @@ TEST(DeviceReply, NeverTakesMoreThanTwelve)
 TEST(DeviceFind, MissingTreeGivesNothingAndClearsBoth)
 {
     FakeUsbTree tree;
-    device_test_roots((tree.Root() + "/nowhere").c_str(), tree.Dev().c_str());
+    FakeFolders((tree.Root() + "/nowhere").c_str(), (tree.Root() + "/dev").c_str());
     char port[64] = "stale", serial[32] = "stale";
     EXPECT_FALSE(device_find_port(0, port, sizeof port, serial, sizeof serial));
     EXPECT_STREQ("", port);

@@ -1,3 +1,4 @@
+#include "FakeSystem.h"
 #include "RelaySim.h"
 #include "serial.h"
 
@@ -206,7 +207,7 @@ TEST_F(SerialPort, OutputThatNeverLeavesIsDiscardedAfterALimit)
     // reports its output as sent at once, so the driver's count is replaced here.)
     static int polls;
     polls = 0;
-    serial_test_outqueue(
+    FakeUnsentOutput(
         [](int) {
             ++polls;
             return 64;
@@ -228,14 +229,14 @@ TEST_F(SerialPort, OutputThatNeverLeavesIsDiscardedAfterALimit)
 
     // A queue that empties after a few looks: the write waited for it and succeeded.
     polls = 0;
-    serial_test_outqueue([](int) { return polls++ < 3 ? 16 : 0; }, 200);
+    FakeUnsentOutput([](int) { return polls++ < 3 ? 16 : 0; }, 200);
     h = serial_open(path.c_str(), 115200, 8, 1, 0, 0);
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(3, serial_write(h, out, 3));
     EXPECT_EQ(4, polls);
     EXPECT_TRUE(serial_flush(h));
     serial_close(h);
-    serial_test_outqueue(nullptr, 0);
+    FakeUnsentOutput(nullptr, 0);
 }
 
 TEST_F(SerialPort, FourSlotsAndNoMore)
@@ -311,11 +312,11 @@ protected:
         for (const char* name : {"ttyS10", "ttyUSB10", "ttyS2", "ttyACM1", "ttyUSB2", "ttyS0",
                                  "ttyACM0", "ttyS", "ttySx", "tty0", "console", "ttyAMA0"})
             WriteFile(dir + "/" + name, "");
-        serial_test_devfolder(dir.c_str());
+        FakeFolders(nullptr, dir.c_str());
     }
     void TearDown() override
     {
-        serial_test_devfolder(nullptr);
+        FakeFolders(nullptr, nullptr);
         RemoveTree(dir);
     }
     std::string dir;
@@ -368,12 +369,12 @@ TEST(SerialListFolder, UnreadableFolderGivesNone)
 {
     const std::string dir = MakeTempFolder();
     WriteFile(dir + "/file", "");
-    serial_test_devfolder((dir + "/file").c_str());
+    FakeFolders(nullptr, (dir + "/file").c_str());
     char* list[2] = {reinterpret_cast<char*>(1), reinterpret_cast<char*>(1)};
     EXPECT_EQ(0, serial_listports(list, 2));
     EXPECT_EQ(nullptr, list[0]);
     EXPECT_EQ(nullptr, list[1]);
-    serial_test_devfolder(nullptr);
+    FakeFolders(nullptr, nullptr);
     RemoveTree(dir);
 }
 

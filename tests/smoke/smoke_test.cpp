@@ -9,6 +9,7 @@
 // this process from the library the program links, with the texts the grid must show. The two
 // are the same code on the same display with the same fonts, so their grid cells match pixel for
 // pixel when the program shows those texts.
+#include "FakeSystem.h"
 #include "GuiTest.h"
 #include "K5194ConfigAppFrame.h"
 #include "XWindows.h"
@@ -167,7 +168,7 @@ public:
     explicit ReferenceWindow(const std::vector<wxString>& texts)
     {
         m_empty = MakeFolder("empty-usb");
-        device_test_roots(m_empty.utf8_str(), m_empty.utf8_str());
+        FakeFolders(m_empty.utf8_str(), m_empty.utf8_str());
         m_frame = new Frame;
         m_frame->Move(0, 700); // apart from the program's window, which opens near the middle
         m_ok = ShowAndWait(m_frame) &&
@@ -184,7 +185,7 @@ public:
     ~ReferenceWindow()
     {
         EXPECT_TRUE(DestroyAndWait(m_frame));
-        device_test_roots(nullptr, nullptr);
+        FakeFolders(nullptr, nullptr);
         wxFileName::Rmdir(m_empty, wxPATH_RMDIR_RECURSIVE);
     }
 
@@ -399,6 +400,27 @@ TEST_F(Installed, ConfiguratorShowsTheSimulatedInterfaceFoundWhereARealOneWouldB
     EXPECT_TRUE(received.StartsWith("read")) << received;
     CloseAndExpectCleanEnd(config, main);
     wxFileName::Rmdir(work, wxPATH_RMDIR_RECURSIVE);
+}
+
+TEST_F(Installed, ConfiguratorCarriesNoTestStandIn)
+{
+    // The tests' build of the device access can be pointed at made-up folders; the program's
+    // reads the machine's own and has no way to be pointed elsewhere.
+    Child nm;
+    ASSERT_TRUE(nm.Start({"nm", "-C", "--defined-only", prefix + "/bin/k5194-config"}));
+    ASSERT_TRUE(nm.WaitExit(60000)) << "nm did not end";
+    ASSERT_EQ(0, nm.Status()) << nm.err;
+    ASSERT_NE(std::string::npos, nm.out.find(" device_find_port(")) << "nm listed:\n" << nm.out;
+    size_t at = 0;
+    while (at < nm.out.size()) {
+        size_t end = nm.out.find('\n', at);
+        if (end == std::string::npos)
+            end = nm.out.size();
+        const std::string line = nm.out.substr(at, end - at);
+        EXPECT_EQ(std::string::npos, line.find("test")) << line;
+        EXPECT_EQ(std::string::npos, line.find("Fake")) << line;
+        at = end + 1;
+    }
 }
 
 TEST_F(Installed, StandInToolsLieBesideTheDesignerAndWork)
