@@ -23,8 +23,6 @@
 #include <memory>
 #include <vector>
 
-#include "GuiTest.h"
-
 // Tags of the synthetic pictures (blue channel); red and green are the source x and y.
 enum Tag {
     T_EVENT = 10,
