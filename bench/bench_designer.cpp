@@ -58,8 +58,7 @@ void MakeStage()
     wxAppConsole* running = wxApp::GetInstance();
     g_designer = new BXApp;
     wxApp::SetInstance(running);
-    BXApp::SetPathSeam(g_root + "/bin/tessel-designer", g_root + "/user");
-    g_designer->InitFolders();
+    g_designer->InitFolders({g_root + "/bin/tessel-designer", g_root + "/user"});
     theApp = g_designer;
 }
 

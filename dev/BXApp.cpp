@@ -11,20 +11,13 @@
 
 BXApp* theApp = nullptr;
 
-namespace
-{
-wxString g_seamExecutablePath;
-wxString g_seamUserDataDir;
-} // namespace
-
 BXApp::BXApp() = default;
 
 BXApp::~BXApp() = default;
 
-void BXApp::SetPathSeam(const wxString& executablePath, const wxString& userDataDir)
+BXApp::Paths BXApp::SystemPaths()
 {
-    g_seamExecutablePath = executablePath;
-    g_seamUserDataDir = userDataDir;
+    return {wxStandardPaths::Get().GetExecutablePath(), wxStandardPaths::Get().GetUserDataDir()};
 }
 
 wxString BXApp::ProgramFolderOf(const wxString& exeFolder)
@@ -34,17 +27,13 @@ wxString BXApp::ProgramFolderOf(const wxString& exeFolder)
     return exeFolder;
 }
 
-void BXApp::InitFolders()
+void BXApp::InitFolders(const Paths& paths)
 {
-    const wxString exePath = g_seamExecutablePath.empty()
-                                 ? wxStandardPaths::Get().GetExecutablePath()
-                                 : g_seamExecutablePath;
-    ExeFolder = wxPathOnly(exePath);
+    ExeFolder = wxPathOnly(paths.executable);
     ProgramFolder = ProgramFolderOf(ExeFolder);
     DocFolder = ProgramFolder + "/doc";
     TargetFolder = ProgramFolder + "/target";
-    UserFolder =
-        g_seamUserDataDir.empty() ? wxStandardPaths::Get().GetUserDataDir() : g_seamUserDataDir;
+    UserFolder = paths.userData;
     // One level only, and a failure is not reported: the designer then runs on default settings.
     if (!wxDirExists(UserFolder))
         mkdir(UserFolder.fn_str(), 0777);
@@ -53,8 +42,13 @@ void BXApp::InitFolders()
 
 bool BXApp::OnInit()
 {
+    return Start(SystemPaths());
+}
+
+bool BXApp::Start(const Paths& paths)
+{
     theApp = this;
-    InitFolders();
+    InitFolders(paths);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     auto* frame = new BXFrame(nullptr);

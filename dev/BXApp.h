@@ -10,22 +10,30 @@ public:
     BXApp();
     ~BXApp() override;
 
+    // Where the designer runs from and keeps its per-user data.
+    struct Paths {
+        wxString executable; // path of the running executable
+        wxString userData;   // per-user data folder
+    };
+    // The system's paths for the running process.
+    static Paths SystemPaths();
+
+    // Start with the system's paths.
     bool OnInit() override;
+    // Derives the folders from paths and opens the main window.
+    bool Start(const Paths& paths);
 
     void SetHelpContext(int flag);
     void ClearHelpContext();
     // Opens the help window beside parent (or shows the open one); topic -1 keeps its page.
     bool ShowHelp(wxWindow* parent, unsigned long topic);
 
-    // Derives the folders and creates the per-user folder when missing. OnInit calls it first.
-    void InitFolders();
+    // Derives the folders from paths and creates the per-user folder when missing. Start calls it
+    // first.
+    void InitFolders(const Paths& paths);
 
     // The installation root of an executable folder: the folder less a trailing "/bin" (any case).
     static wxString ProgramFolderOf(const wxString& exeFolder);
-
-    // For tests only: take the executable path and the per-user folder from here instead of the
-    // system (empty texts restore the real ones). The shipped program never calls it.
-    static void SetPathSeam(const wxString& executablePath, const wxString& userDataDir);
 
     wxString ProgramFolder; // installation root
     wxString ExeFolder;     // folder of the running executable; external tools start from here

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/textfile.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -20,6 +23,22 @@ int Flags(const char* name)
 {
     const int at = StoreFieldIndex(name);
     return at < 0 ? -1 : StoreFieldFlags()[at];
+}
+
+// A block's expected line range after generation.
+struct Range {
+    Block* block;
+    int first, last;
+};
+
+void ExpectRanges(std::initializer_list<Range> ranges)
+{
+    int n = 0;
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(testing::Message() << "range " << n++ << " (" << r.block->GetToolKey() << ")");
+        EXPECT_EQ(r.first, r.block->m_firstline);
+        EXPECT_EQ(r.last, r.block->m_lastline);
+    }
 }
 
 class CodeGen : public ::testing::Test
@@ -56,50 +75,46 @@ protected:
 
 } // namespace
 
-TEST_F(CodeGen, ResultKindPrefixSetsTheFieldType)
+TEST_F(CodeGen, ResultKindPrefixesTheResultFieldAndSetsItsType)
 {
     ToolInfo* n0 = t.tools.Add("store", "n0", {{"F", "var", "", ""}, {"V", "value", "0~100", ""}},
                                "[0]$var = $value");
     ToolInfo* na = t.tools.Add("store", "na", {{"F", "var", "", ""}, {"V", "value", "0~100", ""}},
                                "[a]$var = $value");
-    Block* b0 = t.Put(nullptr, n0, {"speed", "12"});
-    Block* ba = t.Put(nullptr, na, {"pace", "12"});
-    Fields();
-    EXPECT_EQ("n_speed = 12", Expand(b0));
-    EXPECT_EQ(VARFLAG_NUMBER, Flags("speed"));
-    EXPECT_EQ("a_pace = 12", Expand(ba));
-    EXPECT_EQ(VARFLAG_TEXT, Flags("pace"));
-}
-
-TEST_F(CodeGen, ResultKindFromTheOtherParameters)
-{
     ToolInfo* k =
         t.tools.Add("store", "k", {{"F", "var", "", ""}, {"O", "other", "", ""}}, "$var = $other");
-    Block* numeric = t.Put(nullptr, k, {"speed", "x"});
-    Block* text = t.Put(nullptr, k, {"name", "abc"});
-    Block* symbol = t.Put(nullptr, k, {"flag", "TRUE"});
-    Block* bare = t.Put(nullptr, k, {"plain", "y"});
-    Fields({{"x", VARFLAG_NUMBER}, {"y", 0}});
-    EXPECT_EQ("n_speed = n_x", Expand(numeric));
-    EXPECT_EQ(VARFLAG_NUMBER, Flags("speed"));
-    EXPECT_EQ("a_name = \"abc\"", Expand(text));
-    EXPECT_EQ(VARFLAG_TEXT, Flags("name"));
-    // A system symbol gives no type; its field keeps none and is written numeric.
-    EXPECT_EQ("n_flag = TRUE", Expand(symbol));
-    EXPECT_EQ(0, Flags("flag"));
-    // An untyped field on the right is written bare and makes the line text.
-    EXPECT_EQ("a_plain = y", Expand(bare));
-
-    // Store-field parameter on the right: its field's type, or number/text by the value.
-    Block* c1 = t.Put(nullptr, t.copy, {"c1", "x"});
-    Block* c2 = t.Put(nullptr, t.copy, {"c2", "7"});
-    Block* c3 = t.Put(nullptr, t.copy, {"c3", "Timer"});
-    Block* c4 = t.Put(nullptr, t.copy, {"c4", "y"});
-    Fields({{"x", VARFLAG_NUMBER}, {"y", 0}});
-    EXPECT_EQ("n_c1 = x;", Expand(c1));
-    EXPECT_EQ("n_c2 = 7;", Expand(c2));
-    EXPECT_EQ("a_c3 = Timer;", Expand(c3));
-    EXPECT_EQ("n_c4 = y;", Expand(c4)); // no kind from an untyped field: number
+    // The result field (the first value) takes the flag of the line's kind: number or text; a
+    // symbol gives none.
+    struct Case {
+        const char* what;
+        ToolInfo* tool;
+        const char* field;
+        const char* other;
+        const char* line;
+        int flag;
+    } cases[] = {
+        {"kind prefix [0]", n0, "speed", "12", "n_speed = 12", VARFLAG_NUMBER},
+        {"kind prefix [a]", na, "pace", "12", "a_pace = 12", VARFLAG_TEXT},
+        {"numeric field on the right", k, "speed", "x", "n_speed = n_x", VARFLAG_NUMBER},
+        {"text on the right", k, "name", "abc", "a_name = \"abc\"", VARFLAG_TEXT},
+        // A system symbol gives no type; its field keeps none and is written numeric.
+        {"system symbol on the right", k, "flag", "TRUE", "n_flag = TRUE", 0},
+        // An untyped field on the right is written bare and makes the line text.
+        {"untyped field on the right", k, "plain", "y", "a_plain = y", VARFLAG_TEXT},
+        // Store-field parameter on the right: its field's type, or number/text by the value.
+        {"store-field parameter: numeric field", t.copy, "c1", "x", "n_c1 = x;", VARFLAG_NUMBER},
+        {"store-field parameter: number", t.copy, "c2", "7", "n_c2 = 7;", VARFLAG_NUMBER},
+        {"store-field parameter: text", t.copy, "c3", "Timer", "a_c3 = Timer;", VARFLAG_TEXT},
+        // No kind from an untyped field: number.
+        {"store-field parameter: untyped field", t.copy, "c4", "y", "n_c4 = y;", VARFLAG_NUMBER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Block* b = t.Put(nullptr, c.tool, {c.field, c.other});
+        Fields({{"x", VARFLAG_NUMBER}, {"y", 0}});
+        EXPECT_EQ(std::string(c.line), Expand(b).ToStdString());
+        EXPECT_EQ(c.flag, Flags(c.field));
+    }
 }
 
 TEST_F(CodeGen, ValuesFormattedByType)
@@ -389,16 +404,24 @@ TEST_F(CodeGen, FindBlockInTreeOrder)
     Block* s2 = t.Put(e2, t.say, {"b"});
     Block* s3 = t.Put(nullptr, t.say, {"c"});
 
-    EXPECT_EQ(e1, FindBlock(&t.root, "EVENT", "Button", false, nullptr));
-    EXPECT_EQ(e2, FindBlock(&t.root, "event", "button", false, e1));
-    EXPECT_EQ(nullptr, FindBlock(&t.root, "event", "button", false, e2));
-    EXPECT_EQ(s3, FindBlock(&t.root, "action", "say", false, nullptr));
-    EXPECT_EQ(s1, FindBlock(&t.root, "action", "say", true, nullptr));
-    EXPECT_EQ(s2, FindBlock(&t.root, "action", "say", true, s1));
-    EXPECT_EQ(s1, FindBlock(&t.root, "action", "say", true, l));
-    EXPECT_EQ(s3, FindBlock(&t.root, "action", "say", true, s2));
-    EXPECT_EQ(nullptr, FindBlock(&t.root, "action", "say", true, s3));
-    EXPECT_EQ(nullptr, FindBlock(&t.root, "flow", "else", true, nullptr));
+    const struct {
+        const char* category;
+        const char* key;
+        bool inChildren;
+        Block* after;
+        Block* found;
+    } cases[] = {
+        {"EVENT", "Button", false, nullptr, e1}, {"event", "button", false, e1, e2},
+        {"event", "button", false, e2, nullptr}, {"action", "say", false, nullptr, s3},
+        {"action", "say", true, nullptr, s1},    {"action", "say", true, s1, s2},
+        {"action", "say", true, l, s1},          {"action", "say", true, s2, s3},
+        {"action", "say", true, s3, nullptr},    {"flow", "else", true, nullptr, nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << n++ << ": " << c.category << ":" << c.key);
+        EXPECT_EQ(c.found, FindBlock(&t.root, c.category, c.key, c.inChildren, c.after));
+    }
 }
 
 TEST_F(CodeGen, FlowConstructsAndRanges)
@@ -432,15 +455,15 @@ TEST_F(CodeGen, FlowConstructsAndRanges)
               "        led(0);\n"
               "    }\n",
               Lines(file));
-    const struct {
-        Block* block;
-        int first, last;
-    } ranges[] = {{w, 2, 4},   {wa, 3, 3},   {f, 5, 6},   {i, 7, 9},   {ia, 8, 8},
-                  {e, 10, 12}, {ea, 11, 11}, {g, 13, 12}, {ga, 99, 99}};
-    for (const auto& r : ranges) {
-        EXPECT_EQ(r.first, r.block->m_firstline) << r.block->GetToolKey();
-        EXPECT_EQ(r.last, r.block->m_lastline) << r.block->GetToolKey();
-    }
+    ExpectRanges({{w, 2, 4},
+                  {wa, 3, 3},
+                  {f, 5, 6},
+                  {i, 7, 9},
+                  {ia, 8, 8},
+                  {e, 10, 12},
+                  {ea, 11, 11},
+                  {g, 13, 12},
+                  {ga, 99, 99}});
 }
 
 TEST_F(CodeGen, EventFunctionsMergeBlocksOfOneKind)
@@ -477,102 +500,110 @@ TEST_F(CodeGen, EventFunctionsMergeBlocksOfOneKind)
               "}\n"
               "\n",
               Lines(file));
-    EXPECT_EQ(3, p1->m_firstline);
-    EXPECT_EQ(3, p1->m_lastline);
-    EXPECT_EQ(5, p2->m_firstline); // nothing after its template line: empty range
-    EXPECT_EQ(4, p2->m_lastline);
-    EXPECT_EQ(9, b1->m_firstline);
-    EXPECT_EQ(11, b1->m_lastline);
-    EXPECT_EQ(13, b2->m_firstline);
-    EXPECT_EQ(13, b2->m_lastline);
-    EXPECT_EQ(5, loose->m_firstline);
-    EXPECT_EQ(6, loose->m_lastline);
+    ExpectRanges({{p1, 3, 3},
+                  {p2, 5, 4}, // nothing after its template line: empty range
+                  {b1, 9, 11},
+                  {b2, 13, 13},
+                  {loose, 5, 6}});
 }
 
 TEST_F(CodeGen, BootFunction)
 {
-    // Only loose actions: no function at all.
-    t.Put(nullptr, t.say, {"x"});
-    {
+    // Beside a loose action, which no function takes, the worksheet holds at most one block.
+    struct Case {
+        const char* what;
+        ToolInfo* kind; // the block's kind, or null for none
+        std::initializer_list<const char*> values;
+        const char* program;
+        int first, last; // the block's range
+    } cases[] = {
+        {"only loose actions: no function at all", nullptr, {}, "", 0, 0},
+        // The block's event function then takes over its range.
+        {"a configuration line without a boot block still makes the boot function",
+         t.timer,
+         {"5"},
+         "function @boot() {\n"
+         "    settimer(5);\n"
+         "}\n"
+         "\n"
+         "function @timer() {\n"
+         "}\n"
+         "\n",
+         6,
+         5},
+        {"a boot block without children and without configuration lines: empty range",
+         t.boot,
+         {},
+         "function @boot() {\n}\n\n",
+         2,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.root.DeleteTree();
+        t.Put(nullptr, t.say, {"x"});
+        Block* b = c.kind ? t.Put(nullptr, c.kind, c.values) : nullptr;
         wxTextFile file;
         genProgram(file, &t.root, &t.tools.head);
-        EXPECT_EQ(0u, file.GetLineCount());
-    }
-    // A configuration line without a boot block still makes the boot function; the block's event
-    // function then takes over its range.
-    Block* tm = t.Put(nullptr, t.timer, {"5"});
-    {
-        wxTextFile file;
-        genProgram(file, &t.root, &t.tools.head);
-        EXPECT_EQ("function @boot() {\n"
-                  "    settimer(5);\n"
-                  "}\n"
-                  "\n"
-                  "function @timer() {\n"
-                  "}\n"
-                  "\n",
-                  Lines(file));
-        EXPECT_EQ(6, tm->m_firstline);
-        EXPECT_EQ(5, tm->m_lastline);
-    }
-    // A boot block without children and without configuration lines: empty range.
-    t.root.Delete(tm);
-    Block* bt = t.Put(nullptr, t.boot);
-    {
-        wxTextFile file;
-        genProgram(file, &t.root, &t.tools.head);
-        EXPECT_EQ("function @boot() {\n}\n\n", Lines(file));
-        EXPECT_EQ(2, bt->m_firstline);
-        EXPECT_EQ(1, bt->m_lastline);
-        EXPECT_TRUE(bt->m_generated);
+        EXPECT_EQ(std::string(c.program), Lines(file).ToStdString());
+        if (b) {
+            ExpectRanges({{b, c.first, c.last}});
+            EXPECT_TRUE(b->m_generated);
+        }
     }
 }
 
-TEST_F(CodeGen, BootBlockOfAnotherBootKind)
+TEST_F(CodeGen, BootBlockOfEachBootKind)
 {
-    // Two boot kinds; the header comes from the first in tool-list order ("first"), but the
-    // worksheet only holds a block of the other one: that block is the boot block.
-    ToolFixture tools;
-    ToolInfo* second = tools.Add("event", "second", {}, "", "", "function @second()", TOOL_BOOT);
-    tools.Add("event", "first", {}, "", "", "function @first()", TOOL_BOOT);
-    ToolInfo* wait = tools.Add("action", "wait", {{"T", "t", "0~9", ""}}, "wait($t);");
-    Block root;
-    Block* b = new Block(wxPoint(0, 0), second);
-    root.Append(b, nullptr);
-    Block* w = new Block(wxPoint(0, 0), wait);
-    w->SetParameter(0, "1");
-    b->AppendChild(w);
-    ResetStoreFields(&root);
+    struct Kind {
+        const char* key;
+        const char* header;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Kind> kinds; // each added in front: the last is the first in tool-list order
+        const char* blockKind;
+        const char* wait;
+        const char* program;
+    } cases[] = {
+        {"the header comes from the first boot kind in tool-list order; the worksheet only holds a "
+         "block of the other one: that block is the boot block",
+         {{"second", "function @second()"}, {"first", "function @first()"}},
+         "second",
+         "1",
+         "function @first() {\n    wait(1);\n}\n\n"},
+        {"no boot kind gives a header: the function opens with the bare brace, as an event kind "
+         "without header does, and the boot block is still written",
+         {{"boot", ""}},
+         "boot",
+         "4",
+         " {\n    wait(4);\n}\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolFixture tools;
+        ToolInfo* bootKind = nullptr;
+        for (const Kind& k : c.kinds) {
+            ToolInfo* kind = tools.Add("event", k.key, {}, "", "", k.header, TOOL_BOOT);
+            if (wxString(k.key) == c.blockKind)
+                bootKind = kind;
+        }
+        ASSERT_NE(bootKind, nullptr);
+        ToolInfo* wait = tools.Add("action", "wait", {{"T", "t", "0~9", ""}}, "wait($t);");
+        Block root;
+        Block* b = new Block(wxPoint(0, 0), bootKind);
+        root.Append(b, nullptr);
+        Block* w = new Block(wxPoint(0, 0), wait);
+        w->SetParameter(0, c.wait);
+        b->AppendChild(w);
+        ResetStoreFields(&root);
 
-    wxTextFile file;
-    genProgram(file, &root, &tools.head);
-    EXPECT_EQ("function @first() {\n    wait(1);\n}\n\n", Lines(file));
-    EXPECT_EQ(2, b->m_firstline);
-    EXPECT_EQ(2, b->m_lastline);
-    root.DeleteTree();
-}
-
-TEST_F(CodeGen, BootKindWithoutHeader)
-{
-    // No boot kind gives a header: the function opens with the bare brace, as an event kind
-    // without header does, and the boot block is still written.
-    ToolFixture tools;
-    ToolInfo* boot = tools.Add("event", "boot", {}, "", "", "", TOOL_BOOT);
-    ToolInfo* wait = tools.Add("action", "wait", {{"T", "t", "0~9", ""}}, "wait($t);");
-    Block root;
-    Block* b = new Block(wxPoint(0, 0), boot);
-    root.Append(b, nullptr);
-    Block* w = new Block(wxPoint(0, 0), wait);
-    w->SetParameter(0, "4");
-    b->AppendChild(w);
-    ResetStoreFields(&root);
-
-    wxTextFile file;
-    genProgram(file, &root, &tools.head);
-    EXPECT_EQ(" {\n    wait(4);\n}\n\n", Lines(file));
-    EXPECT_EQ(2, b->m_firstline);
-    EXPECT_EQ(2, b->m_lastline);
-    root.DeleteTree();
+        wxTextFile file;
+        genProgram(file, &root, &tools.head);
+        EXPECT_EQ(std::string(c.program), Lines(file).ToStdString());
+        ExpectRanges({{b, 2, 2}}); // the child's line
+        root.DeleteTree();
+    }
 }
 
 TEST_F(CodeGen, ConditionOfAKindWithoutItsParameters)

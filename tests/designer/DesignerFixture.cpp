@@ -84,7 +84,6 @@ void DesignerTest::SetUpTestSuite()
 
 void DesignerTest::TearDown()
 {
-    BXApp::SetPathSeam(wxString(), wxString());
     // Leave no window behind for the next test (without the close handler: it might ask).
     std::vector<wxWindow*> left(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
     for (wxWindow* w : left)
@@ -94,8 +93,7 @@ void DesignerTest::TearDown()
 
 BXFrame* DesignerTest::Start()
 {
-    BXApp::SetPathSeam(stage.bin + "/tessel-designer", stage.user);
-    EXPECT_TRUE(app->OnInit());
+    EXPECT_TRUE(app->Start({stage.bin + "/tessel-designer", stage.user}));
     BXFrame* frame = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
         if (auto* f = dynamic_cast<BXFrame*>(w))

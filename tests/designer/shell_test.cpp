@@ -184,8 +184,7 @@ TEST_F(ShellTest, RememberedSashesHoldWhenTheFirstIdleTimeComesLate)
     };
     auto held = std::make_unique<IdleHeldBack>();
     stage.WriteSettings("[Settings]\nTargetModel=small\nframe=40 40 1000 700\nsplitter=300 240\n");
-    BXApp::SetPathSeam(stage.bin + "/tessel-designer", stage.user);
-    ASSERT_TRUE(app->OnInit());
+    ASSERT_TRUE(app->Start({stage.bin + "/tessel-designer", stage.user}));
     BXFrame* frame = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
         if (auto* f = dynamic_cast<BXFrame*>(w))
@@ -484,8 +483,7 @@ public:
 TEST_F(ShellTest, KeysReachTheirCommandsAlsoWhileTheToolsAreDisabled)
 {
     stage.WriteSettings("[Settings]\nTargetModel=small\n");
-    BXApp::SetPathSeam(stage.bin + "/tessel-designer", stage.user);
-    app->InitFolders();
+    app->InitFolders({stage.bin + "/tessel-designer", stage.user});
     theApp = app;
     auto* frame = new RecordingFrame;
     ASSERT_TRUE(ShowAndWait(frame));

@@ -35,8 +35,7 @@ TEST(FolderRules, ProgramAndTargetFolderFollowTheExecutable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exe);
         EXPECT_EQ(BXApp::ProgramFolderOf(c.exeFolder), c.program);
-        BXApp::SetPathSeam(c.exe, user);
-        app->InitFolders();
+        app->InitFolders({c.exe, user});
         EXPECT_EQ(app->ExeFolder, c.exeFolder);
         EXPECT_EQ(app->ProgramFolder, c.program);
         EXPECT_EQ(app->DocFolder, wxString(c.program) + "/doc");
@@ -44,13 +43,11 @@ TEST(FolderRules, ProgramAndTargetFolderFollowTheExecutable)
         EXPECT_EQ(app->UserFolder, user);
         EXPECT_EQ(app->SettingsFile, user + "/Tessel.ini");
     }
-    BXApp::SetPathSeam(wxString(), wxString());
     EXPECT_TRUE(wxDirExists(user));
     wxRmdir(user);
 
-    // Without the seam the folders are the system's: the test program's own folder and the
-    // per-user folder named after it.
-    app->InitFolders();
+    // The system's paths: the test program's own folder and the per-user folder named after it.
+    app->InitFolders(BXApp::SystemPaths());
     EXPECT_EQ(app->ExeFolder, wxPathOnly(wxStandardPaths::Get().GetExecutablePath()));
     EXPECT_TRUE(app->UserFolder.EndsWith("/.designer_tests")) << app->UserFolder;
 }
