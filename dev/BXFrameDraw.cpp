@@ -329,8 +329,8 @@ void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, con
 
 void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
 {
-    if (DragImage)
-        DragImage->Hide();
+    if (Drag.DragImage)
+        Drag.DragImage->Hide();
     {
         wxPaintDC dc(m_panelWorksheet);
         m_panelWorksheet->DoPrepareDC(dc);
@@ -353,8 +353,8 @@ void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
         // Bands of blocks scrolled out of sight go once the cache outgrows its budget.
         PictureCache.Trim();
     }
-    if (DragImage)
-        DragImage->Show();
+    if (Drag.DragImage)
+        Drag.DragImage->Show();
 }
 
 void BXFrame::DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background)
@@ -365,8 +365,8 @@ void BXFrame::DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background)
         dc.DrawRectangle(area);
     }
     DrawList(*this, dc, BlockRoot.m_next, wxPoint(0, 0), area);
-    if (InsertMarkPos != wxPoint(-1, -1) && DragInsertMark)
-        dc.DrawBitmap(*DragInsertMark, InsertMarkPos.x, InsertMarkPos.y + 24, true);
+    if (Drag.InsertMarkPos != wxPoint(-1, -1) && Drag.DragInsertMark)
+        dc.DrawBitmap(*Drag.DragInsertMark, Drag.InsertMarkPos.x, Drag.InsertMarkPos.y + 24, true);
 }
 
 void BXFrame::DrawBlock(wxDC& dc, Block* block, const wxPoint& origin)
