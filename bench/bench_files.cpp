@@ -82,7 +82,8 @@ void BM_SaveFromWindow(benchmark::State& state)
         SendSave();
     }
     state.counters["file_KiB"] = (double)wxFileName::GetSize(folder + "/big.zlk").ToULong() / 1024;
-    state.counters["saved"] = frame->undo_index == frame->SavedIndex && !frame->Modified;
+    state.counters["saved"] =
+        frame->History.undo_index == frame->History.SavedIndex && !frame->History.Modified;
 }
 
 void BM_OpenToFirstPaint(benchmark::State& state)

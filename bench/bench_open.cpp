@@ -102,8 +102,8 @@ wxString BuildProject(int blocks)
 // worksheet counts as saved before, so that Open asks nothing.
 void OpenScript()
 {
-    frame->SavedIndex = frame->undo_index;
-    frame->Modified = false;
+    frame->History.SavedIndex = frame->History.undo_index;
+    frame->History.Modified = false;
     wxCommandEvent event;
     frame->OnOpen(event);
     frame->m_panelWorksheet->Update();
@@ -147,8 +147,8 @@ void BM_MemoryWithHundredUndoSteps(benchmark::State& state)
         state.ResumeTiming();
         TakeHundredSteps();
     }
-    state.counters["undo_entries"] = (double)frame->undolist.GetCount();
-    state.counters["undo_MiB"] = (double)frame->undolist.Bytes() / (1024 * 1024);
+    state.counters["undo_entries"] = (double)frame->History.undolist.GetCount();
+    state.counters["undo_MiB"] = (double)frame->History.undolist.Bytes() / (1024 * 1024);
     state.counters["process_RSS_MiB"] = StatusMiB("VmRSS:");
 }
 

@@ -219,12 +219,12 @@ wxMouseEvent FrameMouse(wxEventType type, const wxPoint& at, bool left)
 // A palette drag of the action kind, as a press on its palette entry begins it.
 void BeginPaletteDrag(const ToolInfo* kind)
 {
-    frame->DragToolId = kind->id;
-    frame->DragBlockData.clear();
-    frame->DragHotspot = wxPoint(20, 10);
-    frame->DragImage = new wxGenericDragImage(*kind->image);
-    frame->DragImage->BeginDrag(frame->DragHotspot, frame, false);
-    frame->DragImage->Show();
+    frame->Drag.DragToolId = kind->id;
+    frame->Drag.DragBlockData.clear();
+    frame->Drag.DragHotspot = wxPoint(20, 10);
+    frame->Drag.DragImage = new wxGenericDragImage(*kind->image);
+    frame->Drag.DragImage->BeginDrag(frame->Drag.DragHotspot, frame, false);
+    frame->Drag.DragImage->Show();
 }
 
 const ToolInfo* ActionKind()
@@ -258,7 +258,7 @@ void BM_DragMotion(benchmark::State& state)
             frame->m_panelWorksheet->Update(); // with the repaint the mark asks for
         odd = !odd;
     }
-    state.counters["mark_moves"] = frame->InsertMarkPos != wxPoint(-1, -1);
+    state.counters["mark_moves"] = frame->Drag.InsertMarkPos != wxPoint(-1, -1);
     frame->ResetDragDrop();
 }
 
@@ -279,11 +279,11 @@ void BM_DropIntoMiddleScript(benchmark::State& state)
         wxMouseEvent up = FrameMouse(wxEVT_LEFT_UP, at, false);
         frame->ProcessWindowEvent(up);
         state.PauseTiming();
-        if (frame->DragImage)
+        if (frame->Drag.DragImage)
             state.SkipWithError("the drop was refused");
         state.ResumeTiming();
     }
-    state.counters["undo_entries"] = (double)frame->undolist.GetCount();
+    state.counters["undo_entries"] = (double)frame->History.undolist.GetCount();
     state.counters["process_RSS_MiB"] = ResidentMiB();
 }
 
@@ -326,7 +326,7 @@ void BM_StartMove100(benchmark::State& state)
         state.ResumeTiming();
         sheet->GetEventHandler()->ProcessEvent(motion);
         state.PauseTiming();
-        if (!frame->DragImage)
+        if (!frame->Drag.DragImage)
             state.SkipWithError("no drag started");
         // Put the script back, as a refused move does.
         frame->ResetDragDrop();

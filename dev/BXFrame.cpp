@@ -45,16 +45,12 @@ void ReadNumbers(const wxString& text, int* values, int count)
 BXFrame::BXFrame(wxWindow* parent)
     : AppFrame(parent, wxID_ANY, "Tessel", wxDefaultPosition, wxSize(700, 500),
                wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
-      SaveMenu(nullptr), HelpMenu(nullptr), TipWindow(nullptr), PendingTipWidth(0),
-      EventTail(nullptr), FlowTail(nullptr), FlowTail2(nullptr), ErrorMark(nullptr),
-      StartupTicks(0), SashFrame(0), SashPanel(0), DragImage(nullptr), DragToolId(0),
-      DragHotspot(0, 0), DragInsertMark(nullptr), InsertMarkPos(-1, -1), DragBackSteps(0),
-      DragBackStart(-1, -1), DragBackTarget(-1, -1), ScrollDragStart(-1, -1),
-      ScrollDragView(-1, -1), FocusBlock(nullptr), BlockFocusMark(nullptr), ToolbarState(-1),
-      undo_index(1), SavedIndex(1), Modified(false), PlaylistOption(true)
+      SaveMenu(nullptr), HelpMenu(nullptr), TipWindow(nullptr), EventTail(nullptr),
+      FlowTail(nullptr), FlowTail2(nullptr), ErrorMark(nullptr), StartupTicks(0), SashFrame(0),
+      SashPanel(0), FocusBlock(nullptr), BlockFocusMark(nullptr), ToolbarState(-1),
+      PlaylistOption(true)
 {
-    undolist.Add(wxString());
-    DragInsertMark = png2bitmap(insertpoint_png, insertpoint_png_size);
+    Drag.DragInsertMark = png2bitmap(insertpoint_png, insertpoint_png_size);
     EventTail = png2bitmap(event_tail_png, event_tail_png_size);
     FlowTail = png2bitmap(flow_tail_png, flow_tail_png_size);
     FlowTail2 = png2bitmap(flow2_tail_png, flow2_tail_png_size);
@@ -120,10 +116,7 @@ BXFrame::BXFrame(wxWindow* parent)
     AdjustTitle();
 
     // Setting the notes above raised their change event; the script starts unchanged.
-    undolist.Clear();
-    undolist.Add(text);
-    Modified = false;
-    undo_index = SavedIndex = 1;
+    History.Start(text);
 }
 
 BXFrame::~BXFrame()
@@ -133,14 +126,12 @@ BXFrame::~BXFrame()
     BlockRoot.DeleteTree();
     SharedParams.DeleteList();
     ToolDeleteAll();
-    delete DragImage;
     delete SaveMenu;
     delete HelpMenu;
     delete EventTail;
     delete FlowTail;
     delete FlowTail2;
     delete ErrorMark;
-    delete DragInsertMark;
     delete BlockFocusMark;
 }
 
@@ -192,11 +183,11 @@ void BXFrame::AdjustTitle()
 void BXFrame::OnToolbarUI(wxUpdateUIEvent& WXUNUSED(event))
 {
     int state = 0;
-    if (undo_index != SavedIndex || Modified)
+    if (History.IsChanged())
         state |= 1;
-    if (undo_index >= 2)
+    if (History.undo_index >= 2)
         state |= 2;
-    if (undo_index < (int)undolist.GetCount())
+    if (History.undo_index < (int)History.undolist.GetCount())
         state |= 4;
     if (state == ToolbarState)
         return;
@@ -275,7 +266,7 @@ void BXFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 
 void BXFrame::OnInfoText(wxCommandEvent& WXUNUSED(event))
 {
-    Modified = true;
+    History.Modified = true;
 }
 
 void BXFrame::OnSize(wxSizeEvent& event)
@@ -305,10 +296,7 @@ void BXFrame::OnCloseApp(wxCloseEvent& event)
     FocusBlock = nullptr;
     SharedParams.DeleteList();
     ToolDeleteAll();
-    if (DragImage) {
-        delete DragImage;
-        DragImage = nullptr;
-    }
+    Drag.EndImage();
 
     cfgKit settings(theApp ? theApp->SettingsFile : wxString());
     const wxPoint pos = GetPosition();

@@ -13,7 +13,10 @@
 //   BXFrameChecks.cpp    parameter checks
 // What needs no window lives in dev/core, and these methods call it: ProjectText (project text),
 // Mask (parameter masks), WorksheetLayout (sizes, places, extents), ParamChecks (check rules),
-// CompilerMessages (compiler messages to blocks), UndoSnapshots, TargetFile, FileExistsCache.
+// CompilerMessages (compiler messages to blocks), DropPlace (drop areas, where a drop goes or its
+// tip), UndoSnapshots (the undo history), TargetFile, FileExistsCache.
+// The state is grouped by concern where it keeps rules of its own: Drag (a drag until it lands or
+// has flown back), Press (worksheet mouse presses, panning), History (the undo history).
 #pragma once
 
 #include "BlockPictures.h"
@@ -29,11 +32,52 @@
 #include <wx/weakref.h>
 
 class cfgKit;
+struct DropPlace;
 class wxDC;
 class wxGenericDragImage;
 class wxMemoryDC;
 class wxMenu;
 class wxTipWindow;
+
+// A block on its way from a palette or within the worksheet: from the start of the drag until it
+// lands or has flown back. The drag image exists exactly while a drag or its flight back runs.
+class DragState
+{
+public:
+    DragState() = default;
+    ~DragState();
+    DragState(const DragState&) = delete;
+    DragState& operator=(const DragState&) = delete;
+
+    // Hides the drag image, ends the drag (which gives the mouse back) and frees the image.
+    void EndImage();
+    // Forgets the drag: no image, no subtree, no insertion mark, no animation, no waiting tip.
+    void Reset();
+    bool FlyingBack() const { return DragBackStart != wxPoint(-1, -1); }
+
+    wxGenericDragImage* DragImage = nullptr; // none outside a drag
+    int DragToolId = 0;                      // kind of the dragged block
+    wxPoint DragHotspot{0, 0};               // the pointer's place in the drag image
+    wxString DragBlockData;                  // worksheet text of a moved or copied subtree
+    wxBitmap* DragInsertMark = nullptr;      // the insertion mark's picture, owned
+    wxPoint InsertMarkPos{-1, -1};           // (-1, -1): no insertion mark
+    int DragBackSteps = 0;
+    wxPoint DragBackStart{-1, -1}; // frame client coordinates; (-1, -1): no animation
+    wxPoint DragBackTarget{-1, -1};
+    wxString PendingTip; // tip waiting for the drag-back animation to end
+    int PendingTipWidth = 0;
+};
+
+// The worksheet's mouse presses: where the left button last went down and whether it is still
+// held (a block drag starts only from such a press), and a middle-button pan.
+struct PressState {
+    bool Panning() const { return ScrollDragStart.x >= 0 && ScrollDragStart.y >= 0; }
+
+    wxPoint ptMouseDown{0, 0}; // worksheet position of the last left press
+    bool leftPressHeld = false;
+    wxPoint ScrollDragStart{-1, -1}; // window position where a pan began
+    wxPoint ScrollDragView{-1, -1};  // view start (scroll units) when it began
+};
 
 class BXFrame : public AppFrame
 {
@@ -48,36 +92,22 @@ public:
     wxMenu* SaveMenu;         // drop-down menu of the Save tool
     wxMenu* HelpMenu;         // drop-down menu of the Help tool
     wxTipWindow* TipWindow;   // the open tip; the tip window clears this when it closes
-    wxString PendingTip;      // tip waiting for the drag-back animation to end
-    int PendingTipWidth;
-    wxBitmap* EventTail; // foot of an event block with children
-    wxBitmap* FlowTail;  // foot of a flow block, odd nesting level
-    wxBitmap* FlowTail2; // foot of a flow block, even nesting level
-    wxBitmap* ErrorMark; // warning triangle
-    wxTimer Timer;       // start-up sash restore and drag-back animation (id 1000)
-    int StartupTicks;    // timer ticks left until the sashes are restored
-    long SashFrame;      // sash of m_splitterFrame to restore
-    long SashPanel;      // sash of m_splitterPanel to restore
-    wxGenericDragImage* DragImage;
-    int DragToolId;
-    wxPoint DragHotspot;
-    wxString DragBlockData; // worksheet text of a moved or copied subtree
-    wxBitmap* DragInsertMark;
-    wxPoint InsertMarkPos; // (-1, -1): no insertion mark
-    int DragBackSteps;
-    wxPoint DragBackStart; // frame client coordinates; (-1, -1): no animation
-    wxPoint DragBackTarget;
-    wxPoint ScrollDragStart;  // middle-button pan: window position where it began
-    wxPoint ScrollDragView;   // middle-button pan: view start (scroll units) when it began
+    wxBitmap* EventTail;      // foot of an event block with children
+    wxBitmap* FlowTail;       // foot of a flow block, odd nesting level
+    wxBitmap* FlowTail2;      // foot of a flow block, even nesting level
+    wxBitmap* ErrorMark;      // warning triangle
+    wxTimer Timer;            // start-up sash restore and drag-back animation (id 1000)
+    int StartupTicks;         // timer ticks left until the sashes are restored
+    long SashFrame;           // sash of m_splitterFrame to restore
+    long SashPanel;           // sash of m_splitterPanel to restore
+    DragState Drag;           // a block being dragged or flying back, the insertion mark
+    PressState Press;         // worksheet mouse presses and middle-button panning
     Block* FocusBlock;        // the block whose parameters the grid shows
     wxBitmap* BlockFocusMark; // outline of the focused block
     wxFont FontSmall;         // palette keys, parameter captions
     wxFont FontLarge;         // block captions, kind widths
     int ToolbarState;         // last applied enabled state: Save bit 0, Undo bit 1, Redo bit 2
-    UndoSnapshots undolist;   // worksheet snapshots, oldest first
-    int undo_index;           // snapshots up to the current one
-    int SavedIndex;           // undo_index at the last save, open or New
-    bool Modified;            // changed in a way undo_index does not show
+    UndoHistory History;      // worksheet snapshots, undo position, saved position
     wxArrayString PlaylistFiles;
     bool PlaylistOption;
     wxString TargetName; // compiler option, title, script marker
@@ -202,13 +232,19 @@ public:
 private:
     wxString AskScriptSavePath();
     void SetActiveScript(const wxString& path);
-    void StartEmptyHistory(const wxString& text);
     // Rebuilds the worksheet from the undo list's entry at index (Undo and Redo).
     void RestoreSnapshot(int index);
     void ExportToFolder(const wxString& program);
     void RunTransfer(const wxString& program);
 
+    // A drop: the place is chosen by the core's ChooseDropPlace, then the block is built and
+    // linked in there, or the drop is refused.
     void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible);
+    // The block a drop puts at pos: a new one of the kind, or the moved subtree rebuilt from its
+    // text; null when that text no longer reads as one subtree.
+    Block* BuildDropped(const ToolInfo* tool, const wxPoint& pos);
+    // Links the dropped block in at its place, sizes what grew, and gives it the focus.
+    void LinkDropped(Block* dropped, const DropPlace& place);
     void RefuseDrop(const wxRect& rect, bool visible);
     // Shows the drag image at the pointer, holding the picture at `hotspot` (picture coordinates).
     void BeginDragImage(const wxBitmap& picture, const wxPoint& hotspot);

@@ -3,6 +3,7 @@
 // flying a refused block back, and the window timer that drives that animation and restores the
 // splitter sashes at start-up.
 #include "BXFrame.h"
+#include "DropPlace.h"
 #include "Serialize.h"
 
 #include <wx/dcmemory.h>
@@ -17,35 +18,6 @@ namespace
 // GTK 3 cannot draw on the whole screen (its screen context paints nothing), so the drag image
 // uses the main window as its area: it stays visible wherever the pointer is inside the window.
 constexpr bool DragImageOnScreen = false;
-
-constexpr int DropAreaWidthWithoutPicture = 160;
-
-int PictureWidth(const Block* b)
-{
-    return b->m_bitmap ? b->m_bitmap->GetWidth() : DropAreaWidthWithoutPicture;
-}
-
-// The drop areas of a block at absolute position a.
-wxRect HeaderArea(const Block* b, const wxPoint& a, bool dragging)
-{
-    return wxRect(a.x, a.y, PictureWidth(b), dragging ? 34 : 26);
-}
-
-bool HasFootArea(const Block* b)
-{
-    return b->m_tool && b->m_tool->IsFlow() && !b->IsIfElse();
-}
-
-wxRect FootArea(const Block* b, const wxPoint& a, bool dragging)
-{
-    const int top = b->m_bitmap ? a.y + b->m_bitmap->GetHeight() - 18 : a.y + 14;
-    return wxRect(a.x, top, PictureWidth(b), dragging ? 20 : 12);
-}
-
-bool IsElseKind(const ToolInfo* tool)
-{
-    return tool && tool->IsElse();
-}
 
 // The drag image keeps the window's pixels under it (its backing) to put them back as it moves.
 // Reading them from the window waits until the display has drawn everything asked of it, which
@@ -122,68 +94,42 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The drag state
+
+DragState::~DragState()
+{
+    delete DragImage;
+    delete DragInsertMark;
+}
+
+void DragState::EndImage()
+{
+    if (!DragImage)
+        return;
+    DragImage->Hide();
+    DragImage->EndDrag(); // releases the mouse
+    delete DragImage;
+    DragImage = nullptr;
+}
+
+void DragState::Reset()
+{
+    EndImage();
+    DragBackSteps = 0;
+    DragBlockData.clear();
+    PendingTip.clear();
+    InsertMarkPos = wxPoint(-1, -1);
+    DragBackStart = wxPoint(-1, -1);
+    DragBackTarget = wxPoint(-1, -1);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Target search
 
 bool BXFrame::CheckOverlap(Block* root, const wxRect& rect, const wxPoint& origin, Block** hit,
                            bool* inFoot, bool dragging)
 {
-    if (!root)
-        return false;
-    const bool overlapOnly = hit == nullptr;
-    // The hot point is the middle of the rectangle's top edge.
-    const wxPoint hot((2 * rect.x + rect.width - 1) / 2, rect.y);
-    bool overlap = false;
-    for (Block* b = root->m_next; b; b = b->m_next) {
-        if (!b->m_tool)
-            continue;
-        const wxPoint a = origin + b->m_pos;
-        // Nested blocks lie on top of their parent's picture: they are searched first.
-        if (b->m_childroot) {
-            if (overlapOnly) {
-                if (CheckOverlap(b->m_childroot, rect, a, nullptr, nullptr, dragging))
-                    return true;
-            } else {
-                Block* nestedHit = nullptr;
-                bool nestedFoot = false;
-                if (CheckOverlap(b->m_childroot, rect, a, &nestedHit, &nestedFoot, dragging))
-                    overlap = true;
-                if (nestedHit) {
-                    *hit = nestedHit;
-                    if (inFoot)
-                        *inFoot = nestedFoot;
-                    return true;
-                }
-            }
-        }
-        const wxRect header = HeaderArea(b, a, dragging);
-        if (header.Intersects(rect)) {
-            if (overlapOnly)
-                return true;
-            if (header.Contains(hot)) {
-                *hit = b;
-                if (inFoot)
-                    *inFoot = false;
-                return true;
-            }
-            overlap = true;
-            continue;
-        }
-        if (!HasFootArea(b))
-            continue;
-        const wxRect foot = FootArea(b, a, dragging);
-        if (foot.Intersects(rect)) {
-            if (overlapOnly)
-                return true;
-            if (foot.Contains(hot)) {
-                *hit = b;
-                if (inFoot)
-                    *inFoot = true;
-                return true;
-            }
-            overlap = true;
-        }
-    }
-    return overlap;
+    return FindDropTarget(root, rect, origin, hit, inFoot, dragging);
 }
 
 bool BXFrame::CheckOverlap(const wxRect& rect, Block** hit, bool* inFoot, bool dragging)
@@ -196,13 +142,13 @@ bool BXFrame::CheckOverlap(const wxRect& rect, Block** hit, bool* inFoot, bool d
 
 void BXFrame::OnToolMouseEvent(wxMouseEvent& event)
 {
-    if (!event.LeftDown() || DragImage)
+    if (!event.LeftDown() || Drag.DragImage)
         return;
     auto* entry = wxDynamicCast(event.GetEventObject(), wxWindow);
     if (!entry)
         return;
-    DragToolId = entry->GetId();
-    const ToolInfo* tool = ToolList.Find(DragToolId);
+    Drag.DragToolId = entry->GetId();
+    const ToolInfo* tool = ToolList.Find(Drag.DragToolId);
     if (!tool || !tool->image || !tool->image->IsOk())
         return;
 
@@ -210,20 +156,20 @@ void BXFrame::OnToolMouseEvent(wxMouseEvent& event)
     Refresh();
     Update();
 
-    DragBlockData.clear();
-    DragHotspot = wxPoint(20, 10);
-    BeginDragImage(*tool->image, DragHotspot);
+    Drag.DragBlockData.clear();
+    Drag.DragHotspot = wxPoint(20, 10);
+    BeginDragImage(*tool->image, Drag.DragHotspot);
 }
 
 void BXFrame::BeginDragImage(const wxBitmap& picture, const wxPoint& hotspot)
 {
-    DragImage = new BlockDragImage(*this, picture);
-    DragImage->BeginDrag(hotspot, this, DragImageOnScreen);
+    Drag.DragImage = new BlockDragImage(*this, picture);
+    Drag.DragImage->BeginDrag(hotspot, this, DragImageOnScreen);
     // Placed before it is shown, so that the picture is drawn once, at the pointer: moving a shown
     // drag picture draws it anew, which costs much for the picture of a large subtree.
     SetDragBackOrigin();
-    DragImage->Move(DragBackTarget);
-    DragImage->Show();
+    Drag.DragImage->Move(Drag.DragBackTarget);
+    Drag.DragImage->Show();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,19 +199,19 @@ SheetPointer PointerOnSheet(BXFrame& frame, const wxPoint& framePos)
 
 void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
 {
-    if (!DragImage || event.LeftDown())
+    if (!Drag.DragImage || event.LeftDown())
         return;
     // A block flying back is beyond the user's reach until it has landed.
-    if (DragBackStart != wxPoint(-1, -1))
+    if (Drag.FlyingBack())
         return;
-    const ToolInfo* tool = ToolList.Find(DragToolId);
+    const ToolInfo* tool = ToolList.Find(Drag.DragToolId);
     const SheetPointer p = PointerOnSheet(*this, event.GetPosition());
     const wxSize size = tool && tool->image ? tool->image->GetSize() : wxSize(160, 32);
-    const wxRect r(p.sheet - DragHotspot, size);
+    const wxRect r(p.sheet - Drag.DragHotspot, size);
 
     if (event.LeftUp()) {
         DropDragged(tool, r, p.visible);
-        InsertMarkPos = wxPoint(-1, -1);
+        Drag.InsertMarkPos = wxPoint(-1, -1);
         Refresh();
         if (m_statusBar)
             m_statusBar->SetStatusText(wxEmptyString, 0);
@@ -274,7 +220,7 @@ void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
     if (!event.LeftIsDown())
         return;
 
-    DragImage->Move(event.GetPosition());
+    Drag.DragImage->Move(event.GetPosition());
     if (!tool || tool->IsEvent())
         return;
 
@@ -283,7 +229,7 @@ void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
     bool inFoot = false;
     if (p.visible)
         CheckOverlap(r, &hit, &inFoot, true);
-    if (hit && (!IsElseKind(tool) || (inFoot && hit->IsIfNoElse()))) {
+    if (hit && (!tool->IsElse() || (inFoot && hit->IsIfNoElse()))) {
         mark = hit->m_pos;
         if (!inFoot && (hit->IsEvent() || hit->IsFlow()))
             mark += wxPoint(8, 0);
@@ -292,113 +238,59 @@ void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
         for (const Block* up = hit->m_parent; up; up = up->m_parent)
             mark += up->m_pos;
     }
-    if (mark != InsertMarkPos) {
-        InsertMarkPos = mark;
+    if (mark != Drag.InsertMarkPos) {
+        Drag.InsertMarkPos = mark;
         m_panelWorksheet->Refresh();
     }
 }
 
 void BXFrame::DropDragged(const ToolInfo* tool, const wxRect& r, bool visible)
 {
-    const wxSize virt = m_panelWorksheet->GetVirtualSize();
-    const int vw = virt.x, vh = virt.y;
-    const int X = r.x, Y = r.y;
-
-    Block* parent = nullptr;
-    Block* after = nullptr; // the node the dropped block is linked in after
-    wxPoint pos;
-    bool accepted = false;
-
-    if (!tool) {
-        // Nothing to drop: the kind went away (it cannot while a drag runs); fly back.
-    } else if (tool->IsEvent()) {
-        const bool outside =
-            !visible || X < 0 || Y < 0 || (X + 8) / 16 * 16 >= vw || (Y + 8) / 16 * 16 >= vh;
-        if (outside) {
-            // No tip: the user let go of it away from the worksheet.
-        } else if (CheckOverlap(r, nullptr, nullptr, true)) {
-            SetTip("Event blocks may not be dropped on top of another block.", true, 200);
-        } else {
-            bool taken = false;
-            if (tool->flags & TOOL_SINGLE)
-                for (const Block* b = BlockRoot.m_next; b && !taken; b = b->m_next)
-                    taken = b->m_tool && b->IsSameTool(tool);
-            if (taken) {
-                SetTip("Only a single event of this type may be added to a script.", true, 200);
-            } else {
-                pos = wxPoint((X + 8) / 16 * 16, (Y + 8) / 16 * 16);
-                after = &BlockRoot;
-                while (after->m_next)
-                    after = after->m_next;
-                accepted = true;
-            }
-        }
-    } else {
-        Block* hit = nullptr;
-        bool inFoot = false;
-        if (visible)
-            CheckOverlap(r, &hit, &inFoot, true);
-        if (!hit) {
-            if (visible && X >= 0 && X < vw && Y >= 0 && Y < vh)
-                SetTip(IsElseKind(tool) ? "An \"else\" block must attached to an \"if\" block."
-                                        : "This block must attached to another block.",
-                       true, 200);
-        } else if (IsElseKind(tool) && !(inFoot && hit->IsIfNoElse())) {
-            SetTip("An \"else\" block must attached to an \"if\" block.\nThere can only be one "
-                   "\"else\" per \"if\".",
-                   true, 300);
-        } else if (inFoot) {
-            parent = hit->m_parent;
-            after = hit;
-            pos =
-                wxPoint(hit->m_pos.x, hit->m_bitmap ? hit->m_pos.y + hit->m_bitmap->GetHeight() - 6
-                                                    : hit->m_pos.y + 26);
-            accepted = true;
-        } else if (hit->IsEvent() || hit->IsFlow()) {
-            if (!hit->m_childroot)
-                hit->m_childroot = new Block;
-            parent = hit;
-            after = hit->m_childroot;
-            pos = wxPoint(8, 26);
-            accepted = true;
-        } else {
-            parent = hit->m_parent;
-            after = hit;
-            pos = wxPoint(hit->m_pos.x, hit->m_pos.y + 26);
-            accepted = true;
-        }
-    }
-
-    Block* dropped = nullptr;
-    if (accepted) {
-        if (DragBlockData.empty()) {
-            dropped = new Block(pos, const_cast<ToolInfo*>(tool), false);
-        } else {
-            int length = 0;
-            dropped = UnSerialize(DragBlockData, &length, &ToolList);
-            // The text was written from the tree a moment ago; a part left over means it no
-            // longer describes one subtree, and the move is put back instead.
-            if (dropped && length != (int)DragBlockData.length()) {
-                delete dropped;
-                dropped = nullptr;
-            }
-            if (dropped)
-                dropped->m_pos = pos;
-        }
-    }
-
+    const DropPlace place =
+        ChooseDropPlace(&BlockRoot, tool, r, m_panelWorksheet->GetVirtualSize(), visible);
+    Block* dropped = place.kind == DropPlace::Refused ? nullptr : BuildDropped(tool, place.pos);
     if (!dropped) {
+        if (!place.tip.empty())
+            SetTip(place.tip, true, place.tipWidth);
         RefuseDrop(r, visible);
         return;
     }
+    Drag.EndImage();
+    Drag.DragBlockData.clear();
+    LinkDropped(dropped, place);
+}
 
-    DragImage->Hide();
-    DragImage->EndDrag();
-    delete DragImage;
-    DragImage = nullptr;
-    DragBlockData.clear();
+Block* BXFrame::BuildDropped(const ToolInfo* tool, const wxPoint& pos)
+{
+    if (Drag.DragBlockData.empty())
+        return new Block(pos, const_cast<ToolInfo*>(tool), false);
+    int length = 0;
+    Block* dropped = UnSerialize(Drag.DragBlockData, &length, &ToolList);
+    // The text was written from the tree a moment ago; a part left over means it no longer
+    // describes one subtree, and the move is put back instead.
+    if (dropped && length != (int)Drag.DragBlockData.length()) {
+        delete dropped;
+        dropped = nullptr;
+    }
+    if (dropped)
+        dropped->m_pos = pos;
+    return dropped;
+}
 
+void BXFrame::LinkDropped(Block* dropped, const DropPlace& place)
+{
+    Block* parent = nullptr;
+    Block* after = place.block; // the node the dropped block is linked in after
+    if (place.kind == DropPlace::FirstChild) {
+        parent = place.block;
+        if (!parent->m_childroot)
+            parent->m_childroot = new Block;
+        after = parent->m_childroot;
+    } else if (place.kind == DropPlace::Next) {
+        parent = place.block->m_parent;
+    }
     after->Insert(dropped, parent);
+
     wxSize s;
     if (dropped->IsFlow() || dropped->IsEvent()) {
         CalcBlockSize(dropped, s, false);
@@ -424,16 +316,16 @@ void BXFrame::DropDragged(const ToolInfo* tool, const wxRect& r, bool visible)
 
 void BXFrame::RefuseDrop(const wxRect& r, bool visible)
 {
-    if (!DragBlockData.empty()) {
+    if (!Drag.DragBlockData.empty()) {
         const wxSize virt = m_panelWorksheet->GetVirtualSize();
         if (!visible || r.x < 0 || r.y < -16 || r.x > virt.x || r.y > virt.y) {
             // Dropped on the palette or away from the worksheet: the subtree is thrown away and
             // flies into the palette. A moved subtree is gone from the worksheet now, which is a
             // change the undo list does not show; a discarded copy changes nothing.
-            DragBlockData.clear();
-            if (undo_index < 1 || undo_index > (int)undolist.GetCount() ||
-                SerializeAll(false) != undolist[undo_index - 1])
-                Modified = true;
+            Drag.DragBlockData.clear();
+            if (History.undo_index < 1 || History.undo_index > (int)History.undolist.GetCount() ||
+                SerializeAll(false) != History.undolist[History.undo_index - 1])
+                History.Modified = true;
             const wxRect book(ScreenToClient(m_notebook->GetScreenPosition()),
                               m_notebook->GetSize());
             SetDragBackOrigin(wxPoint(book.x + 16, book.y + book.height / 2));
@@ -448,8 +340,8 @@ void BXFrame::RefuseDrop(const wxRect& r, bool visible)
 void BXFrame::SetTip(const wxString& text, bool pending, int width)
 {
     if (pending) {
-        PendingTip = text;
-        PendingTipWidth = width;
+        Drag.PendingTip = text;
+        Drag.PendingTipWidth = width;
         return;
     }
     if (TipWindow) {
@@ -467,50 +359,39 @@ void BXFrame::SetTip(const wxString& text, bool pending, int width)
 
 void BXFrame::SetDragBackOrigin(const wxPoint& point)
 {
-    DragBackTarget = point;
+    Drag.DragBackTarget = point;
 }
 
 void BXFrame::SetDragBackOrigin()
 {
-    DragBackTarget = ScreenToClient(wxGetMousePosition());
+    Drag.DragBackTarget = ScreenToClient(wxGetMousePosition());
 }
 
 void BXFrame::StartDragBack()
 {
-    DragBackStart = ScreenToClient(wxGetMousePosition());
-    DragBackSteps = 10;
+    Drag.DragBackStart = ScreenToClient(wxGetMousePosition());
+    Drag.DragBackSteps = 10;
     Timer.Start(20);
 }
 
 void BXFrame::ResetDragDrop()
 {
-    if (DragImage) {
-        DragImage->Hide();
-        DragImage->EndDrag(); // releases the mouse
-        delete DragImage;
-        DragImage = nullptr;
-    }
+    // The timer keeps its start-up duty; only a running animation stops it.
+    if (Drag.FlyingBack() && StartupTicks <= 0)
+        Timer.Stop();
+    Drag.Reset();
     if (HasCapture())
         ReleaseMouse();
-    // The timer keeps its start-up duty; only a running animation stops it.
-    if (DragBackStart != wxPoint(-1, -1) && StartupTicks <= 0)
-        Timer.Stop();
-    DragBackSteps = 0;
-    DragBlockData.clear();
-    PendingTip.clear();
-    InsertMarkPos = wxPoint(-1, -1);
-    DragBackStart = wxPoint(-1, -1);
-    DragBackTarget = wxPoint(-1, -1);
 }
 
 void BXFrame::OnDragCaptureLost(wxMouseCaptureLostEvent& WXUNUSED(event))
 {
     // Another program took the pointer in the middle of a drag: the release will never come, so
     // the block is refused and flies back (a moved one is put back by the undo step).
-    if (!DragImage || DragBackStart != wxPoint(-1, -1))
+    if (!Drag.DragImage || Drag.FlyingBack())
         return;
-    PendingTip.clear();
-    InsertMarkPos = wxPoint(-1, -1);
+    Drag.PendingTip.clear();
+    Drag.InsertMarkPos = wxPoint(-1, -1);
     m_panelWorksheet->Refresh();
     StartDragBack();
 }
@@ -519,7 +400,7 @@ bool BXFrame::TryBefore(wxEvent& event)
 {
     // Commands that replace, store or rebuild the worksheet wait until a drag has ended: the
     // dragged subtree lives only in the drag state until it lands or flies back.
-    if (DragImage && event.GetEventType() == wxEVT_MENU) {
+    if (Drag.DragImage && event.GetEventType() == wxEVT_MENU) {
         switch (event.GetId()) {
         case wxID_UNDO:
         case wxID_REDO:
@@ -538,35 +419,34 @@ bool BXFrame::TryBefore(wxEvent& event)
 
 void BXFrame::OnTimer(wxTimerEvent& WXUNUSED(event))
 {
-    if (DragImage && DragBackStart != wxPoint(-1, -1)) {
-        const int s = DragBackSteps;
+    if (Drag.DragImage && Drag.FlyingBack()) {
+        const int s = Drag.DragBackSteps;
         if (s >= 1) {
             // A tenth of the way per tick, from the drop point back to the target.
-            const double x = (DragBackTarget.x * (10.0 - s) + DragBackStart.x * (double)s) / 10;
-            const double y = (DragBackStart.y * (double)s + DragBackTarget.y * (10.0 - s)) / 10;
-            DragImage->Move(wxPoint((int)x, (int)y));
-            DragBackSteps = s - 1;
+            const double x =
+                (Drag.DragBackTarget.x * (10.0 - s) + Drag.DragBackStart.x * (double)s) / 10;
+            const double y =
+                (Drag.DragBackStart.y * (double)s + Drag.DragBackTarget.y * (10.0 - s)) / 10;
+            Drag.DragImage->Move(wxPoint((int)x, (int)y));
+            Drag.DragBackSteps = s - 1;
             return;
         }
-        DragImage->Hide();
-        DragImage->EndDrag();
-        delete DragImage;
-        DragImage = nullptr;
-        DragBackStart = wxPoint(-1, -1);
+        Drag.EndImage();
+        Drag.DragBackStart = wxPoint(-1, -1);
         // An animation that ran during start-up took the timer over; the sash restore still
         // waits for its ticks.
         if (StartupTicks > 0)
             Timer.Start(100);
         else
             Timer.Stop();
-        DragBackSteps = 0;
-        if (!DragBlockData.empty()) {
-            DragBlockData.clear();
+        Drag.DragBackSteps = 0;
+        if (!Drag.DragBlockData.empty()) {
+            Drag.DragBlockData.clear();
             UndoStep(); // a refused move: put the subtree back where it was
         }
-        if (!PendingTip.empty()) {
-            SetTip(PendingTip, false, PendingTipWidth);
-            PendingTip.clear();
+        if (!Drag.PendingTip.empty()) {
+            SetTip(Drag.PendingTip, false, Drag.PendingTipWidth);
+            Drag.PendingTip.clear();
         }
         return;
     }

@@ -62,12 +62,12 @@ BlockLook BodyLook(const BXFrame& frame, const Block* block, int w, int h)
 void SetPicture(BXFrame& frame, Block* block, BlockLook look)
 {
     delete block->m_bitmap;
-    block->m_bitmap = new BlockPicture(frame, std::move(look));
+    block->m_bitmap = new BlockPicture({&frame.PictureCache, &frame.FontSmall}, std::move(look));
 }
 
 // Draws the parameter items of a block onto its header. False when no graphics context could be
 // made (the picture is left without items).
-bool PaintItems(BXFrame& frame, const std::vector<ParamItem>& items, wxBitmap& picture)
+bool PaintItems(const wxFont& font, const std::vector<ParamItem>& items, wxBitmap& picture)
 {
     wxMemoryDC dc;
     dc.SelectObject(picture);
@@ -77,8 +77,8 @@ bool PaintItems(BXFrame& frame, const std::vector<ParamItem>& items, wxBitmap& p
         return false;
     }
     gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
-    const wxGraphicsFont white = gc->CreateFont(frame.FontSmall, *wxWHITE);
-    const wxGraphicsFont black = gc->CreateFont(frame.FontSmall, *wxBLACK);
+    const wxGraphicsFont white = gc->CreateFont(font, *wxWHITE);
+    const wxGraphicsFont black = gc->CreateFont(font, *wxBLACK);
     gc->SetPen(wxPen(*wxBLACK, 1));
     gc->SetBrush(*wxWHITE_BRUSH);
     for (const ParamItem& item : items) {
@@ -96,15 +96,15 @@ bool PaintItems(BXFrame& frame, const std::vector<ParamItem>& items, wxBitmap& p
 }
 
 // The pixels of a part of a block picture. Items are painted when the part holds the header.
-wxBitmap ComposePart(BXFrame& frame, const BlockLook& look, const wxRect& part)
+wxBitmap ComposePart(const BlockPictureSources& from, const BlockLook& look, const wxRect& part)
 {
     const wxBitmap& kindPicture = Or(look.body);
-    const wxImage& body = frame.PictureCache.SourceImage(kindPicture);
-    const wxImage& bare = frame.PictureCache.BareBody(kindPicture);
-    const wxImage* foot = look.foot ? &frame.PictureCache.SourceImage(*look.foot) : nullptr;
+    const wxImage& body = from.cache->SourceImage(kindPicture);
+    const wxImage& bare = from.cache->BareBody(kindPicture);
+    const wxImage* foot = look.foot ? &from.cache->SourceImage(*look.foot) : nullptr;
     wxBitmap picture(blockpic::ComposeBodyPart(body, bare, foot, look.footY, look.w, look.h, part));
     if (part.y == 0 && look.items && !look.items->items.empty())
-        PaintItems(frame, look.items->items, picture);
+        PaintItems(*from.font, look.items->items, picture);
     return picture;
 }
 
@@ -141,7 +141,8 @@ wxBitmap Band(BXFrame& frame, const BlockLook& look, int width, int y0, int y1)
     const std::wstring key = BandKey(frame, look, y0, y1);
     wxBitmap picture;
     if (!frame.PictureCache.Find(key, &picture)) {
-        picture = ComposePart(frame, look, wxRect(0, y0, width, y1 - y0));
+        picture = ComposePart({&frame.PictureCache, &frame.FontSmall}, look,
+                              wxRect(0, y0, width, y1 - y0));
         frame.PictureCache.Store(key, picture);
     }
     return picture;
@@ -149,14 +150,14 @@ wxBitmap Band(BXFrame& frame, const BlockLook& look, int width, int y0, int y1)
 
 } // namespace
 
-BlockPicture::BlockPicture(BXFrame& frame, BlockLook look)
-    : m_frame(frame), m_look(std::move(look)), m_size(blockpic::BodySize(m_look.w, m_look.h))
+BlockPicture::BlockPicture(const BlockPictureSources& from, BlockLook look)
+    : m_from(from), m_look(std::move(look)), m_size(blockpic::BodySize(m_look.w, m_look.h))
 {
 }
 
 wxImage BlockPicture::ConvertToImage() const
 {
-    return ComposePart(m_frame, m_look, wxRect(m_size)).ConvertToImage();
+    return ComposePart(m_from, m_look, wxRect(m_size)).ConvertToImage();
 }
 
 bool BXFrame::ResizeBitmap(Block* block, const wxSize& size)
@@ -286,7 +287,8 @@ void DrawPicture(BXFrame& frame, wxDC& dc, const Block* block, const wxPoint& po
     const int barBottom = std::min(bottom, bands.footStart);
     if (barTop < barBottom && visible.x < pos.x + 8) {
         const wxRect bar(0, barTop, std::min(8, size.x), barBottom - barTop);
-        dc.DrawBitmap(ComposePart(frame, look, bar), pos + bar.GetPosition(), true);
+        dc.DrawBitmap(ComposePart({&frame.PictureCache, &frame.FontSmall}, look, bar),
+                      pos + bar.GetPosition(), true);
     }
 }
 
@@ -327,8 +329,8 @@ void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, con
 
 void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
 {
-    if (DragImage)
-        DragImage->Hide();
+    if (Drag.DragImage)
+        Drag.DragImage->Hide();
     {
         wxPaintDC dc(m_panelWorksheet);
         m_panelWorksheet->DoPrepareDC(dc);
@@ -351,8 +353,8 @@ void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
         // Bands of blocks scrolled out of sight go once the cache outgrows its budget.
         PictureCache.Trim();
     }
-    if (DragImage)
-        DragImage->Show();
+    if (Drag.DragImage)
+        Drag.DragImage->Show();
 }
 
 void BXFrame::DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background)
@@ -363,8 +365,8 @@ void BXFrame::DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background)
         dc.DrawRectangle(area);
     }
     DrawList(*this, dc, BlockRoot.m_next, wxPoint(0, 0), area);
-    if (InsertMarkPos != wxPoint(-1, -1) && DragInsertMark)
-        dc.DrawBitmap(*DragInsertMark, InsertMarkPos.x, InsertMarkPos.y + 24, true);
+    if (Drag.InsertMarkPos != wxPoint(-1, -1) && Drag.DragInsertMark)
+        dc.DrawBitmap(*Drag.DragInsertMark, Drag.InsertMarkPos.x, Drag.InsertMarkPos.y + 24, true);
 }
 
 void BXFrame::DrawBlock(wxDC& dc, Block* block, const wxPoint& origin)

@@ -440,7 +440,7 @@ void BXFrame::OnProperties(wxCommandEvent& WXUNUSED(event))
     if (dialog.ShowModal() == wxID_OK) {
         PlaylistOption = dialog.m_playlist;
         PlaylistFiles = dialog.m_files;
-        Modified = true;
+        History.Modified = true;
         SetStatus(*this, "Properties edited and saved");
     } else {
         SetStatus(*this, wxString());

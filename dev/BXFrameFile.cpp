@@ -91,7 +91,7 @@ int BXFrame::CheckSave(bool always)
 {
     SetBlockFocus(nullptr, true);
     if (!always) {
-        if (undo_index == SavedIndex && !Modified)
+        if (!History.IsChanged())
             return wxNO;
         const int answer = wxMessageBox("Do you wish to save changes?", "Unsaved changes",
                                         wxYES_NO | wxCANCEL | wxICON_QUESTION | wxCENTRE, this);
@@ -108,14 +108,6 @@ int BXFrame::CheckSave(bool always)
     return wxYES;
 }
 
-void BXFrame::StartEmptyHistory(const wxString& text)
-{
-    undolist.Clear();
-    undolist.Add(text);
-    undo_index = SavedIndex = 1;
-    Modified = false;
-}
-
 void BXFrame::OnNew(wxCommandEvent& WXUNUSED(event))
 {
     const int answer = CheckSave(false);
@@ -130,7 +122,7 @@ void BXFrame::OnNew(wxCommandEvent& WXUNUSED(event))
     BlockRoot.DeleteTree();
     UpdateFocusMark();
     m_txtNotes->SetValue(kDefaultNotes);
-    StartEmptyHistory(wxString());
+    History.Start(wxString());
 
     ActiveScript.clear();
     AdjustTitle();
@@ -175,7 +167,7 @@ void BXFrame::OpenScript(const wxString& path)
         UnSerializeAll(text, true);
         m_txtNotes->SetValue(notes.empty() ? wxString(kDefaultNotes) : notes);
     }
-    StartEmptyHistory(text);
+    History.Start(text);
 
     if (text.empty()) {
         // Not ours (or unreadable): the worksheet is a new script, so that a later Save can
@@ -221,8 +213,7 @@ void BXFrame::OnSave(wxCommandEvent& WXUNUSED(event))
     if (!WriteScript())
         return;
     SetStatus(*this, "Saved script");
-    Modified = false;
-    SavedIndex = undo_index;
+    History.MarkSaved();
 }
 
 void BXFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
@@ -235,6 +226,5 @@ void BXFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
     if (!WriteScript())
         return;
     SetStatus(*this, "Saved script");
-    Modified = false;
-    SavedIndex = undo_index;
+    History.MarkSaved();
 }

@@ -15,11 +15,6 @@
 namespace
 {
 
-// The worksheet position of the last left press, and whether that press is still held: a block
-// drag starts only from a left press on the worksheet whose button has not been let go.
-wxPoint ptMouseDown(0, 0);
-bool leftPressHeld = false;
-
 // The small rectangle a click is tested with, around a worksheet position.
 wxRect PointerRect(const wxPoint& pt)
 {
@@ -45,43 +40,46 @@ void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
         CheckOverlap(&BlockRoot, PointerRect(pt), wxPoint(0, 0), &hit, nullptr, false);
         if (SetBlockFocus(hit, true))
             Refresh();
-        leftPressHeld = true;
-        ptMouseDown = pt;
+        Press.leftPressHeld = true;
+        Press.ptMouseDown = pt;
         if (hit) {
             wxRect field;
             const int i = BlockParamIndex(hit, pt - BlockAbsPos(hit), &field);
             if (i >= 0) {
                 // The editor takes the button's release; the press is over.
-                leftPressHeld = false;
+                Press.leftPressHeld = false;
                 OpenParameterEditor(hit, i, field);
             }
         }
         return;
     }
     if (event.LeftUp()) {
-        leftPressHeld = false;
+        Press.leftPressHeld = false;
         return;
     }
     if (!event.Moving() && !event.Dragging())
         return;
 
     if (event.Dragging()) {
-        if (ScrollDragStart.x >= 0 && ScrollDragStart.y >= 0) {
+        if (Press.Panning()) {
             int ux = 0, uy = 0;
             sheet->GetScrollPixelsPerUnit(&ux, &uy);
             const wxPoint at = event.GetPosition();
-            const int x = ux > 0 ? ScrollDragView.x + (ScrollDragStart.x - at.x) / ux : -1;
-            const int y = uy > 0 ? ScrollDragView.y + (ScrollDragStart.y - at.y) / uy : -1;
+            const int x =
+                ux > 0 ? Press.ScrollDragView.x + (Press.ScrollDragStart.x - at.x) / ux : -1;
+            const int y =
+                uy > 0 ? Press.ScrollDragView.y + (Press.ScrollDragStart.y - at.y) / uy : -1;
             sheet->Scroll(std::max(x, 0), std::max(y, 0));
             return;
         }
-        if (DragImage || !leftPressHeld || !event.LeftIsDown())
+        if (Drag.DragImage || !Press.leftPressHeld || !event.LeftIsDown())
             return;
-        const wxPoint d = pt - ptMouseDown;
+        const wxPoint d = pt - Press.ptMouseDown;
         if (d.x * d.x + d.y * d.y < DragThresholdSquared)
             return;
         Block* block = nullptr;
-        CheckOverlap(&BlockRoot, PointerRect(ptMouseDown), wxPoint(0, 0), &block, nullptr, false);
+        CheckOverlap(&BlockRoot, PointerRect(Press.ptMouseDown), wxPoint(0, 0), &block, nullptr,
+                     false);
         if (!block || !block->m_tool)
             return;
         StartBlockDrag(block, event.ControlDown());
@@ -89,7 +87,7 @@ void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
     }
 
     // Hover: a warning triangle explains itself.
-    leftPressHeld = false;
+    Press.leftPressHeld = false;
     Block* b = FindBlockWarning(&BlockRoot, pt, wxPoint(0, 0));
     if (b && !b->m_error.empty())
         SetTip(b->m_error, false, 200);
@@ -97,17 +95,17 @@ void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
 
 void BXFrame::StartBlockDrag(Block* block, bool copy)
 {
-    leftPressHeld = false;
-    DragToolId = block->m_tool->id;
-    DragHotspot = ptMouseDown - BlockAbsPos(block);
+    Press.leftPressHeld = false;
+    Drag.DragToolId = block->m_tool->id;
+    Drag.DragHotspot = Press.ptMouseDown - BlockAbsPos(block);
 
     // The snapshot taken here still holds the block in place: a refused move is undone to it.
     SetBlockFocus(nullptr, true);
 
     wxPoint origin;
-    const wxBitmap picture = SubtreeDragPicture(block, DragHotspot, &origin);
+    const wxBitmap picture = SubtreeDragPicture(block, Drag.DragHotspot, &origin);
 
-    DragBlockData = Serialize(block);
+    Drag.DragBlockData = Serialize(block);
 
     if (!copy) {
         Block* parent = block->m_parent;
@@ -128,7 +126,7 @@ void BXFrame::StartBlockDrag(Block* block, bool copy)
     m_panelWorksheet->Refresh();
     Update();
 
-    BeginDragImage(picture, DragHotspot - origin);
+    BeginDragImage(picture, Drag.DragHotspot - origin);
 }
 
 namespace
@@ -200,12 +198,12 @@ void BXFrame::OpenParameterEditor(Block* block, int index, const wxRect& field)
 
 void BXFrame::OnPanelScrollDragStart(wxMouseEvent& event)
 {
-    ScrollDragStart = event.GetPosition();
-    ScrollDragView = m_panelWorksheet->GetViewStart();
+    Press.ScrollDragStart = event.GetPosition();
+    Press.ScrollDragView = m_panelWorksheet->GetViewStart();
 }
 
 void BXFrame::OnPanelScrollDragEnd(wxMouseEvent& WXUNUSED(event))
 {
-    ScrollDragStart = wxPoint(-1, -1);
-    ScrollDragView = wxPoint(-1, -1);
+    Press.ScrollDragStart = wxPoint(-1, -1);
+    Press.ScrollDragView = wxPoint(-1, -1);
 }

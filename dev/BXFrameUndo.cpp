@@ -14,9 +14,6 @@
 namespace
 {
 
-// The undo list holds at most this many snapshots besides the newest.
-constexpr size_t MaxUndoEntries = 100;
-
 void SetStatus(BXFrame& frame, const wxString& text)
 {
     if (frame.m_statusBar)
@@ -39,20 +36,7 @@ bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
         SerializeListTo(worksheet, BlockRoot.m_next);
         std::string text = UndoSnapshots::Encode(worksheet.data(), worksheet.size());
         worksheet = std::wstring();
-        undo_index = std::clamp(undo_index, 0, (int)undolist.GetCount());
-        if ((size_t)undo_index < undolist.GetCount()) {
-            // A new step after Undo drops the steps that could have been redone.
-            undolist.RemoveAt(undo_index, undolist.GetCount() - undo_index);
-            Modified = true;
-        }
-        if (!(undo_index > 0 && text == undolist.Encoded(undo_index - 1))) {
-            while (undolist.GetCount() > MaxUndoEntries) {
-                undolist.RemoveAt(0);
-                --SavedIndex;
-            }
-            undolist.AddEncoded(std::move(text));
-            undo_index = (int)undolist.GetCount();
-        }
+        History.Record(std::move(text));
     }
 
     // A block dropped from the palette shows its warnings from the first time it is left.
@@ -71,20 +55,20 @@ bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
 
 void BXFrame::UndoStep()
 {
-    if (undo_index <= 0)
+    if (History.undo_index <= 0)
         return;
     SetBlockFocus(nullptr, false);
-    undo_index = std::min(undo_index, (int)undolist.GetCount()) - 1;
-    if (undo_index < 0) {
-        undo_index = 0;
+    History.undo_index = std::min(History.undo_index, (int)History.undolist.GetCount()) - 1;
+    if (History.undo_index < 0) {
+        History.undo_index = 0;
         return;
     }
-    RestoreSnapshot(undo_index);
+    RestoreSnapshot(History.undo_index);
 }
 
 void BXFrame::RestoreSnapshot(int index)
 {
-    const wxString text = undolist[index];
+    const wxString text = History.undolist[index];
     const wxString target = TargetName;
     BlockRoot.DeleteTree();
     UnSerializeAll(text, false);
@@ -97,7 +81,7 @@ void BXFrame::RestoreSnapshot(int index)
 
 void BXFrame::OnUndo(wxCommandEvent& WXUNUSED(event))
 {
-    if (undo_index >= 1) {
+    if (History.undo_index >= 1) {
         UndoStep();
         SetStatus(*this, "Recent action undone");
     } else {
@@ -107,10 +91,10 @@ void BXFrame::OnUndo(wxCommandEvent& WXUNUSED(event))
 
 void BXFrame::OnRedo(wxCommandEvent& WXUNUSED(event))
 {
-    if (undo_index >= 0 && undo_index < (int)undolist.GetCount()) {
+    if (History.undo_index >= 0 && History.undo_index < (int)History.undolist.GetCount()) {
         SetBlockFocus(nullptr, false);
-        ++undo_index;
-        RestoreSnapshot(undo_index - 1);
+        ++History.undo_index;
+        RestoreSnapshot(History.undo_index - 1);
         SetStatus(*this, "Recently \"undone\" action re-done");
     } else {
         SetStatus(*this, wxString());

@@ -17,7 +17,6 @@
 
 #include "BlockParamItems.h"
 
-class BXFrame;
 class Block;
 class ToolInfo;
 class wxGraphicsContext;
@@ -171,13 +170,20 @@ struct BlockLook {
     std::shared_ptr<const ParamLayout> items; // painted on the header; null: none
 };
 
+// What composing a block picture's pixels draws on: the window's picture cache and the font of the
+// value boxes. Both belong to the main window and outlive its pictures.
+struct BlockPictureSources {
+    BlockPictureCache* cache;
+    const wxFont* font;
+};
+
 // A block's picture as the worksheet keeps it: its size and its look, no pixels. The pixels are
 // composed where the picture is painted (see BXFrameDraw.cpp), part by part and only the parts
 // that show; ConvertToImage composes the whole picture for those who ask for it.
 class BlockPicture : public wxBitmap
 {
 public:
-    BlockPicture(BXFrame& frame, BlockLook look);
+    BlockPicture(const BlockPictureSources& from, BlockLook look);
 
     int GetWidth() const override { return m_size.x; }
     int GetHeight() const override { return m_size.y; }
@@ -187,7 +193,7 @@ public:
     const BlockLook& Look() const { return m_look; }
 
 private:
-    BXFrame& m_frame;
+    BlockPictureSources m_from;
     BlockLook m_look;
     wxSize m_size;
 };

@@ -73,3 +73,29 @@ wxString UndoSnapshots::Decode(const std::string& text)
     }
     return wxString(out);
 }
+
+void UndoHistory::Start(const wxString& text)
+{
+    undolist.Clear();
+    undolist.Add(text);
+    undo_index = SavedIndex = 1;
+    Modified = false;
+}
+
+void UndoHistory::Record(std::string&& text)
+{
+    undo_index = std::clamp(undo_index, 0, (int)undolist.GetCount());
+    if ((size_t)undo_index < undolist.GetCount()) {
+        // A new step after Undo drops the steps that could have been redone.
+        undolist.RemoveAt(undo_index, undolist.GetCount() - undo_index);
+        Modified = true;
+    }
+    if (undo_index > 0 && text == undolist.Encoded(undo_index - 1))
+        return;
+    while (undolist.GetCount() > MaxEntries) {
+        undolist.RemoveAt(0);
+        --SavedIndex;
+    }
+    undolist.AddEncoded(std::move(text));
+    undo_index = (int)undolist.GetCount();
+}

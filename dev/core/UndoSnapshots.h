@@ -34,3 +34,32 @@ public:
 private:
     std::vector<std::string> m_items;
 };
+
+// The undo history: the snapshots, the position Undo and Redo move, and what a save marks. The
+// worksheet counts as changed while undo_index differs from SavedIndex or Modified is set.
+struct UndoHistory {
+    // The history holds at most this many snapshots besides the newest.
+    static constexpr size_t MaxEntries = 100;
+
+    UndoSnapshots undolist; // worksheet snapshots, oldest first
+    int undo_index = 1;     // snapshots up to the current one
+    int SavedIndex = 1;     // undo_index at the last save, open or New; follows trimming down
+    bool Modified = false;  // changed in a way undo_index does not show
+
+    // A new worksheet: one empty entry, unchanged.
+    UndoHistory() { undolist.Add(wxString()); }
+
+    // Starts over with one entry, the text the worksheet starts with, unchanged.
+    void Start(const wxString& text);
+    // Takes a snapshot (encoded by UndoSnapshots::Encode): drops the entries Redo could reach
+    // (which marks Modified), adds nothing when it equals the entry before the position, trims
+    // the oldest entries (SavedIndex follows) and moves the position past the new entry.
+    void Record(std::string&& text);
+    // The worksheet as it stands is the saved one.
+    void MarkSaved()
+    {
+        SavedIndex = undo_index;
+        Modified = false;
+    }
+    bool IsChanged() const { return undo_index != SavedIndex || Modified; }
+};

@@ -34,3 +34,61 @@ TEST(UndoSnapshots, TextsComeBackUnchangedInLittleRoom)
     list.RemoveAt(99);
     EXPECT_EQ(list.GetCount(), texts.size() - 2);
 }
+
+// Snapshots taken at positions the undo history can be in: where entries go, what Redo loses,
+// what the save mark does when the front is trimmed.
+TEST(UndoHistory, SnapshotsAtEachPosition)
+{
+    struct Case {
+        const char* what;
+        int entries; // entries "0", "1", ... before the snapshot
+        int index;   // undo_index before
+        int saved;   // SavedIndex before
+        const char* text;
+        int count; // entries after
+        int indexAfter;
+        int savedAfter;
+        bool modified;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"a new text at the end is added", 1, 1, 1, "x", 2, 2, 1, false, "x"},
+        {"a text equal to the entry before the position adds nothing", 2, 2, 1, "1", 2, 2, 1, false,
+         "1"},
+        {"after Undo the redo entries go and the change is marked", 3, 1, 1, "x", 2, 2, 1, true,
+         "x"},
+        {"after Undo an equal text still drops the redo entries", 3, 2, 1, "1", 2, 2, 1, true, "1"},
+        {"at position 0 every text is added", 2, 0, 1, "0", 1, 1, 1, true, "0"},
+        {"a position beyond the list is taken back to its end", 2, 9, 1, "1", 2, 2, 1, false, "1"},
+        {"a full list loses its oldest entry and the save mark follows", 101, 101, 1, "x", 101, 101,
+         0, false, "x"},
+        {"an overfull list is trimmed to 100 before the new entry", 103, 103, 50, "x", 101, 101, 47,
+         false, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UndoHistory h;
+        h.undolist.Clear();
+        for (int i = 0; i < c.entries; ++i)
+            h.undolist.Add(wxString::Format("%d", i));
+        h.undo_index = c.index;
+        h.SavedIndex = c.saved;
+        h.Record(UndoSnapshots::Encode(wxString(c.text)));
+        EXPECT_EQ((int)h.undolist.GetCount(), c.count);
+        EXPECT_EQ(h.undo_index, c.indexAfter);
+        EXPECT_EQ(h.SavedIndex, c.savedAfter);
+        EXPECT_EQ(h.Modified, c.modified);
+        EXPECT_EQ(h.undolist.Last(), c.last);
+        EXPECT_EQ(h.IsChanged(), c.indexAfter != c.savedAfter || c.modified);
+    }
+
+    UndoHistory h;
+    h.Record(UndoSnapshots::Encode(wxString("x")));
+    h.Modified = true;
+    h.Start("[t]\n");
+    EXPECT_EQ(h.undolist.GetCount(), 1u);
+    EXPECT_EQ(h.undolist[0], "[t]\n");
+    EXPECT_EQ(h.undo_index, 1);
+    EXPECT_EQ(h.SavedIndex, 1);
+    EXPECT_FALSE(h.IsChanged());
+}

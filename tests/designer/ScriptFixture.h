@@ -98,7 +98,7 @@ protected:
 
     static bool Unchanged(BXFrame* frame)
     {
-        return frame->undo_index == frame->SavedIndex && !frame->Modified;
+        return frame->History.undo_index == frame->History.SavedIndex && !frame->History.Modified;
     }
 
     wxString work; // a folder for scripts and exports

@@ -143,7 +143,7 @@ protected:
         wxWindow* entry = Entry(category, key);
         ASSERT_NE(entry, nullptr) << category << ":" << key;
         Press(entry, wxPoint(20, 10));
-        ASSERT_NE(frame->DragImage, nullptr) << "a press on a palette entry starts a drag";
+        ASSERT_NE(frame->Drag.DragImage, nullptr) << "a press on a palette entry starts a drag";
         MoveInSteps(sheet, OnSheet(topLeft + wxPoint(20, 10)));
         Release();
     }
@@ -179,9 +179,9 @@ protected:
     ::testing::AssertionResult Idle()
     {
         return Await(
-            "the end of the drag", [&] { return frame->DragImage == nullptr; },
+            "the end of the drag", [&] { return frame->Drag.DragImage == nullptr; },
             [&] {
-                return wxString::Format("%d steps of the flight left", frame->DragBackSteps)
+                return wxString::Format("%d steps of the flight left", frame->Drag.DragBackSteps)
                     .ToStdString();
             });
     }
@@ -212,7 +212,7 @@ TEST_F(DragDrop, ThePaletteDragImageIsVisibleWhileDragging)
     wxWindow* entry = Entry("action", "Say");
     ASSERT_NE(entry, nullptr);
     Press(entry, wxPoint(20, 10));
-    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_NE(frame->Drag.DragImage, nullptr);
     const wxPoint at(300, 300);
     MoveInSteps(sheet, at);
     const wxImage pic = frame->ToolList.Find(Id("action", "Say"))->image->ConvertToImage();
@@ -327,20 +327,20 @@ TEST_F(DropRules, EveryDropFromThePaletteLandsOrIsRefusedWithItsTip)
         ASSERT_EQ(Text(), Base());
         frame->SetStatusText("before");
         DropFromPalette(c.category, c.key, c.topLeft);
-        EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
+        EXPECT_EQ(frame->Drag.InsertMarkPos, wxPoint(-1, -1));
         EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "");
         if (c.shape.empty()) {
-            EXPECT_NE(frame->DragImage, nullptr) << "a refused block flies back";
-            EXPECT_EQ(frame->PendingTip, c.tip ? c.tip : "");
+            EXPECT_NE(frame->Drag.DragImage, nullptr) << "a refused block flies back";
+            EXPECT_EQ(frame->Drag.PendingTip, c.tip ? c.tip : "");
             if (c.tip) {
-                EXPECT_EQ(frame->PendingTipWidth, c.tipWidth);
+                EXPECT_EQ(frame->Drag.PendingTipWidth, c.tipWidth);
             }
             ASSERT_TRUE(Idle());
             EXPECT_EQ(Text(), Base());
             EXPECT_EQ(frame->TipWindow != nullptr, c.tip != nullptr) << "the tip after the flight";
-            EXPECT_EQ(frame->PendingTip, "");
+            EXPECT_EQ(frame->Drag.PendingTip, "");
         } else {
-            EXPECT_EQ(frame->DragImage, nullptr);
+            EXPECT_EQ(frame->Drag.DragImage, nullptr);
             EXPECT_EQ(Shape(Text()).ToStdString(), c.shape.ToStdString());
             ASSERT_NE(frame->FocusBlock, nullptr) << "the dropped block has the focus";
             EXPECT_EQ(frame->FocusBlock->GetId(), Id(c.category, c.key));
@@ -359,14 +359,14 @@ TEST_F(DropRules, ABlockFlyingBackDuringStartUpStillLetsTheSashesBeRestored)
     ASSERT_NE(entry, nullptr);
     Press(entry, wxPoint(20, 10));
     MoveInSteps(sheet, OnSheet(wxPoint(100, 250) + wxPoint(20, 10)));
-    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_NE(frame->Drag.DragImage, nullptr);
     // The window as in its first 200 ms: the sash of the left column where the layout put it,
     // the start-up ticks counting. No event runs between this and the release.
     frame->m_splitterPanel->SetSashPosition(200);
     frame->StartupTicks = 2;
     frame->Timer.Start(100);
     Release();
-    EXPECT_EQ(frame->PendingTip, kMustAttach);
+    EXPECT_EQ(frame->Drag.PendingTip, kMustAttach);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), Base());
     EXPECT_TRUE(Await(
@@ -393,8 +393,8 @@ TEST_F(DropRules, AnIfFollowedByAnElseHasNoFootAndTakesNoSecondElse)
         (Rec(kButton, 400, 48, 2) + Rec(kIf, 8, 26, 0) + Rec(kElse, 8, 58, 0)).ToStdString();
     Load(text);
     DropFromPalette("flow", "else", wxPoint(401, 145));
-    EXPECT_EQ(frame->PendingTip, kElseOnce);
-    EXPECT_EQ(frame->PendingTipWidth, 300);
+    EXPECT_EQ(frame->Drag.PendingTip, kElseOnce);
+    EXPECT_EQ(frame->Drag.PendingTipWidth, 300);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), text);
     CloseTip();
@@ -427,14 +427,14 @@ TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
         {"free space", "action", "Say", wxPoint(100, 250), wxPoint(-1, -1)},
         {"events show none", "event", "Button", wxPoint(401, 80), wxPoint(-1, -1)},
     };
-    const wxImage mark = frame->DragInsertMark->ConvertToImage();
+    const wxImage mark = frame->Drag.DragInsertMark->ConvertToImage();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         wxWindow* entry = Entry(c.category, c.key);
         ASSERT_NE(entry, nullptr);
         Press(entry, wxPoint(20, 10));
         MoveInSteps(sheet, OnSheet(c.topLeft + wxPoint(20, 10)));
-        EXPECT_EQ(frame->InsertMarkPos, c.mark);
+        EXPECT_EQ(frame->Drag.InsertMarkPos, c.mark);
         if (c.mark != wxPoint(-1, -1)) {
             // An opaque pixel of the mark outside the drag image shows on screen 24 px lower.
             const wxRect image(c.topLeft, wxSize(160, 32));
@@ -508,8 +508,8 @@ TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
     // Press on "print" 10 px in and 20 px down (below its value boxes): the hotspot is (10, 20).
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(sheet, OnSheet(wxPoint(418, 160)), 6);
-    ASSERT_NE(frame->DragImage, nullptr);
-    EXPECT_EQ(frame->DragHotspot, wxPoint(10, 20));
+    ASSERT_NE(frame->Drag.DragImage, nullptr);
+    EXPECT_EQ(frame->Drag.DragHotspot, wxPoint(10, 20));
     EXPECT_TRUE(ShowsPicture(sayPicture, frame->ScreenToClient(sheet->ClientToScreen(
                                              OnSheet(wxPoint(418 - 10, 160 - 20))))))
         << "the subtree's picture follows the pointer";
@@ -543,7 +543,7 @@ TEST_F(Moves, ACtrlDragCopiesAndARefusedCopyChangesNothing)
     // A copy let go on free space flies back; the worksheet stays as it is.
     const std::string copied = Text();
     MoveBlock(wxPoint(418, 164), wxPoint(150, 250), true);
-    EXPECT_EQ(frame->PendingTip, kMustAttach);
+    EXPECT_EQ(frame->Drag.PendingTip, kMustAttach);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), copied);
     EXPECT_NE(frame->TipWindow, nullptr);
@@ -558,13 +558,13 @@ TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
     Block* button = frame->BlockRoot.m_next;
     Press(sheet, OnSheet(wxPoint(418, 94)));
     MoveInSteps(sheet, OnSheet(wxPoint(200, 300)), 10);
-    ASSERT_NE(frame->DragImage, nullptr);
+    ASSERT_NE(frame->Drag.DragImage, nullptr);
     EXPECT_EQ(button->ChildCount(), 0);
-    EXPECT_EQ(Shape(frame->DragBlockData).ToStdString(),
+    EXPECT_EQ(Shape(frame->Drag.DragBlockData).ToStdString(),
               (S(kIf, 8, 26, 1) + S(kSay, 8, 26, 0)).ToStdString())
         << "the whole subtree travels";
     Release();
-    EXPECT_EQ(frame->PendingTip, kMustAttach);
+    EXPECT_EQ(frame->Drag.PendingTip, kMustAttach);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), nested);
     EXPECT_NE(frame->TipWindow, nullptr);
@@ -574,7 +574,7 @@ TEST_F(Moves, ReleasesDuringTheFlightBackAreIgnored)
 {
     Load(WithValue());
     MoveBlock(wxPoint(418, 138), wxPoint(150, 250));
-    ASSERT_NE(frame->DragImage, nullptr) << "flying back";
+    ASSERT_NE(frame->Drag.DragImage, nullptr) << "flying back";
     // A click where a drop would be taken: on the header of the "if".
     Press(sheet, OnSheet(wxPoint(411, 105)));
     Release();
@@ -587,13 +587,13 @@ TEST_F(Moves, ADragWhosePointerIsTakenAwayFliesBack)
     Load(WithValue());
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(sheet, OnSheet(wxPoint(411, 105)), 8);
-    ASSERT_NE(frame->DragImage, nullptr);
-    ASSERT_NE(frame->InsertMarkPos, wxPoint(-1, -1));
+    ASSERT_NE(frame->Drag.DragImage, nullptr);
+    ASSERT_NE(frame->Drag.InsertMarkPos, wxPoint(-1, -1));
     wxMouseCaptureLostEvent lost(frame->GetId());
     lost.SetEventObject(frame);
     frame->ProcessWindowEvent(lost);
-    EXPECT_NE(frame->DragBackStart, wxPoint(-1, -1)) << "flying back";
-    EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
+    EXPECT_NE(frame->Drag.DragBackStart, wxPoint(-1, -1)) << "flying back";
+    EXPECT_EQ(frame->Drag.InsertMarkPos, wxPoint(-1, -1));
     Release();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), WithValue()) << "the moved block is back in its place";
@@ -603,23 +603,23 @@ TEST_F(Moves, ADragWhosePointerIsTakenAwayFliesBack)
 TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
 {
     Load(WithValue());
-    ASSERT_FALSE(frame->Modified);
+    ASSERT_FALSE(frame->History.Modified);
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
     Release();
-    ASSERT_NE(frame->DragImage, nullptr) << "it flies into the palette";
+    ASSERT_NE(frame->Drag.DragImage, nullptr) << "it flies into the palette";
     const wxRect book(frame->ScreenToClient(frame->m_notebook->GetScreenPosition()),
                       frame->m_notebook->GetSize());
-    EXPECT_EQ(frame->DragBackTarget, wxPoint(book.x + 16, book.y + book.height / 2));
+    EXPECT_EQ(frame->Drag.DragBackTarget, wxPoint(book.x + 16, book.y + book.height / 2));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Shape(Text()).ToStdString(),
               (S(kButton, 400, 48, 1) + S(kIf, 8, 26, 0) + S(kTimer, 32, 400, 0)).ToStdString());
-    EXPECT_TRUE(frame->Modified) << "Save is offered and closing asks";
+    EXPECT_TRUE(frame->History.Modified) << "Save is offered and closing asks";
     EXPECT_EQ(frame->TipWindow, nullptr);
 
     // A copy thrown away changes nothing.
     Load(WithValue());
-    frame->Modified = false;
+    frame->History.Modified = false;
     Press(sheet, OnSheet(wxPoint(418, 138)));
     HoldCtrl();
     MoveInSteps(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
@@ -627,7 +627,7 @@ TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
     ReleaseButtons();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), WithValue());
-    EXPECT_FALSE(frame->Modified);
+    EXPECT_FALSE(frame->History.Modified);
 }
 
 TEST_F(Moves, ABlockLetGoOverThePaletteNeverLandsOnTheScrolledAwayWorksheet)
@@ -646,9 +646,9 @@ TEST_F(Moves, ABlockLetGoOverThePaletteNeverLandsOnTheScrolledAwayWorksheet)
     wxWindow* entry = Entry("action", "Say");
     Press(entry, wxPoint(20, 10));
     MoveInSteps(frame->m_notebook, over, 10);
-    EXPECT_EQ(frame->InsertMarkPos, wxPoint(-1, -1));
+    EXPECT_EQ(frame->Drag.InsertMarkPos, wxPoint(-1, -1));
     Release();
-    EXPECT_EQ(frame->PendingTip, "");
+    EXPECT_EQ(frame->Drag.PendingTip, "");
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), text);
 }
@@ -669,9 +669,9 @@ TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)
     Load(WithValue());
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(sheet, OnSheet(wxPoint(418 + 14, 138)), 7);
-    EXPECT_EQ(frame->DragImage, nullptr) << "14 px: 196 squared pixels";
+    EXPECT_EQ(frame->Drag.DragImage, nullptr) << "14 px: 196 squared pixels";
     MoveInSteps(sheet, OnSheet(wxPoint(418 + 15, 138)), 1);
-    EXPECT_NE(frame->DragImage, nullptr) << "15 px: 225 squared pixels";
+    EXPECT_NE(frame->Drag.DragImage, nullptr) << "15 px: 225 squared pixels";
     Release();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), WithValue()) << "let go on the foot of the \"if\": back in its place";
@@ -680,13 +680,13 @@ TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)
     Click(sheet, OnSheet(wxPoint(418, 138)));
     Press(sheet, OnSheet(wxPoint(418, 138)), wxMOUSE_BTN_RIGHT);
     MoveInSteps(sheet, OnSheet(wxPoint(450, 170)), 6);
-    EXPECT_EQ(frame->DragImage, nullptr);
+    EXPECT_EQ(frame->Drag.DragImage, nullptr);
     Release();
     // Nor does a left press that began outside the worksheet and slid onto it.
     Press(frame->m_notebook, wxPoint(60, 200));
     MoveInSteps(sheet, OnSheet(wxPoint(418, 138)), 6);
     MoveInSteps(sheet, OnSheet(wxPoint(450, 170)), 6);
-    EXPECT_EQ(frame->DragImage, nullptr);
+    EXPECT_EQ(frame->Drag.DragImage, nullptr);
     Release();
     EXPECT_EQ(Text(), WithValue());
 }
@@ -696,14 +696,14 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
     Load(WithValue());
     Click(sheet, OnSheet(wxPoint(418, 138)));
     Click(sheet, OnSheet(wxPoint(200, 300)));
-    const int undoIndex = frame->undo_index;
+    const int undoIndex = frame->History.undo_index;
     ASSERT_GE(undoIndex, 2);
 
     wxWindow* entry = Entry("action", "Say");
     Press(entry, wxPoint(20, 10));
     MoveInSteps(sheet, OnSheet(wxPoint(300, 300)), 6);
-    ASSERT_NE(frame->DragImage, nullptr);
-    const int during = frame->undo_index;
+    ASSERT_NE(frame->Drag.DragImage, nullptr);
+    const int during = frame->History.undo_index;
     for (int id : std::initializer_list<int>{wxID_UNDO, wxID_REDO, wxID_NEW, wxID_OPEN, wxID_SAVE,
                                              wxID_SAVEAS, (int)ID_EXPORT}) {
         wxCommandEvent command(wxEVT_MENU, id);
@@ -711,26 +711,26 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
     }
     wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
     frame->ProcessWindowEvent(undo);
-    EXPECT_EQ(frame->undo_index, during);
+    EXPECT_EQ(frame->History.undo_index, during);
     EXPECT_EQ(Text(), WithValue());
 
     frame->ResetDragDrop();
-    EXPECT_EQ(frame->DragImage, nullptr);
+    EXPECT_EQ(frame->Drag.DragImage, nullptr);
     EXPECT_EQ(wxWindow::GetCapture(), nullptr) << "the mouse is released";
     Release();
     EXPECT_EQ(Text(), WithValue());
     frame->ProcessWindowEvent(undo);
-    EXPECT_EQ(frame->undo_index, during - 1) << "Undo runs again once the drag is over";
+    EXPECT_EQ(frame->History.undo_index, during - 1) << "Undo runs again once the drag is over";
 
     // Reset during a flight back: the timer stops and the tip never shows.
     Load(WithValue());
     DropFromPalette("action", "Say", wxPoint(100, 250));
-    ASSERT_NE(frame->DragImage, nullptr);
-    ASSERT_FALSE(frame->PendingTip.empty());
+    ASSERT_NE(frame->Drag.DragImage, nullptr);
+    ASSERT_FALSE(frame->Drag.PendingTip.empty());
     frame->ResetDragDrop();
     EXPECT_FALSE(frame->Timer.IsRunning());
-    EXPECT_EQ(frame->PendingTip, "");
-    EXPECT_EQ(frame->DragBackStart, wxPoint(-1, -1));
+    EXPECT_EQ(frame->Drag.PendingTip, "");
+    EXPECT_EQ(frame->Drag.DragBackStart, wxPoint(-1, -1));
     // With the timer stopped nothing is left that could show the tip.
     Pump();
     EXPECT_EQ(frame->TipWindow, nullptr);
@@ -742,15 +742,15 @@ TEST_F(Moves, TheMiddleButtonPansButNeverBeforeTheStart)
     Load((Rec(kButton, 400, 48, 0) + Rec(kTimer, 2400, 2000, 0)).ToStdString());
     sheet->Scroll(20, 20);
     Press(sheet, wxPoint(300, 300), wxMOUSE_BTN_MIDDLE);
-    EXPECT_EQ(frame->ScrollDragStart, wxPoint(300, 300));
-    EXPECT_EQ(frame->ScrollDragView, wxPoint(20, 20));
+    EXPECT_EQ(frame->Press.ScrollDragStart, wxPoint(300, 300));
+    EXPECT_EQ(frame->Press.ScrollDragView, wxPoint(20, 20));
     MoveInSteps(sheet, wxPoint(250, 260), 5);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(20 + 50 / 5, 20 + 40 / 5));
     MoveInSteps(sheet, wxPoint(600, 500), 5);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0)) << "300 px to the right would be -40";
     Release();
-    EXPECT_EQ(frame->ScrollDragStart, wxPoint(-1, -1));
-    EXPECT_EQ(frame->ScrollDragView, wxPoint(-1, -1));
+    EXPECT_EQ(frame->Press.ScrollDragStart, wxPoint(-1, -1));
+    EXPECT_EQ(frame->Press.ScrollDragView, wxPoint(-1, -1));
     MoveInSteps(sheet, wxPoint(200, 200), 5);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
 }

@@ -104,7 +104,7 @@ protected:
 
     bool Idle()
     {
-        return WaitFor([&] { return frame->DragImage == nullptr; });
+        return WaitFor([&] { return frame->Drag.DragImage == nullptr; });
     }
 
     BXFrame* frame = nullptr;
@@ -126,7 +126,7 @@ TEST_F(DragView, TheTipOfARefusedDropLeavesTheViewWhereItWas)
     wxWindow* entry = Entry("flow", "loop");
     ASSERT_NE(entry, nullptr);
     Press(entry, wxPoint(20, 10));
-    ASSERT_TRUE(WaitFor([&] { return frame->DragImage != nullptr; })) << "the drag began";
+    ASSERT_TRUE(WaitFor([&] { return frame->Drag.DragImage != nullptr; })) << "the drag began";
     const wxPoint drop(sheet->GetClientSize().x - 40, 300);
     MoveInSteps(sheet, drop);
     Release();
@@ -234,8 +234,8 @@ TEST_F(DragView, TheHeaderOfAScriptTallerThanTheScreenFollowsThePointer)
     // Pressed on its header 10 px in and 20 px down, carried 200 px to the right and down.
     Press(sheet, OnSheet(wxPoint(410, 68)));
     MoveInSteps(sheet, OnSheet(wxPoint(610, 268)), 12);
-    ASSERT_TRUE(WaitFor([&] { return frame->DragImage != nullptr; })) << "the move began";
-    EXPECT_EQ(frame->DragHotspot, wxPoint(10, 20));
+    ASSERT_TRUE(WaitFor([&] { return frame->Drag.DragImage != nullptr; })) << "the move began";
+    EXPECT_EQ(frame->Drag.DragHotspot, wxPoint(10, 20));
     const wxPoint corner = frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(600, 248))));
     EXPECT_TRUE(WaitFor([&] {
         return ShowsHeader(GrabWindow(frame).ConvertToImage(), header, corner);
@@ -279,7 +279,7 @@ TEST_F(DragView, TheWindowUnderAMovedPictureComesBackAsItWas)
     // then held on free space well away from both.
     Press(sheet, OnSheet(wxPoint(410, 58)));
     MoveInSteps(sheet, OnSheet(wxPoint(420, 310)), 12);
-    ASSERT_TRUE(WaitFor([&] { return frame->DragImage != nullptr; })) << "the move began";
+    ASSERT_TRUE(WaitFor([&] { return frame->Drag.DragImage != nullptr; })) << "the move began";
     MoveInSteps(frame->m_notebook, wxPoint(palette.width / 2, palette.height / 2), 12);
     MoveInSteps(sheet, OnSheet(wxPoint(700, 500)), 12);
     const wxRect picture(frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(690, 490)))),

@@ -11,7 +11,6 @@
 #include <wx/log.h>
 #include <wx/propgrid/props.h>
 
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -469,7 +468,7 @@ TEST_F(Parameters, TypedTextIsCommittedBeforeTheFocusLeavesTheBlock)
     Block* b = Top(act, {"old", "5"});
     Block* other = Top(act, {"x", "1"}, 300);
     frame->SetBlockFocus(b, true);
-    const size_t steps = frame->undolist.GetCount();
+    const size_t steps = frame->History.undolist.GetCount();
 
     // Typed, never confirmed: a focus change (as save, export and close make) stores it, and
     // the snapshot taken on the way holds it, so the unsaved-changes rule sees the edit.
@@ -477,8 +476,8 @@ TEST_F(Parameters, TypedTextIsCommittedBeforeTheFocusLeavesTheBlock)
     EXPECT_EQ(b->m_params[0], "old");
     frame->SetBlockFocus(nullptr, true);
     EXPECT_EQ(b->m_params[0], "typed");
-    ASSERT_GT(frame->undolist.GetCount(), steps);
-    EXPECT_NE(frame->undolist.Last().Find("typed"), wxNOT_FOUND);
+    ASSERT_GT(frame->History.undolist.GetCount(), steps);
+    EXPECT_NE(frame->History.undolist.Last().Find("typed"), wxNOT_FOUND);
 
     // To another block, too.
     frame->SetBlockFocus(b, false);

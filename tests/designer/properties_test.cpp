@@ -215,17 +215,17 @@ TEST_F(PropertiesCommandTest, ATargetWithoutAToolEditsTheProjectsAudioFiles)
     Command(frame, wxID_PROPERTIES);
     EXPECT_EQ(wxJoin(frame->PlaylistFiles, ' '), "2 3 4 5");
     EXPECT_FALSE(frame->PlaylistOption);
-    EXPECT_TRUE(frame->Modified);
+    EXPECT_TRUE(frame->History.Modified);
     EXPECT_EQ(Status(frame), "Properties edited and saved");
 
     // Cancel: nothing changes, the status text goes.
-    frame->Modified = false;
+    frame->History.Modified = false;
     answers.Then([](wxDialog* d) {
         d->CallAfter([d] { d->Close(); }); // the window's frame counts as Cancel
         return (int)wxID_NONE;
     });
     Command(frame, wxID_PROPERTIES);
     EXPECT_EQ(wxJoin(frame->PlaylistFiles, ' '), "2 3 4 5");
-    EXPECT_FALSE(frame->Modified);
+    EXPECT_FALSE(frame->History.Modified);
     EXPECT_EQ(Status(frame), "");
 }

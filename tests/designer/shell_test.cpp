@@ -233,10 +233,10 @@ TEST_F(ShellTest, ToolbarStateFollowsUndoPositionAndChanges)
     // Fresh window: one snapshot, nothing changed.
     EXPECT_TRUE(WaitFor([&] { return enabled() == std::vector<bool>{false, false, false}; }));
     EXPECT_EQ(frame->ToolbarState, 0);
-    EXPECT_EQ(frame->undolist.GetCount(), 1u);
-    EXPECT_EQ(frame->undo_index, 1);
-    EXPECT_EQ(frame->SavedIndex, 1);
-    EXPECT_FALSE(frame->Modified);
+    EXPECT_EQ(frame->History.undolist.GetCount(), 1u);
+    EXPECT_EQ(frame->History.undo_index, 1);
+    EXPECT_EQ(frame->History.SavedIndex, 1);
+    EXPECT_FALSE(frame->History.Modified);
 
     struct Case {
         int undoIndex, savedIndex, entries;
@@ -249,12 +249,12 @@ TEST_F(ShellTest, ToolbarStateFollowsUndoPositionAndChanges)
         {3, 3, 3, false, {false, true, false}}, {1, 1, 1, false, {false, false, false}},
     };
     for (const Case& c : cases) {
-        frame->undolist.Clear();
+        frame->History.undolist.Clear();
         for (int i = 0; i < c.entries; i++)
-            frame->undolist.Add(wxString::Format("%d", i));
-        frame->undo_index = c.undoIndex;
-        frame->SavedIndex = c.savedIndex;
-        frame->Modified = c.modified;
+            frame->History.undolist.Add(wxString::Format("%d", i));
+        frame->History.undo_index = c.undoIndex;
+        frame->History.SavedIndex = c.savedIndex;
+        frame->History.Modified = c.modified;
         wxUpdateUIEvent e(wxID_SAVE);
         frame->ProcessWindowEvent(e);
         EXPECT_EQ(enabled(), c.expected) << c.undoIndex << " " << c.savedIndex << " " << c.entries;
@@ -262,9 +262,9 @@ TEST_F(ShellTest, ToolbarStateFollowsUndoPositionAndChanges)
 
     // Editing the notes enables Save.
     MakeChanged(frame);
-    EXPECT_TRUE(frame->Modified);
+    EXPECT_TRUE(frame->History.Modified);
     EXPECT_TRUE(WaitFor([&] { return frame->m_toolBar->GetToolEnabled(wxID_SAVE); }));
-    frame->Modified = false;
+    frame->History.Modified = false;
 }
 
 TEST_F(ShellTest, ClosingAnUnchangedWorksheetAsksNothing)
@@ -390,11 +390,11 @@ TEST_F(ShellTest, RememberedDesignerScriptIsReopened)
     EXPECT_EQ(frame->ActiveScript, path);
     EXPECT_EQ(frame->GetTitle(), "Tessel [small] - demo");
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "my notes");
-    EXPECT_EQ(frame->undolist.GetCount(), 1u);
-    EXPECT_EQ(frame->undolist[0], "[small]\n");
-    EXPECT_FALSE(frame->Modified);
-    EXPECT_EQ(frame->undo_index, 1);
-    EXPECT_EQ(frame->SavedIndex, 1);
+    EXPECT_EQ(frame->History.undolist.GetCount(), 1u);
+    EXPECT_EQ(frame->History.undolist[0], "[small]\n");
+    EXPECT_FALSE(frame->History.Modified);
+    EXPECT_EQ(frame->History.undo_index, 1);
+    EXPECT_EQ(frame->History.SavedIndex, 1);
     EXPECT_TRUE(Close(frame));
     EXPECT_EQ(IniValue(stage.ReadSettings(), "Recent", "active"), path.ToStdString());
 }
@@ -406,7 +406,7 @@ TEST_F(ShellTest, RememberedScriptWithoutNotesGetsTheDefaultNotes)
     BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer [7116M]");
-    EXPECT_FALSE(frame->Modified);
+    EXPECT_FALSE(frame->History.Modified);
 }
 
 TEST_F(ShellTest, MissingRememberedScriptStartsEmptyWithItsName)
@@ -417,7 +417,7 @@ TEST_F(ShellTest, MissingRememberedScriptStartsEmptyWithItsName)
     EXPECT_EQ(frame->ActiveScript, path);
     EXPECT_EQ(frame->GetTitle(), "Tessel [small] - gone");
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer.");
-    EXPECT_EQ(frame->undolist[0], "");
+    EXPECT_EQ(frame->History.undolist[0], "");
 }
 
 TEST_F(ShellTest, RememberedFileThatIsNoDesignerScriptIsNeverOverwritten)

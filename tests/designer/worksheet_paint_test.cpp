@@ -232,9 +232,9 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
 
     // The insertion mark shows unless its position is (-1, -1); it lies at the left edge.
     sheet->Scroll(0, sheet->GetViewStart().y);
-    frame->InsertMarkPos = wxPoint(-1, lower->m_pos.y);
+    frame->Drag.InsertMarkPos = wxPoint(-1, lower->m_pos.y);
     sheet->Refresh();
-    const wxImage mark = frame->DragInsertMark->ConvertToImage();
+    const wxImage mark = frame->Drag.DragInsertMark->ConvertToImage();
     int mx = 0, my = 0;
     for (my = 0; my < mark.GetHeight(); ++my) {
         for (mx = 1; mx < mark.GetWidth(); ++mx)
@@ -249,7 +249,7 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
         WaitFor([&] { return PixelAt(GrabWindow(sheet), markAt.x, markAt.y) == markColour; }));
 
     wxRemoveFile(path);
-    frame->InsertMarkPos = wxPoint(-1, -1);
+    frame->Drag.InsertMarkPos = wxPoint(-1, -1);
     frame->BlockRoot.DeleteTree();
     frame->ToolDeleteAll();
     frame->Destroy();

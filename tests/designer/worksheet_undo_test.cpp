@@ -200,11 +200,11 @@ protected:
             break;
         case 's':
             frame->SetBlockFocus(nullptr, true);
-            frame->SavedIndex = frame->undo_index;
-            frame->Modified = false;
+            frame->History.SavedIndex = frame->History.undo_index;
+            frame->History.Modified = false;
             break;
         case 'm':
-            frame->Modified = true;
+            frame->History.Modified = true;
             break;
         }
     }
@@ -226,9 +226,9 @@ protected:
         EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_SAVE), (frame->ToolbarState & 1) != 0);
         EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_UNDO), (frame->ToolbarState & 2) != 0);
         EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_REDO), (frame->ToolbarState & 4) != 0);
-        return UndoState{frame->undo_index,   (int)frame->undolist.GetCount(),
-                         frame->SavedIndex,   frame->Modified,
-                         frame->ToolbarState, CountBlocks()};
+        return UndoState{frame->History.undo_index, (int)frame->History.undolist.GetCount(),
+                         frame->History.SavedIndex, frame->History.Modified,
+                         frame->ToolbarState,       CountBlocks()};
     }
 };
 
@@ -264,10 +264,10 @@ TEST_F(UndoList, SequencesOfEditsUndoRedoAndSaves)
         SCOPED_TRACE(r.ops);
         frame->SetBlockFocus(nullptr, false);
         frame->BlockRoot.DeleteTree();
-        frame->undolist.Clear();
-        frame->undolist.Add(wxString());
-        frame->undo_index = frame->SavedIndex = 1;
-        frame->Modified = false;
+        frame->History.undolist.Clear();
+        frame->History.undolist.Add(wxString());
+        frame->History.undo_index = frame->History.SavedIndex = 1;
+        frame->History.Modified = false;
         for (const char* op = r.ops; *op; ++op)
             Step(*op);
         EXPECT_EQ(State(), r.after);
@@ -281,11 +281,11 @@ TEST_F(UndoList, TheListIsTrimmedFromTheFrontAndTheSavedIndexFollows)
 {
     for (int i = 0; i < 105; ++i) {
         Step('e');
-        ASSERT_LE(frame->undolist.GetCount(), 101u);
+        ASSERT_LE(frame->History.undolist.GetCount(), 101u);
     }
     EXPECT_EQ(State(), (UndoState{101, 101, -4, false, 3, 105}));
     // The oldest entries are gone: the oldest left holds 5 blocks.
-    EXPECT_EQ(frame->undolist[0].Freq('\n'), 5);
+    EXPECT_EQ(frame->History.undolist[0].Freq('\n'), 5);
     for (int i = 0; i < 101; ++i)
         Step('u');
     EXPECT_EQ(State(), (UndoState{0, 101, -4, false, 5, 5}));
@@ -303,20 +303,21 @@ TEST_F(UndoList, UndoStatusTextsAndTheTargetOfTheFirstEntry)
     frame->AdjustTitle();
     const wxString first = wxString::Format("[New target]\n%d\t10 10\t0\n", action->id);
     frame->UnSerializeAll(first, true);
-    frame->undolist.Clear();
-    frame->undolist.Add(first);
-    frame->undo_index = frame->SavedIndex = 1;
+    frame->History.undolist.Clear();
+    frame->History.undolist.Add(first);
+    frame->History.undo_index = frame->History.SavedIndex = 1;
     EXPECT_EQ(frame->TargetName, "New target");
 
     frame->TargetName = "Other"; // as if chosen otherwise later
     frame->AdjustTitle();
     Step('e');
-    EXPECT_EQ(frame->undolist.GetCount(), 2u) << "entry 0 holds the target line: always differs";
+    EXPECT_EQ(frame->History.undolist.GetCount(), 2u)
+        << "entry 0 holds the target line: always differs";
     Step('u');
     EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "Recent action undone");
     EXPECT_EQ(frame->TargetName, "Other") << "block records carry no target";
     Step('u');
-    EXPECT_EQ(frame->undo_index, 0);
+    EXPECT_EQ(frame->History.undo_index, 0);
     EXPECT_EQ(frame->TargetName, "New target");
     EXPECT_TRUE(frame->GetTitle().Contains("[New target]")) << frame->GetTitle();
     Step('u');
@@ -332,12 +333,12 @@ TEST_F(UndoList, FocusChangesTakeSnapshotsOnlyWhenTheFocusMoves)
 {
     Block* a = Top(action);
     EXPECT_FALSE(frame->SetBlockFocus(nullptr, true)) << "none to none";
-    EXPECT_EQ(frame->undolist.GetCount(), 1u);
+    EXPECT_EQ(frame->History.undolist.GetCount(), 1u);
     EXPECT_TRUE(frame->SetBlockFocus(a, true));
-    EXPECT_EQ(frame->undolist.GetCount(), 2u);
+    EXPECT_EQ(frame->History.undolist.GetCount(), 2u);
     EXPECT_NE(frame->BlockFocusMark, nullptr);
     EXPECT_FALSE(frame->SetBlockFocus(a, true)) << "already focused";
-    EXPECT_EQ(frame->undolist.GetCount(), 2u);
+    EXPECT_EQ(frame->History.undolist.GetCount(), 2u);
 
     // A dropped block shows its warnings from the first time the focus leaves it.
     a->m_showerror = false;

@@ -1,0 +1,173 @@
+#include "DropPlace.h"
+
+#include "Blocks.h"
+
+#include <wx/bitmap.h>
+
+namespace
+{
+
+constexpr int DropAreaWidthWithoutPicture = 160;
+
+int PictureWidth(const Block* b)
+{
+    return b->m_bitmap ? b->m_bitmap->GetWidth() : DropAreaWidthWithoutPicture;
+}
+
+// The drop areas of a block at absolute position a.
+wxRect HeaderArea(const Block* b, const wxPoint& a, bool dragging)
+{
+    return wxRect(a.x, a.y, PictureWidth(b), dragging ? 34 : 26);
+}
+
+bool HasFootArea(const Block* b)
+{
+    return b->m_tool && b->m_tool->IsFlow() && !b->IsIfElse();
+}
+
+wxRect FootArea(const Block* b, const wxPoint& a, bool dragging)
+{
+    const int top = b->m_bitmap ? a.y + b->m_bitmap->GetHeight() - 18 : a.y + 14;
+    return wxRect(a.x, top, PictureWidth(b), dragging ? 20 : 12);
+}
+
+// Snapped to the 16-pixel grid of top-level positions: to the nearest multiple.
+int Snap(int v)
+{
+    return (v + 8) / 16 * 16;
+}
+
+DropPlace Refuse(const wxString& tip = wxString(), int width = 0)
+{
+    DropPlace place;
+    place.tip = tip;
+    place.tipWidth = tip.empty() ? 0 : width;
+    return place;
+}
+
+DropPlace Place(DropPlace::Kind kind, Block* block, const wxPoint& pos)
+{
+    DropPlace place;
+    place.kind = kind;
+    place.block = block;
+    place.pos = pos;
+    return place;
+}
+
+DropPlace ChooseEventPlace(Block* root, const ToolInfo* tool, const wxRect& r, const wxSize& virt,
+                           bool visible)
+{
+    const int X = r.x, Y = r.y;
+    if (!visible || X < 0 || Y < 0 || Snap(X) >= virt.x || Snap(Y) >= virt.y)
+        return Refuse(); // let go away from the worksheet
+    if (FindDropTarget(root, r, wxPoint(0, 0), nullptr, nullptr, true))
+        return Refuse("Event blocks may not be dropped on top of another block.", 200);
+    if (tool->flags & TOOL_SINGLE)
+        for (const Block* b = root->m_next; b; b = b->m_next)
+            if (b->m_tool && b->IsSameTool(tool))
+                return Refuse("Only a single event of this type may be added to a script.", 200);
+    Block* last = root;
+    while (last->m_next)
+        last = last->m_next;
+    return Place(DropPlace::TopLevel, last, wxPoint(Snap(X), Snap(Y)));
+}
+
+} // namespace
+
+bool FindDropTarget(Block* root, const wxRect& rect, const wxPoint& origin, Block** hit,
+                    bool* inFoot, bool dragging)
+{
+    if (!root)
+        return false;
+    const bool overlapOnly = hit == nullptr;
+    // The hot point is the middle of the rectangle's top edge.
+    const wxPoint hot((2 * rect.x + rect.width - 1) / 2, rect.y);
+    bool overlap = false;
+    for (Block* b = root->m_next; b; b = b->m_next) {
+        if (!b->m_tool)
+            continue;
+        const wxPoint a = origin + b->m_pos;
+        // Nested blocks lie on top of their parent's picture: they are searched first.
+        if (b->m_childroot) {
+            if (overlapOnly) {
+                if (FindDropTarget(b->m_childroot, rect, a, nullptr, nullptr, dragging))
+                    return true;
+            } else {
+                Block* nestedHit = nullptr;
+                bool nestedFoot = false;
+                if (FindDropTarget(b->m_childroot, rect, a, &nestedHit, &nestedFoot, dragging))
+                    overlap = true;
+                if (nestedHit) {
+                    *hit = nestedHit;
+                    if (inFoot)
+                        *inFoot = nestedFoot;
+                    return true;
+                }
+            }
+        }
+        const wxRect header = HeaderArea(b, a, dragging);
+        if (header.Intersects(rect)) {
+            if (overlapOnly)
+                return true;
+            if (header.Contains(hot)) {
+                *hit = b;
+                if (inFoot)
+                    *inFoot = false;
+                return true;
+            }
+            overlap = true;
+            continue;
+        }
+        if (!HasFootArea(b))
+            continue;
+        const wxRect foot = FootArea(b, a, dragging);
+        if (foot.Intersects(rect)) {
+            if (overlapOnly)
+                return true;
+            if (foot.Contains(hot)) {
+                *hit = b;
+                if (inFoot)
+                    *inFoot = true;
+                return true;
+            }
+            overlap = true;
+        }
+    }
+    return overlap;
+}
+
+DropPlace ChooseDropPlace(Block* root, const ToolInfo* tool, const wxRect& r,
+                          const wxSize& virtualSize, bool visible)
+{
+    if (!root || !tool)
+        return Refuse(); // nothing to drop: the kind went away
+    if (tool->IsEvent())
+        return ChooseEventPlace(root, tool, r, virtualSize, visible);
+
+    Block* hit = nullptr;
+    bool inFoot = false;
+    if (visible)
+        FindDropTarget(root, r, wxPoint(0, 0), &hit, &inFoot, true);
+    const bool isElse = tool->IsElse();
+    if (!hit) {
+        const bool onSheet =
+            visible && r.x >= 0 && r.x < virtualSize.x && r.y >= 0 && r.y < virtualSize.y;
+        if (!onSheet)
+            return Refuse();
+        return Refuse(isElse ? "An \"else\" block must attached to an \"if\" block."
+                             : "This block must attached to another block.",
+                      200);
+    }
+    if (isElse && !(inFoot && hit->IsIfNoElse()))
+        return Refuse("An \"else\" block must attached to an \"if\" block.\nThere can only be one "
+                      "\"else\" per \"if\".",
+                      300);
+    if (inFoot) {
+        const int y =
+            hit->m_bitmap ? hit->m_pos.y + hit->m_bitmap->GetHeight() - 6 : hit->m_pos.y + 26;
+        return Place(DropPlace::Next, hit, wxPoint(hit->m_pos.x, y));
+    }
+    if (hit->IsEvent() || hit->IsFlow())
+        return Place(DropPlace::FirstChild, hit, wxPoint(8, 26));
+    return Place(DropPlace::Next, hit, wxPoint(hit->m_pos.x, hit->m_pos.y + 26));
+}
