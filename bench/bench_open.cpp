@@ -5,7 +5,7 @@
 // (run under xvfb-run).
 #include "BXFrame.h"
 #include "DesignerBench.h"
-#include "FileChooser.h"
+#include "ReplaceableChooser.h"
 #include "GuiBench.h"
 #include "NumberText.h"
 #include "ScriptFile.h"

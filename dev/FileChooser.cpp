@@ -3,15 +3,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
-namespace {
-
-FileChooserFunc& Replacement()
-{
-    static FileChooserFunc chooser;
-    return chooser;
-}
-
-wxArrayString Native(const FileChooserRequest& r)
+wxArrayString ShowChooserDialog(const FileChooserRequest& r)
 {
     wxArrayString paths;
     if (r.folder) {
@@ -30,15 +22,6 @@ wxArrayString Native(const FileChooserRequest& r)
     return paths;
 }
 
-wxArrayString Ask(const FileChooserRequest& r)
-{
-    return Replacement() ? Replacement()(r) : Native(r);
-}
-
-} // namespace
-
-void SetFileChooser(FileChooserFunc chooser) { Replacement() = std::move(chooser); }
-
 wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultDir,
                     const wxString& defaultFile, const wxString& wildcard, long style)
 {
@@ -49,7 +32,7 @@ wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& d
     r.defaultFile = defaultFile;
     r.wildcard = wildcard;
     r.style = style & ~wxFD_MULTIPLE;
-    const wxArrayString paths = Ask(r);
+    const wxArrayString paths = AnswerChooserRequest(r);
     return paths.IsEmpty() ? wxString() : paths[0];
 }
 
@@ -62,7 +45,7 @@ wxArrayString ChooseFiles(wxWindow* parent, const wxString& message, const wxStr
     r.defaultDir = defaultDir;
     r.wildcard = wildcard;
     r.style = style | wxFD_MULTIPLE;
-    return Ask(r);
+    return AnswerChooserRequest(r);
 }
 
 wxString ChooseFolder(wxWindow* parent, const wxString& message, const wxString& defaultPath,
@@ -74,6 +57,6 @@ wxString ChooseFolder(wxWindow* parent, const wxString& message, const wxString&
     r.message = message;
     r.defaultDir = defaultPath;
     r.style = style;
-    const wxArrayString paths = Ask(r);
+    const wxArrayString paths = AnswerChooserRequest(r);
     return paths.IsEmpty() ? wxString() : paths[0];
 }

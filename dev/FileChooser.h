@@ -1,29 +1,29 @@
-// File and folder choosers of the designer. They show the toolkit's dialogs; tests replace them
-// through SetFileChooser, because native choosers cannot be answered in a headless run.
+// File and folder choosers of the designer. Every request goes to AnswerChooserRequest, which each
+// program defines once (see tessel_file_chooser in dev/CMakeLists.txt): the designer shows the
+// toolkit's dialogs (chooser/Shown.cpp); test programs can answer in their place
+// (chooser/Replaceable.cpp), because native choosers cannot be answered in a headless run.
 #pragma once
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include <functional>
-
 class wxWindow;
 
 struct FileChooserRequest {
-    bool folder = false;      // a folder chooser, else a file chooser
+    bool folder = false; // a folder chooser, else a file chooser
     wxWindow* parent = nullptr;
     wxString message;
     wxString defaultDir;
     wxString defaultFile;
     wxString wildcard;
-    long style = 0;           // wxFD_... or wxDD_... flags
+    long style = 0; // wxFD_... or wxDD_... flags
 };
 
-// Returns the chosen paths; an empty list means the user cancelled.
-using FileChooserFunc = std::function<wxArrayString(const FileChooserRequest&)>;
+// The chosen paths for a request; an empty list means the user cancelled. Defined by the program.
+wxArrayString AnswerChooserRequest(const FileChooserRequest& request);
 
-// Installs a replacement; an empty function restores the toolkit's dialogs.
-void SetFileChooser(FileChooserFunc chooser);
+// Shows the toolkit's file or folder dialog for a request; the chosen paths, empty when cancelled.
+wxArrayString ShowChooserDialog(const FileChooserRequest& request);
 
 // The chosen file ("" when cancelled); with wxFD_MULTIPLE use ChooseFiles.
 wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultDir,

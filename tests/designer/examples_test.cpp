@@ -2,7 +2,7 @@
 // source, each opening in the designer without a warning, building without a compiler message and
 // saved again byte for byte as it is, so that neither a target file nor the designer can drift
 // away from them unnoticed. A fresh designer offers this folder to save into.
-#include "FileChooser.h"
+#include "ReplaceableChooser.h"
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
 #include "ZelkCheck.h"

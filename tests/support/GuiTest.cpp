@@ -1,6 +1,6 @@
 #include "GuiTest.h"
 
-#include "FileChooser.h"
+#include "ReplaceableChooser.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>

@@ -1,7 +1,7 @@
 // Proves the GUI helpers on a real window: simulated input that has arrived when the helper
 // returns, answered message box, file chooser replacement, pixel checks and waits that report
 // what they waited for.
-#include "FileChooser.h"
+#include "ReplaceableChooser.h"
 #include "GuiTest.h"
 
 #include <wx/button.h>
