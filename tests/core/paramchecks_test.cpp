@@ -1,5 +1,6 @@
 // The parameter checks' rules on worksheets built in the test, without a window: which block gets
 // which warning, how many problems count, and what a check of one list sees of the worksheet.
+#include "CheckTexts.h"
 #include "CodeGenTarget.h"
 #include "ParamChecks.h"
 
@@ -12,13 +13,7 @@
 namespace
 {
 
-const char* const kConflict = "Another event exists which conflicts with this one";
-const char* const kEmpty = "The parameter must not be empty";
-const char* const kFieldNeverSet = "The field for the file is never set";
-const char* const kNoFile = "The referenced file does not exist";
-const char* const kBadFieldName =
-    "Invalid name for a store field (or \"variable\"\nonly letters, digits and \"_\" can be used)";
-const char* const kNotNumberOrName = "Not a valid number, and not a valid name for a store field";
+using namespace checktexts;
 
 class ParamChecksTest : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 // Parameter editing in the main window: the warning checks over whole worksheets, the property
 // grid's rows per parameter type, edits checked and stored (typed into a real grid, too), shared
 // parameters following their selectors, and the defaults of a new block.
+#include "../core/CheckTexts.h"
 #include "BXFrame.h"
 #include "BXImages.h"
 #include "GuiTest.h"
@@ -22,13 +23,7 @@ namespace
 
 const wxColour kRefused(255, 128, 128);
 
-const char* const kConflict = "Another event exists which conflicts with this one";
-const char* const kEmpty = "The parameter must not be empty";
-const char* const kFieldNeverSet = "The field for the file is never set";
-const char* const kNoFile = "The referenced file does not exist";
-const char* const kBadFieldName =
-    "Invalid name for a store field (or \"variable\"\nonly letters, digits and \"_\" can be used)";
-const char* const kNotNumberOrName = "Not a valid number, and not a valid name for a store field";
+using namespace checktexts;
 
 struct Param {
     const char* label;
