@@ -189,6 +189,7 @@ wxRect PlaceOf(wxWindow* window)
 struct Seen {
     InputCounts counts;
     long downs[4] = {};
+    long dclicks[4] = {}; // presses that the toolkit paired with the one before
     long ups[4] = {};
     long keyDowns = 0; // of keys other than modifiers
     long keyUps = 0;
@@ -237,6 +238,8 @@ public:
             if (mouse.ButtonDown() || mouse.ButtonDClick()) {
                 ++g_seen.counts.buttonDowns;
                 ++g_seen.downs[ButtonSlot(mouse.GetButton())];
+                if (mouse.ButtonDClick())
+                    ++g_seen.dclicks[ButtonSlot(mouse.GetButton())];
             } else if (mouse.ButtonUp()) {
                 ++g_seen.counts.buttonUps;
                 ++g_seen.ups[ButtonSlot(mouse.GetButton())];
@@ -382,7 +385,9 @@ void NotePress(int button)
 
 // A press soon after another one at nearly the same place is the second click of a double click
 // (the toolkit's rule of time and distance). A press that is meant to stand alone waits until
-// the last one is too long ago to pair with it.
+// the last one is too long ago to pair with it. The toolkit compares the times the display server
+// gave the presses, and a busy server can stamp a press well after the test sent it; the last
+// press is therefore timed from when the program had it, which is never before its stamp.
 void AwaitSeparatePress(int button)
 {
     const wxPoint at = wxGetMousePosition();
@@ -489,9 +494,15 @@ bool MouseDown(int button)
 {
     AwaitSeparatePress(button);
     const long before = g_seen.downs[ButtonSlot(button)];
+    const long pairedBefore = g_seen.dclicks[ButtonSlot(button)];
     Sim().MouseDown(button);
+    const bool delivered = AwaitButton(button, true, before);
     NotePress(button);
-    return AwaitButton(button, true, before);
+    return delivered && Check(g_seen.dclicks[ButtonSlot(button)] == pairedBefore
+                                  ? ::testing::AssertionSuccess()
+                                  : ::testing::AssertionFailure()
+                                        << "a single press arrived as the second click of a "
+                                           "double click");
 }
 
 bool MouseUp(int button)
@@ -513,11 +524,12 @@ bool DoubleClick(wxWindow* window, const wxPoint& pos)
     AwaitSeparatePress(wxMOUSE_BTN_LEFT);
     const long before = g_seen.ups[ButtonSlot(wxMOUSE_BTN_LEFT)];
     Sim().MouseDblClick();
-    NotePress(wxMOUSE_BTN_LEFT);
     FetchSentInput();
-    return Check(Await(
+    const bool delivered = Check(Await(
         "both releases of a double click delivered",
         [&] { return g_seen.ups[ButtonSlot(wxMOUSE_BTN_LEFT)] >= before + 2; }, InputReport));
+    NotePress(wxMOUSE_BTN_LEFT);
+    return delivered;
 }
 
 bool MoveInSteps(wxWindow* window, const wxPoint& to, int steps)
