@@ -221,6 +221,14 @@ public:
             Centre(wxBOTH);
         }
     }
+
+    // Enter can reach the list both as the activation of its line and as the dialog's default
+    // button; whichever comes first ends the dialog, and a later one finds it ended.
+    void EndModal(int code) override
+    {
+        if (IsModal())
+            wxSingleChoiceDialog::EndModal(code);
+    }
 };
 
 void SetStatus(BXFrame& frame, const wxString& text)
