@@ -2,7 +2,7 @@
 // tip of a refused drop leaves the view where it was, the picture of a moved script sits at the
 // pointer however tall the script is, and the window under the moving picture comes back as it was.
 #include "BlockPictures.h"
-#include "DesignerFixture.h"
+#include "DragFixture.h"
 #include "FileBytes.h"
 
 #include <wx/dragimag.h>
@@ -13,110 +13,16 @@
 
 using namespace guitest;
 
-namespace
+// The drag fixture, under the name of these tests.
+class DragView : public DragDrop
 {
-
-int Id(const char* category, const char* key)
-{
-    return KindIdentifier(category, key);
-}
-
-} // namespace
-
-class DragView : public DesignerTest
-{
-protected:
-    void SetUp() override
-    {
-        stage.AddTarget("srboard",
-                        ReadFileBytes(wxString(TESSEL_SOURCE_DIR) + "/target/srboard.zpd"));
-        stage.WriteSettings("[Settings]\nTargetModel=srboard\nframe=40 40 1100 800\n"
-                            "splitter=300 300\n");
-        frame = Start();
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
-        sheet = frame->m_panelWorksheet;
-        // The palette column as remembered; set here as well, once the start-up's own placing of
-        // the sashes is over, because these tests need the worksheet's width, not that placing.
-        Pump();
-        frame->m_splitterFrame->SetSashPosition(300, true);
-        ASSERT_TRUE(WaitFor([&] {
-            return sheet->GetClientSize().x > 600 && sheet->GetClientSize().y > 500;
-        })) << "worksheet size "
-            << sheet->GetClientSize().x << "x" << sheet->GetClientSize().y;
-    }
-
-    void TearDown() override
-    {
-        if (held)
-            MouseUp();
-        held = false;
-        if (frame && frame->TipWindow)
-            frame->TipWindow->Close();
-        DesignerTest::TearDown();
-    }
-
-    // A worksheet rebuilt from text, as Open leaves it.
-    void Load(const std::string& text)
-    {
-        frame->UnSerializeAll(text, false);
-        frame->LayoutWorksheet();
-        frame->CalcWorksheetOutline();
-        EXPECT_TRUE(Repaint(sheet));
-    }
-
-    // The record of a block without values.
-    std::string Rec(int id, int x, int y, int children) const
-    {
-        wxString r = wxString::Format("%d\t%d %d\t%d", id, x, y, children);
-        const ToolInfo* t = frame->ToolList.Find(id);
-        for (int i = 0; t && i < t->ParameterCount(); ++i)
-            r += "\t";
-        return (r + "\n").ToStdString();
-    }
-
-    wxWindow* Entry(const char* category, const char* key)
-    {
-        const char* pages[] = {"event", "action", "flow", "store"};
-        for (size_t i = 0; i < 4; ++i)
-            if (std::string(pages[i]) == category)
-                frame->m_notebook->SetSelection(i);
-        wxWindow* entry = wxWindow::FindWindowById(Id(category, key), frame);
-        EXPECT_TRUE(entry && WaitFor([&] { return entry->IsShownOnScreen(); }))
-            << "the palette page shows " << key;
-        return entry;
-    }
-
-    void Press(wxWindow* window, const wxPoint& at)
-    {
-        MoveInSteps(window, at, 1);
-        held = true;
-        MouseDown();
-    }
-
-    void Release()
-    {
-        held = false;
-        MouseUp();
-    }
-
-    wxPoint OnSheet(const wxPoint& pt) const { return sheet->CalcScrolledPosition(pt); }
-
-    bool Idle()
-    {
-        return WaitFor([&] { return frame->Drag.DragImage == nullptr; });
-    }
-
-    BXFrame* frame = nullptr;
-    wxScrolledWindow* sheet = nullptr;
-    bool held = false;
 };
 
 TEST_F(DragView, TheTipOfARefusedDropLeavesTheViewWhereItWas)
 {
     // Two scripts far apart make the worksheet much wider than the view, which shows its left end.
     const int button = Id("event", "Button");
-    Load(Rec(button, 16, 48, 0) + Rec(button, 2400, 48, 0));
+    Load((Rec(button, 16, 48, 0) + Rec(button, 2400, 48, 0)).ToStdString());
     sheet->Scroll(0, 0);
     ASSERT_TRUE(Repaint(sheet));
     ASSERT_GT(sheet->GetVirtualSize().x, sheet->GetClientSize().x + 1000);
@@ -222,9 +128,9 @@ TEST_F(DragView, TheHeaderOfAScriptTallerThanTheScreenFollowsThePointer)
 {
     // An event holding 70 "print" blocks: 1,846 px tall, more than the screen.
     const int say = Id("action", "Say");
-    std::string text = Rec(Id("event", "Button"), 400, 48, 70);
+    std::string text = Rec(Id("event", "Button"), 400, 48, 70).ToStdString();
     for (int i = 0; i < 70; ++i)
-        text += Rec(say, 8, 26 + 26 * i, 0);
+        text += Rec(say, 8, 26 + 26 * i, 0).ToStdString();
     Load(text);
     Block* script = frame->BlockRoot.m_next;
     ASSERT_NE(script, nullptr);
@@ -253,8 +159,9 @@ TEST_F(DragView, TheWindowUnderAMovedPictureComesBackAsItWas)
 {
     // A "when pressed" script holding a "print" at (400, 48), which moves, and a timer event
     // below it, over which the moved picture passes.
-    Load(Rec(Id("event", "Button"), 400, 48, 1) + Rec(Id("action", "Say"), 8, 26, 0) +
-         Rec(Id("event", "Timer"), 400, 300, 0));
+    Load((Rec(Id("event", "Button"), 400, 48, 1) + Rec(Id("action", "Say"), 8, 26, 0) +
+          Rec(Id("event", "Timer"), 400, 300, 0))
+             .ToStdString());
     wxWindow* entry = Entry("action", "Play"); // a full palette page
     ASSERT_NE(entry, nullptr);
     const wxRect timer(frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(400, 300)))),
