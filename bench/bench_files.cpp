@@ -76,7 +76,7 @@ void BM_SaveFromWindow(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         // A changed value and a focused block, as after an edit.
-        focus->m_params[0] = (++flip % 2) ? "count_a" : "count_b";
+        focus->m_params.Set(0, (++flip % 2) ? "count_a" : "count_b");
         frame->SetBlockFocus(focus, false);
         state.ResumeTiming();
         SendSave();

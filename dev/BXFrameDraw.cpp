@@ -181,9 +181,9 @@ void BXFrame::UpdateBitmapParams(Block* block)
     AppendWholeNumber(key, (long long)(uintptr_t)tool);
     key += L'|';
     AppendWholeNumber(key, tool->width);
-    for (const wxString& value : block->m_params) {
+    for (auto it = block->m_params.begin(); it != block->m_params.end(); ++it) {
         key += L'\x1e';
-        key.append(value.wc_str(), value.length());
+        key += it.View();
     }
     std::shared_ptr<const ParamLayout> items = PictureCache.FindLayout(key);
     if (!items) {

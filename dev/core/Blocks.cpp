@@ -170,22 +170,49 @@ void AddSystemFunction(const wxString& name)
     SystemFuncs().Add(name);
 }
 
-bool IsSystemFunction(const wxString& name)
+namespace
+{
+
+// The names of the system are told apart without regard to case.
+bool SameIgnoringCase(const wxString& known, std::wstring_view name)
+{
+    if (known.length() != name.size())
+        return false;
+    const wchar_t* k = known.wc_str();
+    for (size_t i = 0; i < name.size(); ++i)
+        if (k[i] != name[i] && std::towlower((wint_t)k[i]) != std::towlower((wint_t)name[i]))
+            return false;
+    return true;
+}
+
+bool IsSystemFunction(std::wstring_view name)
 {
     for (const wxString& f : SystemFuncs())
-        if (f.length() == name.length() && f.IsSameAs(name, false))
+        if (SameIgnoringCase(f, name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool IsSystemFunction(const wxString& name)
+{
+    return IsSystemFunction(std::wstring_view(name.wc_str(), name.length()));
+}
+
+bool IsSystemSymbol(std::wstring_view name)
+{
+    if (IsSystemFunction(name))
+        return true;
+    for (const wxString& s : syssymbols)
+        if (SameIgnoringCase(s, name))
             return true;
     return false;
 }
 
 bool IsSystemSymbol(const wxString& name)
 {
-    if (IsSystemFunction(name))
-        return true;
-    for (const wxString& s : syssymbols)
-        if (name.length() == s.length() && name.IsSameAs(s, false))
-            return true;
-    return false;
+    return IsSystemSymbol(std::wstring_view(name.wc_str(), name.length()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,10 +358,10 @@ void CollectVariablesInto(const Block* list, wxArrayString* names, CollectState&
             for (size_t n = 0; n < count; ++n) {
                 if (!var[n])
                     continue;
-                const wxString& v = b->m_params[n];
-                if (v.empty() ||
-                    !state.decided.insert(std::wstring_view(v.wx_str(), v.length())).second)
+                const std::wstring_view seen = b->m_params.View(n);
+                if (seen.empty() || !state.decided.insert(seen).second)
                     continue;
+                const wxString v(seen.data(), seen.size());
                 long long number = 0;
                 if (ReadsWhollyAsNumber(v, &number) && number <= 0)
                     continue;
@@ -459,18 +486,12 @@ int Block::GetId() const
 
 wxString Block::GetParameter(unsigned index) const
 {
-    return index < m_params.GetCount() ? m_params[index] : wxString();
+    return m_params.Get(index);
 }
 
 void Block::SetParameter(unsigned index, const wxString& value)
 {
-    // Room for the kind's values at once: the array would otherwise grow to a default size far
-    // beyond the few values a block has, which makes every block of a large worksheet larger.
-    if (m_params.IsEmpty())
-        m_params.Alloc(std::max<size_t>(index + 1, m_tool ? m_tool->pmask.GetCount() : 0));
-    while (m_params.GetCount() <= index)
-        m_params.Add(wxString());
-    m_params[index] = value;
+    m_params.Set(index, value);
 }
 
 void Block::SetErrorString(const wxString& text)

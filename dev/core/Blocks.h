@@ -1,11 +1,14 @@
 // Block kinds (ToolInfo), the tool list, system names, and the block tree (Block).
 #pragma once
 
+#include "BlockValues.h"
 #include "Mask.h"
 
 #include <wx/arrstr.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+
+#include <string_view>
 
 class wxBitmap;
 
@@ -78,6 +81,7 @@ bool IsVarKey(const wxString& key);
 void AddSystemFunction(const wxString& name);
 bool IsSystemFunction(const wxString& name);
 bool IsSystemSymbol(const wxString& name);
+bool IsSystemSymbol(std::wstring_view name);
 
 // One block of a script. Every list of blocks starts with a head node without kind; a list owns
 // its members and a block owns its child list, its image and its values.
@@ -90,7 +94,7 @@ public:
     wxPoint m_pos;
     ToolInfo* m_tool = nullptr;
     wxBitmap* m_bitmap = nullptr;
-    wxArrayString m_params;
+    BlockValues m_params;
     int m_firstline = 0;
     int m_lastline = 0;
     wxString m_error;

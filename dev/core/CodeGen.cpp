@@ -444,10 +444,7 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
         if (idx < 0 || idx >= (int)tool->pmask.GetCount())
             continue;
         int type = tool->ParameterType(idx);
-        static const wxString none;
-        const wxString& param =
-            (size_t)idx < block->m_params.GetCount() ? block->m_params[idx] : none;
-        const wxString v = FormatValue(param, &type);
+        const wxString v = FormatValue(block->m_params.Get((size_t)idx), &type);
         if (length >= 4 && tpl.compare(token.begin, 4, L"$var") == 0) {
             result = v;
             isResult.back() = true;

@@ -3,18 +3,21 @@
 #include <cerrno>
 #include <cwchar>
 
-bool IsNumberText(const wxString& text)
+bool IsNumberText(std::wstring_view text)
 {
     size_t i = 0;
-    const size_t n = text.length();
-    if (n > 0 && (text[0] == '+' || text[0] == '-'))
+    const size_t n = text.size();
+    if (n > 0 && (text[0] == L'+' || text[0] == L'-'))
         i = 1;
-    for (; i < n; ++i) {
-        const wxUniChar c = text[i];
-        if (c < '0' || c > '9')
+    for (; i < n; ++i)
+        if (text[i] < L'0' || text[i] > L'9')
             return false;
-    }
     return true;
+}
+
+bool IsNumberText(const wxString& text)
+{
+    return IsNumberText(std::wstring_view(text.wc_str(), text.length()));
 }
 
 long long ReadWholeNumber(const wxString& text, size_t pos, NumberOverflow overflow)

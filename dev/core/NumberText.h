@@ -4,10 +4,12 @@
 #include <wx/string.h>
 
 #include <string>
+#include <string_view>
 
 // The number test: an optional leading "+" or "-", then only decimal digits. The empty text,
 // a lone "+" and a lone "-" pass.
 bool IsNumberText(const wxString& text);
+bool IsNumberText(std::wstring_view text);
 
 // What reading a whole number gives for a number beyond the signed 64-bit range.
 enum class NumberOverflow {

@@ -89,17 +89,21 @@ int CheckList(Block* head, CheckRound& round)
         wxCHECK_MSG(tool != nullptr, count, "tool != nullptr");
         const auto& types = round.Types(tool);
         const size_t n = std::min(b->m_params.GetCount(), types.size());
-        for (size_t i = 0; i < n; ++i) {
-            const wxString& value = b->m_params[i];
+        size_t i = 0;
+        for (auto it = b->m_params.begin(); i < n; ++it, ++i) {
             const bool varKey = types[i].varKey;
             const int type = types[i].type;
-            if (value.empty()) {
+            if (it.View().empty()) {
                 if (type != PT_TEXT) {
                     b->SetErrorString(kEmpty);
                     ++count;
                 }
                 continue;
             }
+            // Only the kinds of value that are looked at further are copied out of the block.
+            if (type != PT_FILE && type != PT_STORE && type != PT_STORE_NUMBER)
+                continue;
+            const wxString value = *it;
             switch (type) {
             case PT_FILE:
                 if (CheckRound::Files().Exists(value))
@@ -146,9 +150,9 @@ int CheckWorksheet(Block* head)
     for (Block* b = head->m_next; b; b = b->m_next) {
         std::wstring key;
         AppendWholeNumber(key, b->GetId());
-        for (const wxString& v : b->m_params) {
+        for (auto it = b->m_params.begin(); it != b->m_params.end(); ++it) {
             key += L'\t';
-            key += v.ToStdWstring();
+            key += it.View();
         }
         // The first of two equal events stays unmarked; every later one is marked.
         if (!keys.insert(key).second) {

@@ -143,20 +143,22 @@ Block* ReadRecord(const wxString& text, size_t& pos, const ToolInfo* tools, size
     }
 
     Block* block = new Block(wxPoint(x, y), tool, true);
-    // Room for exactly the values read: the array would otherwise grow to a default size far
-    // beyond the few values a block has.
-    block->m_params.Alloc(count - 3);
-    block->m_params.SetCount(count - 3);
     const wchar_t* chars = text.wc_str();
+    // The values without their quotes, measured first so that the block's values take one
+    // allocation.
+    size_t characters = 0;
     for (size_t k = 3; k < count; ++k) {
-        Line v = fields[k];
+        Line& v = fields[k];
         if (v.end - v.begin > 1 && chars[v.begin] == L'"' && chars[v.end - 1] == L'"') {
             ++v.begin;
             --v.end;
         }
-        // Written in its place: a value made apart and then added would be copied twice.
-        block->m_params[k - 3].assign(chars + v.begin, v.end - v.begin);
+        characters += v.end - v.begin;
     }
+    block->m_params.Reserve(count - 3, characters);
+    for (size_t k = 3; k < count; ++k)
+        block->m_params.Add(
+            std::wstring_view(chars + fields[k].begin, fields[k].end - fields[k].begin));
     return block;
 }
 
@@ -217,15 +219,17 @@ void WriteRecord(std::wstring& out, const Block* block)
     out += L'\t';
     AppendWholeNumber(out, block->ChildCount());
     const size_t count = tool->plabel.GetCount();
+    auto value = block->m_params.begin();
     for (size_t n = 0; n < count; ++n) {
         out += L'\t';
-        static const wxString empty;
-        const wxString& v = n < block->m_params.GetCount() ? block->m_params[n] : empty;
+        std::wstring_view v;
+        if (value != block->m_params.end())
+            v = (value++).View();
         const bool bare = IsNumberText(v) || IsSystemSymbol(v);
         if (!bare)
             out += L'"';
         const size_t at = out.length();
-        out.append(v.wc_str(), v.length());
+        out.append(v.data(), v.size());
         for (size_t i = at; i < out.length(); ++i)
             if (out[i] == L'\t' || out[i] == L'\r' || out[i] == L'\n')
                 out[i] = L' ';
@@ -274,8 +278,8 @@ size_t LengthBound(const Block* block)
         }
         next.back() = b == block ? nullptr : b->m_next;
         n += 40;
-        for (const wxString& v : b->m_params)
-            n += v.length() + 3;
+        for (auto it = b->m_params.begin(); it != b->m_params.end(); ++it)
+            n += it.View().size() + 3;
         if (b->m_tool)
             n += 3 * b->m_tool->plabel.GetCount();
         if (b->m_childroot)

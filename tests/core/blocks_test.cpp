@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -339,6 +340,37 @@ TEST_F(BlockTree, ParametersPadAndErrorsObeyTheFlag)
     b->SetShowError(false);
     b->SetErrorString("other");
     EXPECT_EQ("", b->GetErrorString());
+}
+
+// A block keeps its values in one piece of memory; replacing one with a longer or shorter one, or
+// one holding a tab or a NUL, must leave every other value where it was.
+TEST_F(BlockTree, ValuesKeepTheirNeighboursWhenOneChanges)
+{
+    Block* b = New(action);
+    root.Append(b, nullptr);
+    std::vector<wxString> expected;
+    const std::pair<unsigned, wxString> steps[] = {
+        {2, "third"},
+        {0, "a much longer first value than before"},
+        {1, wxString(L"tab\there and a NUL \0 inside", 27)},
+        {0, ""},
+        {2, "3"},
+        {5, "past the end"},
+        {1, "x"},
+        {5, ""},
+    };
+    for (const auto& [index, value] : steps) {
+        SCOPED_TRACE(index);
+        b->SetParameter(index, value);
+        if (expected.size() <= index)
+            expected.resize(index + 1);
+        expected[index] = value;
+        ASSERT_EQ(expected.size(), b->m_params.GetCount());
+        EXPECT_EQ(expected, std::vector<wxString>(b->m_params.begin(), b->m_params.end()));
+        for (unsigned i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(expected[i], b->GetParameter(i));
+    }
+    EXPECT_EQ("", b->GetParameter((unsigned)expected.size()));
 }
 
 TEST_F(BlockTree, IfElsePredicates)

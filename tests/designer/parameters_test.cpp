@@ -251,7 +251,7 @@ TEST_F(Parameters, NestedListsAreCheckedAndEventValuesOnlyConflict)
     EXPECT_EQ(inner->m_error, "");
     inner->m_showerror = true;
     frame->CheckAllBlocks();
-    inner->m_params[0] = "good_name";
+    inner->m_params.Set(0, "good_name");
     EXPECT_EQ(frame->CheckAllBlocks(), 2);
     EXPECT_EQ(inner->m_error, kBadFieldName);
     // Checking a list on its own.
@@ -360,10 +360,10 @@ TEST_F(Parameters, FileRowsFilterByTheMaskAndRememberTheFolderOfAnExistingFile)
     EXPECT_EQ(row->GetAttribute(wxPG_FILE_INITIAL_PATH).GetString(), "/media/start");
 
     frame->m_propertyGrid->ChangePropertyValue(row, "/no/such/dir/x.wav");
-    EXPECT_EQ(b->m_params[0], "/no/such/dir/x.wav");
+    EXPECT_EQ(b->GetParameter(0), "/no/such/dir/x.wav");
     EXPECT_EQ(frame->MediaPath, "/media/start");
     frame->m_propertyGrid->ChangePropertyValue(Row("sound"), existing);
-    EXPECT_EQ(b->m_params[0], existing);
+    EXPECT_EQ(b->GetParameter(0), existing);
     EXPECT_EQ(frame->MediaPath, tempDir);
 
     // No initial folder when none is remembered.
@@ -421,7 +421,7 @@ TEST_F(Parameters, GridEditsAreCheckedStoredAndFlattened)
         const int index = b->m_tool->ParameterIndex(c.row);
         b->m_error = "old warning";
         frame->m_propertyGrid->ChangePropertyValue(row, c.entered);
-        EXPECT_EQ(b->m_params[index], c.stored);
+        EXPECT_EQ(b->GetParameter(index), c.stored);
         EXPECT_EQ(RowColour(c.row), c.refused ? kRefused : *wxWHITE);
         EXPECT_EQ(b->m_error, ""); // the edit empties the block's warning
     }
@@ -440,19 +440,19 @@ TEST_F(Parameters, TypedInvalidValuesAreColouredNeverStoredAndNoDialogOpens)
     EXPECT_LT(splitter, frame->m_propertyGrid->GetClientSize().x / 2);
 
     TypeIntoRow("times", "42", true);
-    EXPECT_EQ(b->m_params[0], "5");
+    EXPECT_EQ(b->GetParameter(0), "5");
     EXPECT_TRUE(WaitFor([&] { return RowColour("times") == kRefused; }));
     TypeIntoRow("times", "1.5", true);
-    EXPECT_EQ(b->m_params[0], "5");
+    EXPECT_EQ(b->GetParameter(0), "5");
     EXPECT_EQ(RowColour("times"), kRefused);
     TypeIntoRow("times", "8", true);
-    EXPECT_TRUE(WaitFor([&] { return b->m_params[0] == "8"; }));
+    EXPECT_TRUE(WaitFor([&] { return b->GetParameter(0) == "8"; }));
     EXPECT_EQ(RowColour("times"), *wxWHITE);
 
     // Leaving the block with a refused value keeps the block's value.
     TypeIntoRow("times", "0", true);
     frame->SetBlockFocus(nullptr, true);
-    EXPECT_EQ(b->m_params[0], "8");
+    EXPECT_EQ(b->GetParameter(0), "8");
     EXPECT_TRUE(noDialog.Seen().empty());
 }
 
@@ -468,9 +468,9 @@ TEST_F(Parameters, TypedTextIsCommittedBeforeTheFocusLeavesTheBlock)
     // Typed, never confirmed: a focus change (as save, export and close make) stores it, and
     // the snapshot taken on the way holds it, so the unsaved-changes rule sees the edit.
     TypeIntoRow("name", "typed", false);
-    EXPECT_EQ(b->m_params[0], "old");
+    EXPECT_EQ(b->GetParameter(0), "old");
     frame->SetBlockFocus(nullptr, true);
-    EXPECT_EQ(b->m_params[0], "typed");
+    EXPECT_EQ(b->GetParameter(0), "typed");
     ASSERT_GT(frame->History.undolist.GetCount(), steps);
     EXPECT_NE(frame->History.undolist.Last().Find("typed"), wxNOT_FOUND);
 
@@ -478,7 +478,7 @@ TEST_F(Parameters, TypedTextIsCommittedBeforeTheFocusLeavesTheBlock)
     frame->SetBlockFocus(b, false);
     TypeIntoRow("times", "7", false);
     frame->SetBlockFocus(other, false);
-    EXPECT_EQ(b->m_params[1], "7");
+    EXPECT_EQ(b->GetParameter(1), "7");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -501,17 +501,17 @@ TEST_F(Parameters, SharedParametersFollowTheirSelector)
     frame->SetBlockFocus(a, false);
     frame->m_propertyGrid->ChangePropertyValue(Row("Volume"), 70L);
     frame->m_propertyGrid->ChangePropertyValue(Row("Speed"), 5L);
-    EXPECT_EQ(b->m_params[1], "20"); // nothing propagates before the focus leaves
+    EXPECT_EQ(b->GetParameter(1), "20"); // nothing propagates before the focus leaves
     frame->SetBlockFocus(c, false);
-    EXPECT_EQ(b->m_params[1], "70");
-    EXPECT_EQ(c->m_params[1], "30"); // other track
-    EXPECT_EQ(b->m_params[2], "5");
-    EXPECT_EQ(c->m_params[2], "5"); // no selector: every block
+    EXPECT_EQ(b->GetParameter(1), "70");
+    EXPECT_EQ(c->GetParameter(1), "30"); // other track
+    EXPECT_EQ(b->GetParameter(2), "5");
+    EXPECT_EQ(c->GetParameter(2), "5"); // no selector: every block
 
     // Changing the selector row shows the value remembered for the new selector value at once.
     frame->m_propertyGrid->ChangePropertyValue(Row("Track"), 1L);
     EXPECT_EQ(Row("Volume")->GetValueAsString(), "70");
-    EXPECT_EQ(c->m_params[1], "70"); // stored by the same pass, later in parameter order
+    EXPECT_EQ(c->GetParameter(1), "70"); // stored by the same pass, later in parameter order
     // A selector value with nothing remembered keeps the row's text.
     frame->m_propertyGrid->ChangePropertyValue(Row("Track"), 3L);
     EXPECT_EQ(Row("Volume")->GetValueAsString(), "70");
@@ -519,7 +519,7 @@ TEST_F(Parameters, SharedParametersFollowTheirSelector)
     // New blocks take the remembered value for their default selector value.
     Block* fresh = new Block(wxPoint(0, 0), play);
     frame->SetDefaultParameters(fresh);
-    EXPECT_EQ(fresh->m_params, wxSplit("1,70,5", ','));
+    EXPECT_EQ(fresh->m_params.ToArray(), wxSplit("1,70,5", ','));
     delete fresh;
 }
 
