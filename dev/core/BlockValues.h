@@ -53,6 +53,8 @@ public:
 
     size_t GetCount() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
+    // The characters of all values together, known without reading them.
+    size_t Characters() const { return m_data.size() - m_count; }
 
     // The value at index; an empty text past the end.
     wxString Get(size_t index) const;

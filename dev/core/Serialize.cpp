@@ -278,8 +278,7 @@ size_t LengthBound(const Block* block)
         }
         next.back() = b == block ? nullptr : b->m_next;
         n += 40;
-        for (auto it = b->m_params.begin(); it != b->m_params.end(); ++it)
-            n += it.View().size() + 3;
+        n += b->m_params.Characters() + 3 * b->m_params.GetCount();
         if (b->m_tool)
             n += 3 * b->m_tool->plabel.GetCount();
         if (b->m_childroot)
