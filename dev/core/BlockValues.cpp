@@ -68,18 +68,3 @@ void BlockValues::Reserve(size_t values, size_t characters)
 {
     m_data.reserve(m_data.size() + values + characters);
 }
-
-void BlockValues::Clear()
-{
-    m_data.clear();
-    m_count = 0;
-}
-
-wxArrayString BlockValues::ToArray() const
-{
-    wxArrayString values;
-    values.Alloc(m_count);
-    for (const wxString& v : *this)
-        values.Add(v);
-    return values;
-}

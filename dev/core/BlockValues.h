@@ -7,7 +7,6 @@
 // characters, all in one wide string.
 #pragma once
 
-#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <cstddef>
@@ -52,7 +51,6 @@ public:
     };
 
     size_t GetCount() const { return m_count; }
-    bool IsEmpty() const { return m_count == 0; }
     // The characters of all values together, known without reading them.
     size_t Characters() const { return m_data.size() - m_count; }
 
@@ -68,18 +66,9 @@ public:
     // Room for this many more values of this many characters in all, so that adding them
     // allocates once.
     void Reserve(size_t values, size_t characters);
-    void Clear();
-
-    wxArrayString ToArray() const;
 
     const_iterator begin() const { return const_iterator(m_data.data()); }
     const_iterator end() const { return const_iterator(m_data.data() + m_data.size()); }
-
-    bool operator==(const BlockValues& other) const
-    {
-        return m_count == other.m_count && m_data == other.m_data;
-    }
-    bool operator!=(const BlockValues& other) const { return !(*this == other); }
 
 private:
     // Where the length of the value at index is stored; m_data.size() past the end.

@@ -28,16 +28,20 @@ bool SameName(const wxString& text, const wxString& name)
     return text.length() == name.length() && text.IsSameAs(name, false);
 }
 
-// Whether `count` characters of text from `from` equal those of name from 0, case folded as
-// IsSameAs(..., false) folds them. Compares in place: keys are matched for every value generated.
-bool SameFolded(const wxString& text, size_t from, const wxString& name, size_t count)
+// Whether `count` characters at a equal those at b, case folded as IsSameAs(..., false) folds
+// them. Compares in place: keys are matched for every value generated.
+bool SameFolded(const wchar_t* a, const wchar_t* b, size_t count)
 {
-    const wxStringCharType* a = text.wx_str() + from;
-    const wxStringCharType* b = name.wx_str();
     for (size_t i = 0; i < count; ++i)
         if (a[i] != b[i] && towlower(a[i]) != towlower(b[i]))
             return false;
     return true;
+}
+
+// The same for `count` characters of text from `from` and those of name from 0.
+bool SameFolded(const wxString& text, size_t from, const wxString& name, size_t count)
+{
+    return SameFolded(text.wc_str() + from, name.wc_str(), count);
 }
 
 // Where a key starts once its hidden or required mark is skipped, as CleanKey drops it.
@@ -176,13 +180,7 @@ namespace
 // The names of the system are told apart without regard to case.
 bool SameIgnoringCase(const wxString& known, std::wstring_view name)
 {
-    if (known.length() != name.size())
-        return false;
-    const wchar_t* k = known.wc_str();
-    for (size_t i = 0; i < name.size(); ++i)
-        if (k[i] != name[i] && std::towlower((wint_t)k[i]) != std::towlower((wint_t)name[i]))
-            return false;
-    return true;
+    return known.length() == name.size() && SameFolded(known.wc_str(), name.data(), name.size());
 }
 
 bool IsSystemFunction(std::wstring_view name)

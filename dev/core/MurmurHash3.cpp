@@ -46,6 +46,26 @@ inline uint64_t fmix64(uint64_t k)
     return k;
 }
 
+// The key scramble of every block and of the tail: multiply, rotate, multiply.
+inline uint32_t scramble32(uint32_t k, uint32_t a, int r, uint32_t b)
+{
+    return rotl32(k * a, r) * b;
+}
+
+inline uint64_t scramble64(uint64_t k, uint64_t a, int r, uint64_t b)
+{
+    return rotl64(k * a, r) * b;
+}
+
+// The four-lane sum before and after the final mix of the 128-bit x86 hash.
+inline void addLanes(uint32_t& h1, uint32_t& h2, uint32_t& h3, uint32_t& h4)
+{
+    h1 += h2 + h3 + h4;
+    h2 += h1;
+    h3 += h1;
+    h4 += h1;
+}
+
 // The tail bytes, gathered little-endian from byte `from` (exclusive upper index) down to `to`.
 inline uint64_t tailBytes(const uint8_t* tail, int from, int to)
 {
@@ -68,23 +88,13 @@ void MurmurHash3_x86_32(const void* key, int length, unsigned seed, void* out)
     const uint32_t c2 = 0x1b873593;
 
     for (int i = 0; i < nblocks; ++i) {
-        uint32_t k1 = load32(data + i * 4);
-        k1 *= c1;
-        k1 = rotl32(k1, 15);
-        k1 *= c2;
-        h1 ^= k1;
-        h1 = rotl32(h1, 13);
-        h1 = h1 * 5 + 0xe6546b64;
+        h1 ^= scramble32(load32(data + i * 4), c1, 15, c2);
+        h1 = rotl32(h1, 13) * 5 + 0xe6546b64;
     }
 
     const uint8_t* tail = data + nblocks * 4;
-    uint32_t k1 = uint32_t(tailBytes(tail, length & 3, 0));
-    if (length & 3) {
-        k1 *= c1;
-        k1 = rotl32(k1, 15);
-        k1 *= c2;
-        h1 ^= k1;
-    }
+    if (length & 3)
+        h1 ^= scramble32(uint32_t(tailBytes(tail, length & 3, 0)), c1, 15, c2);
 
     h1 ^= uint32_t(length);
     h1 = fmix32(h1);
@@ -105,89 +115,37 @@ void MurmurHash3_x86_128(const void* key, int length, unsigned seed, void* out)
 
     for (int i = 0; i < nblocks; ++i) {
         const uint8_t* b = data + i * 16;
-        uint32_t k1 = load32(b), k2 = load32(b + 4), k3 = load32(b + 8), k4 = load32(b + 12);
-
-        k1 *= c1;
-        k1 = rotl32(k1, 15);
-        k1 *= c2;
-        h1 ^= k1;
-        h1 = rotl32(h1, 19);
-        h1 += h2;
-        h1 = h1 * 5 + 0x561ccd1b;
-        k2 *= c2;
-        k2 = rotl32(k2, 16);
-        k2 *= c3;
-        h2 ^= k2;
-        h2 = rotl32(h2, 17);
-        h2 += h3;
-        h2 = h2 * 5 + 0x0bcaa747;
-        k3 *= c3;
-        k3 = rotl32(k3, 17);
-        k3 *= c4;
-        h3 ^= k3;
-        h3 = rotl32(h3, 15);
-        h3 += h4;
-        h3 = h3 * 5 + 0x96cd1c35;
-        k4 *= c4;
-        k4 = rotl32(k4, 18);
-        k4 *= c1;
-        h4 ^= k4;
-        h4 = rotl32(h4, 13);
-        h4 += h1;
-        h4 = h4 * 5 + 0x32ac3b17;
+        h1 ^= scramble32(load32(b), c1, 15, c2);
+        h1 = (rotl32(h1, 19) + h2) * 5 + 0x561ccd1b;
+        h2 ^= scramble32(load32(b + 4), c2, 16, c3);
+        h2 = (rotl32(h2, 17) + h3) * 5 + 0x0bcaa747;
+        h3 ^= scramble32(load32(b + 8), c3, 17, c4);
+        h3 = (rotl32(h3, 15) + h4) * 5 + 0x96cd1c35;
+        h4 ^= scramble32(load32(b + 12), c4, 18, c1);
+        h4 = (rotl32(h4, 13) + h1) * 5 + 0x32ac3b17;
     }
 
     const uint8_t* tail = data + nblocks * 16;
     const int rest = length & 15;
-    if (rest > 12) {
-        uint32_t k4 = uint32_t(tailBytes(tail, rest, 12));
-        k4 *= c4;
-        k4 = rotl32(k4, 18);
-        k4 *= c1;
-        h4 ^= k4;
-    }
-    if (rest > 8) {
-        uint32_t k3 = uint32_t(tailBytes(tail, rest < 12 ? rest : 12, 8));
-        k3 *= c3;
-        k3 = rotl32(k3, 17);
-        k3 *= c4;
-        h3 ^= k3;
-    }
-    if (rest > 4) {
-        uint32_t k2 = uint32_t(tailBytes(tail, rest < 8 ? rest : 8, 4));
-        k2 *= c2;
-        k2 = rotl32(k2, 16);
-        k2 *= c3;
-        h2 ^= k2;
-    }
-    if (rest > 0) {
-        uint32_t k1 = uint32_t(tailBytes(tail, rest < 4 ? rest : 4, 0));
-        k1 *= c1;
-        k1 = rotl32(k1, 15);
-        k1 *= c2;
-        h1 ^= k1;
-    }
+    if (rest > 12)
+        h4 ^= scramble32(uint32_t(tailBytes(tail, rest, 12)), c4, 18, c1);
+    if (rest > 8)
+        h3 ^= scramble32(uint32_t(tailBytes(tail, rest < 12 ? rest : 12, 8)), c3, 17, c4);
+    if (rest > 4)
+        h2 ^= scramble32(uint32_t(tailBytes(tail, rest < 8 ? rest : 8, 4)), c2, 16, c3);
+    if (rest > 0)
+        h1 ^= scramble32(uint32_t(tailBytes(tail, rest < 4 ? rest : 4, 0)), c1, 15, c2);
 
     h1 ^= uint32_t(length);
     h2 ^= uint32_t(length);
     h3 ^= uint32_t(length);
     h4 ^= uint32_t(length);
-    h1 += h2;
-    h1 += h3;
-    h1 += h4;
-    h2 += h1;
-    h3 += h1;
-    h4 += h1;
+    addLanes(h1, h2, h3, h4);
     h1 = fmix32(h1);
     h2 = fmix32(h2);
     h3 = fmix32(h3);
     h4 = fmix32(h4);
-    h1 += h2;
-    h1 += h3;
-    h1 += h4;
-    h2 += h1;
-    h3 += h1;
-    h4 += h1;
+    addLanes(h1, h2, h3, h4);
 
     uint32_t result[4] = {h1, h2, h3, h4};
     std::memcpy(out, result, 16);
@@ -204,39 +162,18 @@ void MurmurHash3_x64_128(const void* key, int length, unsigned seed, void* out)
     const uint64_t c2 = 0x4cf5ad432745937fULL;
 
     for (int i = 0; i < nblocks; ++i) {
-        uint64_t k1 = load64(data + i * 16), k2 = load64(data + i * 16 + 8);
-        k1 *= c1;
-        k1 = rotl64(k1, 31);
-        k1 *= c2;
-        h1 ^= k1;
-        h1 = rotl64(h1, 27);
-        h1 += h2;
-        h1 = h1 * 5 + 0x52dce729;
-        k2 *= c2;
-        k2 = rotl64(k2, 33);
-        k2 *= c1;
-        h2 ^= k2;
-        h2 = rotl64(h2, 31);
-        h2 += h1;
-        h2 = h2 * 5 + 0x38495ab5;
+        h1 ^= scramble64(load64(data + i * 16), c1, 31, c2);
+        h1 = (rotl64(h1, 27) + h2) * 5 + 0x52dce729;
+        h2 ^= scramble64(load64(data + i * 16 + 8), c2, 33, c1);
+        h2 = (rotl64(h2, 31) + h1) * 5 + 0x38495ab5;
     }
 
     const uint8_t* tail = data + nblocks * 16;
     const int rest = length & 15;
-    if (rest > 8) {
-        uint64_t k2 = tailBytes(tail, rest, 8);
-        k2 *= c2;
-        k2 = rotl64(k2, 33);
-        k2 *= c1;
-        h2 ^= k2;
-    }
-    if (rest > 0) {
-        uint64_t k1 = tailBytes(tail, rest < 8 ? rest : 8, 0);
-        k1 *= c1;
-        k1 = rotl64(k1, 31);
-        k1 *= c2;
-        h1 ^= k1;
-    }
+    if (rest > 8)
+        h2 ^= scramble64(tailBytes(tail, rest, 8), c2, 33, c1);
+    if (rest > 0)
+        h1 ^= scramble64(tailBytes(tail, rest < 8 ? rest : 8, 0), c1, 31, c2);
 
     h1 ^= uint64_t(length);
     h2 ^= uint64_t(length);

@@ -519,7 +519,8 @@ TEST_F(Parameters, SharedParametersFollowTheirSelector)
     // New blocks take the remembered value for their default selector value.
     Block* fresh = new Block(wxPoint(0, 0), play);
     frame->SetDefaultParameters(fresh);
-    EXPECT_EQ(fresh->m_params.ToArray(), wxSplit("1,70,5", ','));
+    EXPECT_EQ(std::vector<wxString>(fresh->m_params.begin(), fresh->m_params.end()),
+              (std::vector<wxString>{"1", "70", "5"}));
     delete fresh;
 }
 
