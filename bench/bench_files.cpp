@@ -82,8 +82,7 @@ void BM_SaveFromWindow(benchmark::State& state)
         SendSave();
     }
     state.counters["file_KiB"] = (double)wxFileName::GetSize(folder + "/big.zlk").ToULong() / 1024;
-    state.counters["saved"] =
-        frame->History.undo_index == frame->History.SavedIndex && !frame->History.Modified;
+    state.counters["saved"] = !frame->History.IsChanged();
 }
 
 void BM_OpenToFirstPaint(benchmark::State& state)

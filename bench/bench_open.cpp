@@ -5,9 +5,9 @@
 // (run under xvfb-run).
 #include "BXFrame.h"
 #include "DesignerBench.h"
-#include "ReplaceableChooser.h"
 #include "GuiBench.h"
 #include "NumberText.h"
+#include "ReplaceableChooser.h"
 #include "ScriptFile.h"
 #include "XWindows.h"
 #include "cfgKit.h"
@@ -102,8 +102,7 @@ wxString BuildProject(int blocks)
 // worksheet counts as saved before, so that Open asks nothing.
 void OpenScript()
 {
-    frame->History.SavedIndex = frame->History.undo_index;
-    frame->History.Modified = false;
+    frame->History.MarkSaved();
     wxCommandEvent event;
     frame->OnOpen(event);
     frame->m_panelWorksheet->Update();
@@ -147,8 +146,8 @@ void BM_MemoryWithHundredUndoSteps(benchmark::State& state)
         state.ResumeTiming();
         TakeHundredSteps();
     }
-    state.counters["undo_entries"] = (double)frame->History.undolist.GetCount();
-    state.counters["undo_MiB"] = (double)frame->History.undolist.Bytes() / (1024 * 1024);
+    state.counters["undo_entries"] = (double)frame->History.Entries().GetCount();
+    state.counters["undo_MiB"] = (double)frame->History.Entries().Bytes() / (1024 * 1024);
     state.counters["process_RSS_MiB"] = StatusMiB("VmRSS:");
 }
 

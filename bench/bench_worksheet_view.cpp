@@ -283,7 +283,7 @@ void BM_DropIntoMiddleScript(benchmark::State& state)
             state.SkipWithError("the drop was refused");
         state.ResumeTiming();
     }
-    state.counters["undo_entries"] = (double)frame->History.undolist.GetCount();
+    state.counters["undo_entries"] = (double)frame->History.Entries().GetCount();
     state.counters["process_RSS_MiB"] = ResidentMiB();
 }
 

@@ -115,8 +115,10 @@ BXFrame::BXFrame(wxWindow* parent)
     OpenRememberedScript(settings, &text);
     AdjustTitle();
 
-    // Setting the notes above raised their change event; the script starts unchanged.
-    History.Start(text);
+    // Setting the notes above raised their change event; the script starts unchanged. The history
+    // starts with the worksheet as read, so that the first snapshot of an unchanged worksheet
+    // equals it.
+    History.Start(WorksheetSnapshot());
 }
 
 BXFrame::~BXFrame()
@@ -185,9 +187,9 @@ void BXFrame::OnToolbarUI(wxUpdateUIEvent& WXUNUSED(event))
     int state = 0;
     if (History.IsChanged())
         state |= 1;
-    if (History.undo_index >= 2)
+    if (History.CanUndo())
         state |= 2;
-    if (History.undo_index < (int)History.undolist.GetCount())
+    if (History.CanRedo())
         state |= 4;
     if (state == ToolbarState)
         return;
@@ -266,7 +268,7 @@ void BXFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 
 void BXFrame::OnInfoText(wxCommandEvent& WXUNUSED(event))
 {
-    History.Modified = true;
+    History.MarkModified();
 }
 
 void BXFrame::OnSize(wxSizeEvent& event)

@@ -203,7 +203,14 @@ public:
 
     // --- Focus, undo and redo ---
     bool SetBlockFocus(Block* block, bool snapshot);
-    void UndoStep();
+    // The worksheet's block records, encoded for the undo history.
+    std::string WorksheetSnapshot() const;
+    // Records the worksheet as it stands in the undo history; true when it was a change.
+    bool RecordChange();
+    // One step back in the history; false when there was none to take.
+    bool UndoStep();
+    // Rebuilds the worksheet as the history's current entry holds it (a refused move).
+    void RevertToCurrent();
     wxString SerializeAll(bool playlist);
     void UnSerializeAll(const wxString& text, bool playlist);
 
@@ -232,8 +239,8 @@ public:
 private:
     wxString AskScriptSavePath();
     void SetActiveScript(const wxString& path);
-    // Rebuilds the worksheet from the undo list's entry at index (Undo and Redo).
-    void RestoreSnapshot(int index);
+    // Rebuilds the worksheet from an entry of the undo history.
+    void RestoreSnapshot(const std::string& snapshot);
     void ExportToFolder(const wxString& program);
     void RunTransfer(const wxString& program);
 

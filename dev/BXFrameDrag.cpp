@@ -320,12 +320,10 @@ void BXFrame::RefuseDrop(const wxRect& r, bool visible)
         const wxSize virt = m_panelWorksheet->GetVirtualSize();
         if (!visible || r.x < 0 || r.y < -16 || r.x > virt.x || r.y > virt.y) {
             // Dropped on the palette or away from the worksheet: the subtree is thrown away and
-            // flies into the palette. A moved subtree is gone from the worksheet now, which is a
-            // change the undo list does not show; a discarded copy changes nothing.
+            // flies into the palette. A moved subtree is gone from the worksheet now, a change
+            // that Undo brings back; a discarded copy changes nothing.
             Drag.DragBlockData.clear();
-            if (History.undo_index < 1 || History.undo_index > (int)History.undolist.GetCount() ||
-                SerializeAll(false) != History.undolist[History.undo_index - 1])
-                History.Modified = true;
+            RecordChange();
             const wxRect book(ScreenToClient(m_notebook->GetScreenPosition()),
                               m_notebook->GetSize());
             SetDragBackOrigin(wxPoint(book.x + 16, book.y + book.height / 2));
@@ -442,7 +440,7 @@ void BXFrame::OnTimer(wxTimerEvent& WXUNUSED(event))
         Drag.DragBackSteps = 0;
         if (!Drag.DragBlockData.empty()) {
             Drag.DragBlockData.clear();
-            UndoStep(); // a refused move: put the subtree back where it was
+            RevertToCurrent(); // a refused move: put the subtree back where it was
         }
         if (!Drag.PendingTip.empty()) {
             SetTip(Drag.PendingTip, false, Drag.PendingTipWidth);

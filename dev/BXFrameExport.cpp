@@ -448,7 +448,7 @@ void BXFrame::OnProperties(wxCommandEvent& WXUNUSED(event))
     if (dialog.ShowModal() == wxID_OK) {
         PlaylistOption = dialog.m_playlist;
         PlaylistFiles = dialog.m_files;
-        History.Modified = true;
+        History.MarkModified();
         SetStatus(*this, "Properties edited and saved");
     } else {
         SetStatus(*this, wxString());

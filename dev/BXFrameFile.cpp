@@ -122,7 +122,7 @@ void BXFrame::OnNew(wxCommandEvent& WXUNUSED(event))
     BlockRoot.DeleteTree();
     UpdateFocusMark();
     m_txtNotes->SetValue(kDefaultNotes);
-    History.Start(wxString());
+    History.Start(std::string());
 
     ActiveScript.clear();
     AdjustTitle();
@@ -167,7 +167,9 @@ void BXFrame::OpenScript(const wxString& path)
         UnSerializeAll(text, true);
         m_txtNotes->SetValue(notes.empty() ? wxString(kDefaultNotes) : notes);
     }
-    History.Start(text);
+    // The history starts with the worksheet as read (block records, without the target and
+    // playlist lines of the file), so that the first snapshot of an unchanged worksheet equals it.
+    History.Start(WorksheetSnapshot());
 
     if (text.empty()) {
         // Not ours (or unreadable): the worksheet is a new script, so that a later Save can

@@ -69,6 +69,22 @@ wxString RowValueText(const wxPGProperty* row)
     return row->GetValueAsString();
 }
 
+// Colours a row. The selected row's value shows in its editor, which the row's colour does not
+// reach: a refused value must show there too, while the user still looks at it.
+void ColourRow(wxPropertyGrid* grid, wxPGProperty* row, const wxColour& colour)
+{
+    grid->SetPropertyBackgroundColour(row, colour);
+    if (row != grid->GetSelection())
+        return;
+    // The selected row is not drawn again by itself: the strip its editor leaves free would keep
+    // the old colour.
+    grid->RefreshProperty(row);
+    if (wxWindow* editor = grid->GetEditorControl()) {
+        editor->SetBackgroundColour(colour);
+        editor->Refresh();
+    }
+}
+
 } // namespace
 
 void BXFrame::CommitGridEdit()
@@ -208,10 +224,10 @@ void BXFrame::SaveParameters(bool validate, bool leaving)
         value = OneLineValue(value);
 
         if (validate && !IsValidValue(value, type, mask)) {
-            m_propertyGrid->SetPropertyBackgroundColour(row, InvalidValueColour());
+            ColourRow(m_propertyGrid, row, InvalidValueColour());
             continue;
         }
-        m_propertyGrid->SetPropertyBackgroundColour(row, *wxWHITE);
+        ColourRow(m_propertyGrid, row, *wxWHITE);
         FocusBlock->SetParameter((unsigned)i, value);
 
         if (leaving) {
@@ -248,6 +264,8 @@ void BXFrame::OnPropertyChanged(wxPropertyGridEvent& WXUNUSED(event))
     CheckAllBlocks();
     if (m_panelWorksheet)
         m_panelWorksheet->Refresh(true);
+    // An edit is a step of its own: Undo takes it back, and Save is offered at once.
+    RecordChange();
 }
 
 void BXFrame::SetDefaultParameters(Block* block)

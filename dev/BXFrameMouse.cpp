@@ -99,8 +99,9 @@ void BXFrame::StartBlockDrag(Block* block, bool copy)
     Drag.DragToolId = block->m_tool->id;
     Drag.DragHotspot = Press.ptMouseDown - BlockAbsPos(block);
 
-    // The snapshot taken here still holds the block in place: a refused move is undone to it.
-    SetBlockFocus(nullptr, true);
+    // The press recorded the worksheet with the block in place, and a refused move goes back to
+    // exactly that; what leaving the block stores goes with the move as one step.
+    SetBlockFocus(nullptr, false);
 
     wxPoint origin;
     const wxBitmap picture = SubtreeDragPicture(block, Drag.DragHotspot, &origin);
@@ -194,6 +195,8 @@ void BXFrame::OpenParameterEditor(Block* block, int index, const wxRect& field)
     m_panelWorksheet->Refresh();
     RefreshParameters();
     CheckAllBlocks();
+    // An edit is a step of its own: Undo takes it back, and Save is offered at once.
+    RecordChange();
 }
 
 void BXFrame::OnPanelScrollDragStart(wxMouseEvent& event)

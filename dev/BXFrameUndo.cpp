@@ -22,21 +22,30 @@ void SetStatus(BXFrame& frame, const wxString& text)
 
 } // namespace
 
+std::string BXFrame::WorksheetSnapshot() const
+{
+    // Encoded straight from the written text: a worksheet of thousands of blocks is never copied
+    // into a second wide string on its way to the list.
+    std::wstring worksheet;
+    SerializeListTo(worksheet, BlockRoot.m_next);
+    return UndoSnapshots::Encode(worksheet.data(), worksheet.size());
+}
+
+bool BXFrame::RecordChange()
+{
+    return History.Record(WorksheetSnapshot());
+}
+
 bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
 {
     // Typed grid text belongs to the block that had the focus, and to its snapshot.
     CommitGridEdit();
-    if (block == FocusBlock)
+    if (block == FocusBlock) {
+        // The focus stays; the gesture still records the worksheet as it stands, which changes
+        // the history only when the worksheet changed unseen.
+        if (snapshot)
+            RecordChange();
         return false;
-
-    if (snapshot) {
-        // Encoded straight from the written text: a worksheet of thousands of blocks is never
-        // copied into a second wide string on its way to the list.
-        std::wstring worksheet;
-        SerializeListTo(worksheet, BlockRoot.m_next);
-        std::string text = UndoSnapshots::Encode(worksheet.data(), worksheet.size());
-        worksheet = std::wstring();
-        History.Record(std::move(text));
     }
 
     // A block dropped from the palette shows its warnings from the first time it is left.
@@ -44,7 +53,11 @@ bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
         FocusBlock->m_showerror = true;
         FocusBlock->m_error.clear();
     }
+    // What leaving the block stores (its rows, shared values copied to other blocks) belongs to
+    // the snapshot, so that the history always holds the worksheet as the user sees it.
     SaveParameters(true, true);
+    if (snapshot)
+        RecordChange();
     FocusBlock = block;
     RefreshParameters();
     UpdateFocusMark();
@@ -53,52 +66,46 @@ bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
     return true;
 }
 
-void BXFrame::UndoStep()
+bool BXFrame::UndoStep()
 {
-    if (History.undo_index <= 0)
-        return;
-    SetBlockFocus(nullptr, false);
-    History.undo_index = std::min(History.undo_index, (int)History.undolist.GetCount()) - 1;
-    if (History.undo_index < 0) {
-        History.undo_index = 0;
-        return;
-    }
-    RestoreSnapshot(History.undo_index);
+    // What leaving the focused block stores is a change of its own, recorded before stepping
+    // back over it.
+    SetBlockFocus(nullptr, true);
+    const std::string* text = History.Undo();
+    if (!text)
+        return false;
+    RestoreSnapshot(*text);
+    return true;
 }
 
-void BXFrame::RestoreSnapshot(int index)
+void BXFrame::RevertToCurrent()
 {
-    const wxString text = History.undolist[index];
-    const wxString target = TargetName;
+    SetBlockFocus(nullptr, false);
+    RestoreSnapshot(History.Current());
+}
+
+void BXFrame::RestoreSnapshot(const std::string& snapshot)
+{
+    const wxString text = UndoSnapshots::Decode(snapshot);
     BlockRoot.DeleteTree();
     UnSerializeAll(text, false);
-    // Entry 0 of a script opened from a file carries its target line.
-    if (TargetName != target)
-        AdjustTitle();
     if (m_panelWorksheet)
         m_panelWorksheet->Refresh(true);
 }
 
 void BXFrame::OnUndo(wxCommandEvent& WXUNUSED(event))
 {
-    if (History.undo_index >= 1) {
-        UndoStep();
-        SetStatus(*this, "Recent action undone");
-    } else {
-        SetStatus(*this, wxString());
-    }
+    SetStatus(*this, UndoStep() ? "Recent action undone" : "");
 }
 
 void BXFrame::OnRedo(wxCommandEvent& WXUNUSED(event))
 {
-    if (History.undo_index >= 0 && History.undo_index < (int)History.undolist.GetCount()) {
-        SetBlockFocus(nullptr, false);
-        ++History.undo_index;
-        RestoreSnapshot(History.undo_index - 1);
-        SetStatus(*this, "Recently \"undone\" action re-done");
-    } else {
-        SetStatus(*this, wxString());
-    }
+    // A change that leaving the focused block makes takes the place of what Redo could reach.
+    SetBlockFocus(nullptr, true);
+    const std::string* text = History.Redo();
+    if (text)
+        RestoreSnapshot(*text);
+    SetStatus(*this, text ? "Recently \"undone\" action re-done" : "");
 }
 
 wxString BXFrame::SerializeAll(bool playlist)

@@ -74,28 +74,47 @@ wxString UndoSnapshots::Decode(const std::string& text)
     return wxString(out);
 }
 
-void UndoHistory::Start(const wxString& text)
+void UndoHistory::Start(std::string&& text)
 {
     undolist.Clear();
-    undolist.Add(text);
+    undolist.AddEncoded(std::move(text));
     undo_index = SavedIndex = 1;
     Modified = false;
 }
 
-void UndoHistory::Record(std::string&& text)
+bool UndoHistory::Record(std::string&& text)
 {
-    undo_index = std::clamp(undo_index, 0, (int)undolist.GetCount());
-    if ((size_t)undo_index < undolist.GetCount()) {
-        // A new step after Undo drops the steps that could have been redone.
-        undolist.RemoveAt(undo_index, undolist.GetCount() - undo_index);
-        Modified = true;
+    if (text == Current())
+        return false;
+    const int count = (int)undolist.GetCount();
+    if (undo_index < count) {
+        // A change after Undo drops the steps that could have been redone; when the saved
+        // worksheet was among them, no entry is the file's any more.
+        undolist.RemoveAt((size_t)undo_index, (size_t)(count - undo_index));
+        if (SavedIndex > undo_index)
+            SavedIndex = 0;
     }
-    if (undo_index > 0 && text == undolist.Encoded(undo_index - 1))
-        return;
     while (undolist.GetCount() > MaxEntries) {
         undolist.RemoveAt(0);
         --SavedIndex;
     }
     undolist.AddEncoded(std::move(text));
     undo_index = (int)undolist.GetCount();
+    return true;
+}
+
+const std::string* UndoHistory::Undo()
+{
+    if (!CanUndo())
+        return nullptr;
+    --undo_index;
+    return &Current();
+}
+
+const std::string* UndoHistory::Redo()
+{
+    if (!CanRedo())
+        return nullptr;
+    ++undo_index;
+    return &Current();
 }

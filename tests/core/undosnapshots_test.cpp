@@ -35,60 +35,123 @@ TEST(UndoSnapshots, TextsComeBackUnchangedInLittleRoom)
     EXPECT_EQ(list.GetCount(), texts.size() - 2);
 }
 
-// Snapshots taken at positions the undo history can be in: where entries go, what Redo loses,
-// what the save mark does when the front is trimmed.
-TEST(UndoHistory, SnapshotsAtEachPosition)
+namespace
+{
+
+// Plays a sequence on a history started with the worksheet "0": a digit records the worksheet
+// holding that text, u is Undo, r is Redo, s a save, m a change the snapshots do not hold (the
+// notes). Undo and Redo must hand back the entry that becomes current.
+std::string Play(UndoHistory& h, const char* ops)
+{
+    h.Start("0");
+    for (const char* op = ops; *op; ++op) {
+        const std::string* text = nullptr;
+        switch (*op) {
+        case 'u':
+            text = h.Undo();
+            break;
+        case 'r':
+            text = h.Redo();
+            break;
+        case 's':
+            h.MarkSaved();
+            break;
+        case 'm':
+            h.MarkModified();
+            break;
+        default:
+            h.Record(std::string(1, *op));
+        }
+        if (text && text != &h.Current())
+            return "a step handed back another entry than the current one";
+    }
+    return h.Current();
+}
+
+} // namespace
+
+// What the user sees after a sequence of changes, undos, redos and saves: the worksheet, whether
+// Save, Undo and Redo are offered.
+TEST(UndoHistory, EveryUndoTakesBackOneChangeAndRedoBringsItBack)
 {
     struct Case {
-        const char* what;
-        int entries; // entries "0", "1", ... before the snapshot
-        int index;   // undo_index before
-        int saved;   // SavedIndex before
-        const char* text;
-        int count; // entries after
-        int indexAfter;
-        int savedAfter;
-        bool modified;
-        const char* last;
+        const char* ops;
+        const char* worksheet;
+        bool changed, undo, redo;
+        int entries;
     };
     const Case cases[] = {
-        {"a new text at the end is added", 1, 1, 1, "x", 2, 2, 1, false, "x"},
-        {"a text equal to the entry before the position adds nothing", 2, 2, 1, "1", 2, 2, 1, false,
-         "1"},
-        {"after Undo the redo entries go and the change is marked", 3, 1, 1, "x", 2, 2, 1, true,
-         "x"},
-        {"after Undo an equal text still drops the redo entries", 3, 2, 1, "1", 2, 2, 1, true, "1"},
-        {"at position 0 every text is added", 2, 0, 1, "0", 1, 1, 1, true, "0"},
-        {"a position beyond the list is taken back to its end", 2, 9, 1, "1", 2, 2, 1, false, "1"},
-        {"a full list loses its oldest entry and the save mark follows", 101, 101, 1, "x", 101, 101,
-         0, false, "x"},
-        {"an overfull list is trimmed to 100 before the new entry", 103, 103, 50, "x", 101, 101, 47,
-         false, "x"},
+        {"", "0", false, false, false, 1},
+        {"0", "0", false, false, false, 1}, // the worksheet as opened: no change
+        {"1", "1", true, true, false, 2},
+        {"11", "1", true, true, false, 2}, // a focus change that changed nothing
+        {"12u", "1", true, true, true, 3}, // the first Undo takes back the newest change
+        {"12uu", "0", false, false, true, 3},
+        {"12uuu", "0", false, false, true, 3}, // nothing further back: nothing happens
+        {"12uur", "1", true, true, true, 3},
+        {"12uurr", "2", true, true, false, 3},
+        {"12uurrr", "2", true, true, false, 3},
+        {"12u1", "1", true, true, true, 3}, // a mere focus change keeps what Redo reaches
+        {"12uu0", "0", false, false, true, 3},
+        {"12u3", "3", true, true, false, 3}, // a new change drops it
+        {"12u3u", "1", true, true, true, 3},
+        {"1s", "1", false, true, false, 2},
+        {"1s2u", "1", false, true, true, 3}, // back at what was saved
+        {"1s2uu", "0", true, false, true, 3},
+        {"12su3", "3", true, true, false, 3},
+        {"12su3u", "1", true, true, true, 3},
+        {"12su3ur", "3", true, true, false, 3}, // the saved entry is gone for good
+        {"1su2", "2", true, true, false, 2},
+        {"1su2u", "0", true, false, true, 2},
+        {"1m", "1", true, true, false, 2},
+        {"1ms", "1", false, true, false, 2},
+        {"1msu", "0", true, false, true, 2},
+        {"1msur", "1", false, true, false, 2},
+        {"m", "0", true, false, false, 1},
+        {"mu", "0", true, false, false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.ops);
         UndoHistory h;
-        h.undolist.Clear();
-        for (int i = 0; i < c.entries; ++i)
-            h.undolist.Add(wxString::Format("%d", i));
-        h.undo_index = c.index;
-        h.SavedIndex = c.saved;
-        h.Record(UndoSnapshots::Encode(wxString(c.text)));
-        EXPECT_EQ((int)h.undolist.GetCount(), c.count);
-        EXPECT_EQ(h.undo_index, c.indexAfter);
-        EXPECT_EQ(h.SavedIndex, c.savedAfter);
-        EXPECT_EQ(h.Modified, c.modified);
-        EXPECT_EQ(h.undolist.Last(), c.last);
-        EXPECT_EQ(h.IsChanged(), c.indexAfter != c.savedAfter || c.modified);
+        EXPECT_EQ(Play(h, c.ops), c.worksheet);
+        EXPECT_EQ(h.IsChanged(), c.changed);
+        EXPECT_EQ(h.CanUndo(), c.undo);
+        EXPECT_EQ(h.CanRedo(), c.redo);
+        EXPECT_EQ(h.Entries().GetCount(), (size_t)c.entries);
+        EXPECT_EQ(h.Undo() != nullptr, c.undo) << "Undo runs exactly when it is offered";
     }
+}
 
+// The history keeps 101 entries; the oldest go first, and the file's entry with them.
+TEST(UndoHistory, TheOldestEntriesGoAndTheSavedOneWithThem)
+{
     UndoHistory h;
-    h.Record(UndoSnapshots::Encode(wxString("x")));
-    h.Modified = true;
-    h.Start("[t]\n");
-    EXPECT_EQ(h.undolist.GetCount(), 1u);
-    EXPECT_EQ(h.undolist[0], "[t]\n");
-    EXPECT_EQ(h.undo_index, 1);
-    EXPECT_EQ(h.SavedIndex, 1);
+    h.Start("start");
+    h.MarkSaved();
+    for (int i = 1; i <= 105; ++i) {
+        ASSERT_TRUE(h.Record("step" + std::to_string(i)));
+        ASSERT_LE(h.Entries().GetCount(), UndoHistory::MaxEntries + 1);
+    }
+    EXPECT_EQ(h.Entries().GetCount(), 101u);
+    EXPECT_EQ(h.Current(), "step105");
+    int undone = 0;
+    while (h.Undo())
+        ++undone;
+    EXPECT_EQ(undone, 100);
+    EXPECT_EQ(h.Current(), "step5") << "the oldest entries were dropped";
+    EXPECT_TRUE(h.IsChanged()) << "the saved start is gone: no entry is the file's";
+    h.MarkSaved();
     EXPECT_FALSE(h.IsChanged());
+    ASSERT_NE(h.Redo(), nullptr);
+    EXPECT_EQ(h.Current(), "step6");
+    EXPECT_TRUE(h.IsChanged());
+
+    // Start forgets everything: one entry, the saved one.
+    h.MarkModified();
+    h.Start("[t]\n");
+    EXPECT_EQ(h.Entries().GetCount(), 1u);
+    EXPECT_EQ(h.Current(), "[t]\n");
+    EXPECT_FALSE(h.IsChanged());
+    EXPECT_FALSE(h.CanUndo());
+    EXPECT_FALSE(h.CanRedo());
 }

@@ -75,6 +75,8 @@ protected:
         frame->UnSerializeAll(text, false);
         frame->LayoutWorksheet();
         frame->CalcWorksheetOutline();
+        // As Open does: the history starts with the worksheet as read.
+        frame->History.Start(frame->WorksheetSnapshot());
         EXPECT_TRUE(Repaint(sheet));
     }
 

@@ -96,10 +96,7 @@ protected:
 
     static wxString Status(BXFrame* frame) { return frame->m_statusBar->GetStatusText(0); }
 
-    static bool Unchanged(BXFrame* frame)
-    {
-        return frame->History.undo_index == frame->History.SavedIndex && !frame->History.Modified;
-    }
+    static bool Unchanged(BXFrame* frame) { return !frame->History.IsChanged(); }
 
     wxString work; // a folder for scripts and exports
 };

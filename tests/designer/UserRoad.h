@@ -134,6 +134,32 @@ protected:
                                   wxPoint(box.width / 2, box.height / 2));
     }
 
+    // A click on the value box, `typed` typed over the value in the editor that opens and Enter;
+    // then the keyboard back in the main window, as the desktop gives it back.
+    void EditValue(RoadChild block, int index, const char* typed)
+    {
+        using namespace guitest;
+        ModalAnswers answers;
+        answers.Then(ShownForReal([&](wxDialog* editor) {
+            if (!GiveFocus(editor)) {
+                ADD_FAILURE() << "editor never got the keyboard";
+                editor->EndModal(wxID_CANCEL);
+                return;
+            }
+            DialogEnd end(editor);
+            TypeText(typed);
+            PressKey(WXK_RETURN);
+            if (!end.Wait()) {
+                ADD_FAILURE() << "editor stayed open after Enter; keyboard focus: "
+                              << DescribeFocus();
+                editor->EndModal(wxID_CANCEL);
+            }
+        }));
+        ClickValueBox(ChildBlock(block), index);
+        ASSERT_TRUE(WaitFor([&] { return answers.Pending() == 0u; })) << "no editor opened";
+        ASSERT_TRUE(GiveFocus(frame)) << "main window never got the keyboard back";
+    }
+
     // Ctrl+S as the user presses it in the main window, and the value of parameter `index` of
     // child block `n` as the saved file holds it.
     wxString SavedValue(int n, int index)

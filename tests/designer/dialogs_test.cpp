@@ -116,6 +116,7 @@ public:
     }
     void ClickBox(RoadChild block, int index) { ClickValueBox(ChildBlock(block), index); }
     void RemoveCompiler() { ASSERT_TRUE(wxRemoveFile(stage.bin + "/zelkcc")); }
+    void ChangeSay() { EditValue(kSay, 0, "changed"); }
 };
 
 TEST_P(QuietDialogs, WritesNoToolkitWarnings)
@@ -155,7 +156,8 @@ const QuietCase kQuietCases[] = {
     {"FolderDialog", "x", "millis()", WXK_ESCAPE, nullptr, [](UserRoad*) { PressKey(WXK_F7); }},
     {"ProjectProperties", "x", "millis()", WXK_ESCAPE, nullptr,
      [](UserRoad* t) { static_cast<QuietDialogs*>(t)->ClickTool(wxID_PROPERTIES); }},
-    {"SaveQuestion", "x", "millis()", WXK_ESCAPE, [](UserRoad*) { PressKey('Z', wxMOD_CONTROL); },
+    {"SaveQuestion", "x", "millis()", WXK_ESCAPE,
+     [](UserRoad* t) { static_cast<QuietDialogs*>(t)->ChangeSay(); },
      [](UserRoad* t) { static_cast<QuietDialogs*>(t)->ClickTool(wxID_NEW); }},
     {"StoreFieldEditor", "x", "millis()", WXK_ESCAPE, nullptr,
      [](UserRoad* t) { static_cast<QuietDialogs*>(t)->ClickBox(kCopy, 0); }},

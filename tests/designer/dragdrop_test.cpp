@@ -285,8 +285,19 @@ protected:
             .ToStdString();
     }
 
+    // A real click on a tool of the toolbar, once its enabled state is on screen.
+    void ClickTool(int id)
+    {
+        ASSERT_TRUE(
+            Await("the tool enabled", [&] { return frame->m_toolBar->GetToolEnabled(id); }));
+        const wxRect r = frame->m_toolBar->GetToolRect(id);
+        Click(frame->m_toolBar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+        ASSERT_TRUE(Idle());
+    }
+
     // Presses at worksheet position `from`, moves the pointer to `to` step by step (Ctrl held
     // for a copy), lets go and waits until the drag has ended.
+
     void MoveBlock(const wxPoint& from, const wxPoint& to, bool copy = false)
     {
         Press(sheet, OnSheet(from));
@@ -364,6 +375,11 @@ TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
         (Rec(kButton, 400, 48, 1) + Rec(kIf, 8, 26, 1) + Rec(kSay, 8, 26, 0)).ToStdString();
     Load(nested);
     Block* button = frame->BlockRoot.m_next;
+    // A script just dropped, away from where the move ends: a step to undo, none to redo.
+    DropFromPalette("event", "Button", wxPoint(420, 380));
+    ASSERT_TRUE(Idle());
+    const wxString before = Text();
+    const int position = frame->History.Position();
     Press(sheet, OnSheet(wxPoint(418, 94)));
     MoveInSteps(sheet, OnSheet(wxPoint(200, 300)), 10);
     ASSERT_NE(frame->Drag.DragImage, nullptr);
@@ -374,8 +390,36 @@ TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
     Release();
     EXPECT_EQ(frame->Drag.PendingTip, kMustAttach);
     ASSERT_TRUE(Idle());
-    EXPECT_EQ(Text(), nested);
+    EXPECT_EQ(Text(), before);
     EXPECT_NE(frame->TipWindow, nullptr);
+    // The history is as it was: the drop is still the step Undo takes back, nothing to redo.
+    EXPECT_EQ(frame->History.Position(), position);
+    EXPECT_FALSE(frame->History.CanRedo());
+    ClickTool(wxID_UNDO);
+    EXPECT_EQ(Text(), nested);
+}
+
+// The Undo and Redo tools take back and bring again one drop or move each, the first click too.
+TEST_F(Moves, TheFirstUndoTakesBackTheDropOrMoveJustMade)
+{
+    Load(WithValue());
+    DropFromPalette("event", "Button", wxPoint(100, 250));
+    ASSERT_TRUE(Idle());
+    const wxString dropped = Text();
+    ASSERT_NE(dropped, WithValue());
+    MoveBlock(wxPoint(410, 68), wxPoint(603 + 10, 301 + 20)); // the first script, whole
+    ASSERT_TRUE(Idle());
+    const wxString moved = Text();
+    ASSERT_NE(moved, dropped);
+
+    ClickTool(wxID_UNDO);
+    EXPECT_EQ(Text(), dropped) << "the first Undo takes back the move";
+    ClickTool(wxID_UNDO);
+    EXPECT_EQ(Text(), WithValue()) << "the second the drop";
+    ClickTool(wxID_REDO);
+    EXPECT_EQ(Text(), dropped);
+    ClickTool(wxID_REDO);
+    EXPECT_EQ(Text(), moved);
 }
 
 TEST_F(Moves, ReleasesDuringTheFlightBackAreIgnored)
@@ -408,10 +452,10 @@ TEST_F(Moves, ADragWhosePointerIsTakenAwayFliesBack)
     EXPECT_EQ(frame->TipWindow, nullptr);
 }
 
-TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
+TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAsAChangeThatUndoTakesBack)
 {
     Load(WithValue());
-    ASSERT_FALSE(frame->History.Modified);
+    ASSERT_FALSE(frame->History.IsChanged());
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
     Release();
@@ -422,12 +466,15 @@ TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Shape(Text()).ToStdString(),
               (S(kButton, 400, 48, 1) + S(kIf, 8, 26, 0) + S(kTimer, 32, 400, 0)).ToStdString());
-    EXPECT_TRUE(frame->History.Modified) << "Save is offered and closing asks";
+    EXPECT_TRUE(frame->History.IsChanged()) << "Save is offered and closing asks";
     EXPECT_EQ(frame->TipWindow, nullptr);
+    wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+    frame->ProcessWindowEvent(undo);
+    EXPECT_EQ(Text(), WithValue()) << "Undo brings the subtree back";
+    EXPECT_FALSE(frame->History.IsChanged());
 
     // A copy thrown away changes nothing.
     Load(WithValue());
-    frame->History.Modified = false;
     Press(sheet, OnSheet(wxPoint(418, 138)));
     HoldCtrl();
     MoveInSteps(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
@@ -435,7 +482,8 @@ TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAndTheScriptCountsAsChanged)
     ReleaseButtons();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), WithValue());
-    EXPECT_FALSE(frame->History.Modified);
+    EXPECT_FALSE(frame->History.IsChanged());
+    EXPECT_FALSE(frame->History.CanUndo());
 }
 
 TEST_F(Moves, ABlockLetGoOverThePaletteNeverLandsOnTheScrolledAwayWorksheet)
@@ -502,16 +550,17 @@ TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)
 TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
 {
     Load(WithValue());
-    Click(sheet, OnSheet(wxPoint(418, 138)));
-    Click(sheet, OnSheet(wxPoint(200, 300)));
-    const int undoIndex = frame->History.undo_index;
-    ASSERT_GE(undoIndex, 2);
+    DropFromPalette("event", "Button", wxPoint(100, 250));
+    ASSERT_TRUE(Idle());
+    const wxString dropped = Text();
+    ASSERT_NE(dropped, WithValue());
+    ASSERT_TRUE(frame->History.CanUndo());
 
     wxWindow* entry = Entry("action", "Say");
     Press(entry, wxPoint(20, 10));
     MoveInSteps(sheet, OnSheet(wxPoint(300, 300)), 6);
     ASSERT_NE(frame->Drag.DragImage, nullptr);
-    const int during = frame->History.undo_index;
+    const int during = frame->History.Position();
     for (int id : std::initializer_list<int>{wxID_UNDO, wxID_REDO, wxID_NEW, wxID_OPEN, wxID_SAVE,
                                              wxID_SAVEAS, (int)ID_EXPORT}) {
         wxCommandEvent command(wxEVT_MENU, id);
@@ -519,16 +568,17 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
     }
     wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
     frame->ProcessWindowEvent(undo);
-    EXPECT_EQ(frame->History.undo_index, during);
-    EXPECT_EQ(Text(), WithValue());
+    EXPECT_EQ(frame->History.Position(), during);
+    EXPECT_EQ(Text(), dropped);
 
     frame->ResetDragDrop();
     EXPECT_EQ(frame->Drag.DragImage, nullptr);
     EXPECT_EQ(wxWindow::GetCapture(), nullptr) << "the mouse is released";
     Release();
-    EXPECT_EQ(Text(), WithValue());
+    EXPECT_EQ(Text(), dropped);
     frame->ProcessWindowEvent(undo);
-    EXPECT_EQ(frame->History.undo_index, during - 1) << "Undo runs again once the drag is over";
+    EXPECT_EQ(frame->History.Position(), during - 1) << "Undo runs again once the drag is over";
+    EXPECT_EQ(Text(), WithValue());
 
     // Reset during a flight back: the timer stops and the tip never shows.
     Load(WithValue());

@@ -108,7 +108,7 @@ TEST_F(FileCommandsTest, AFailedSaveIsReportedAndLeavesTheScriptUnsaved)
     BXFrame* frame = StartWithWorksheet();
     ASSERT_NE(frame, nullptr);
     WriteBytes(work + "/plain", "a regular file, not a folder");
-    const int saved = frame->History.SavedIndex;
+    const int saved = frame->History.SavedPosition();
     ChooserAnswers chooser;
     ModalAnswers answers;
     chooser.Then(work + "/plain/demo.zlk");
@@ -122,8 +122,8 @@ TEST_F(FileCommandsTest, AFailedSaveIsReportedAndLeavesTheScriptUnsaved)
                  path + "': Not a directory."),
               U8(answers.Seen()[0].message));
     EXPECT_NE(Status(frame), "Saved script");
-    EXPECT_TRUE(frame->History.Modified);
-    EXPECT_EQ(frame->History.SavedIndex, saved);
+    EXPECT_TRUE(frame->History.IsChanged());
+    EXPECT_EQ(frame->History.SavedPosition(), saved);
 
     // Build & Export stops after the failed save: only the save message, no compiler run.
     answers.Then(wxID_OK);
@@ -179,7 +179,8 @@ TEST_F(FileCommandsTest, ANameOfTheLongestLengthSavesAndOpens)
     wxDir::GetAllFiles(work, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_EQ(files, wxArrayString(1, &path));
 
-    frame->BlockRoot.DeleteTree();
+    Command(frame, wxID_NEW); // saved: asks nothing
+    ASSERT_EQ(frame->BlockRoot.m_next, nullptr);
     chooser.Then(path);
     Command(frame, wxID_OPEN);
     EXPECT_EQ(Status(frame), "Opened script");
@@ -209,8 +210,9 @@ TEST_F(FileCommandsTest, OpenReadsTheScriptAndStartsAFreshHistory)
     EXPECT_FALSE(frame->PlaylistOption);
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "line one\nline two");
     EXPECT_EQ(Status(frame), "Opened script");
-    EXPECT_EQ(frame->History.undolist.GetCount(), 1u);
-    EXPECT_EQ(frame->History.undolist[0], "[other]\n" + kWorksheet + "-1\t0\n-2\t/a/song.mp3\n");
+    // The history starts with the blocks as read; the target and playlist stay with the file.
+    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
+    EXPECT_EQ(frame->History.Entries()[0], kWorksheet);
     EXPECT_TRUE(Unchanged(frame));
 }
 
@@ -318,8 +320,8 @@ TEST_F(FileCommandsTest, NewAsksAboutUnsavedChanges)
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer [7116M]");
     EXPECT_EQ(Status(frame), "New script started");
     EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
-    EXPECT_EQ(frame->History.undolist.GetCount(), 1u);
-    EXPECT_TRUE(frame->History.undolist[0].empty());
+    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
+    EXPECT_TRUE(frame->History.Entries()[0].empty());
     EXPECT_TRUE(Unchanged(frame));
 
     // Unchanged now: New asks nothing.

@@ -181,6 +181,7 @@ TEST_F(KeysAfter, AnEditorClosedWithEnter)
 TEST_F(KeysAfter, EveryCommandKeyAfterTheMessageList)
 {
     ASSERT_NE(StartWithScript("x", "buttons() +"), nullptr);
+    EditValue(kSay, 0, "bye");
     {
         ModalAnswers answers;
         answers.Then(PressIn(WXK_RETURN));
@@ -199,13 +200,14 @@ TEST_F(KeysAfter, EveryCommandKeyAfterTheMessageList)
             << "F7 built nothing; keyboard focus: " << DescribeFocus();
     }
     ASSERT_TRUE(GiveFocus(frame));
-    // Ctrl+Z takes the worksheet back to the script as it was opened, Ctrl+Y forward again.
+    // Ctrl+Z takes the edit back, Ctrl+Y brings it again.
     PressKey('Z', wxMOD_CONTROL);
     EXPECT_TRUE(WaitFor([&] { return status() == "Recent action undone"; }))
         << "Ctrl+Z undid nothing; keyboard focus: " << DescribeFocus();
     PressKey('Y', wxMOD_CONTROL);
     EXPECT_TRUE(WaitFor([&] { return status() == "Recently \"undone\" action re-done"; }))
         << "Ctrl+Y redid nothing; keyboard focus: " << DescribeFocus();
+    EXPECT_EQ(SavedValue(kSay, 0).utf8_str().data(), std::string("bye"));
     EXPECT_EQ(SavedValue(kCopy, 1).utf8_str().data(), std::string("buttons() +"));
     PressKey(WXK_F1);
     EXPECT_TRUE(WaitFor(HelpShown))

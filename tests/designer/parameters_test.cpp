@@ -463,7 +463,7 @@ TEST_F(Parameters, TypedTextIsCommittedBeforeTheFocusLeavesTheBlock)
     Block* b = Top(act, {"old", "5"});
     Block* other = Top(act, {"x", "1"}, 300);
     frame->SetBlockFocus(b, true);
-    const size_t steps = frame->History.undolist.GetCount();
+    const size_t steps = frame->History.Entries().GetCount();
 
     // Typed, never confirmed: a focus change (as save, export and close make) stores it, and
     // the snapshot taken on the way holds it, so the unsaved-changes rule sees the edit.
@@ -471,8 +471,8 @@ TEST_F(Parameters, TypedTextIsCommittedBeforeTheFocusLeavesTheBlock)
     EXPECT_EQ(b->GetParameter(0), "old");
     frame->SetBlockFocus(nullptr, true);
     EXPECT_EQ(b->GetParameter(0), "typed");
-    ASSERT_GT(frame->History.undolist.GetCount(), steps);
-    EXPECT_NE(frame->History.undolist.Last().Find("typed"), wxNOT_FOUND);
+    ASSERT_GT(frame->History.Entries().GetCount(), steps);
+    EXPECT_NE(frame->History.Entries().Last().Find("typed"), wxNOT_FOUND);
 
     // To another block, too.
     frame->SetBlockFocus(b, false);

@@ -215,17 +215,17 @@ TEST_F(PropertiesCommandTest, ATargetWithoutAToolEditsTheProjectsAudioFiles)
     Command(frame, wxID_PROPERTIES);
     EXPECT_EQ(wxJoin(frame->PlaylistFiles, ' '), "2 3 4 5");
     EXPECT_FALSE(frame->PlaylistOption);
-    EXPECT_TRUE(frame->History.Modified);
+    EXPECT_TRUE(frame->History.IsChanged());
     EXPECT_EQ(Status(frame), "Properties edited and saved");
 
     // Cancel: nothing changes, the status text goes.
-    frame->History.Modified = false;
+    frame->History.MarkSaved();
     answers.Then([](wxDialog* d) {
         d->CallAfter([d] { d->Close(); }); // the window's frame counts as Cancel
         return (int)wxID_NONE;
     });
     Command(frame, wxID_PROPERTIES);
     EXPECT_EQ(wxJoin(frame->PlaylistFiles, ' '), "2 3 4 5");
-    EXPECT_FALSE(frame->History.Modified);
+    EXPECT_FALSE(frame->History.IsChanged());
     EXPECT_EQ(Status(frame), "");
 }

@@ -233,38 +233,42 @@ TEST_F(ShellTest, ToolbarStateFollowsUndoPositionAndChanges)
     // Fresh window: one snapshot, nothing changed.
     EXPECT_TRUE(WaitFor([&] { return enabled() == std::vector<bool>{false, false, false}; }));
     EXPECT_EQ(frame->ToolbarState, 0);
-    EXPECT_EQ(frame->History.undolist.GetCount(), 1u);
-    EXPECT_EQ(frame->History.undo_index, 1);
-    EXPECT_EQ(frame->History.SavedIndex, 1);
-    EXPECT_FALSE(frame->History.Modified);
+    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
+    EXPECT_FALSE(frame->History.IsChanged());
 
+    // The history after a few steps (a digit: a change to that worksheet; u: Undo; s: saved;
+    // m: the notes edited) and the tools it enables: Save, Undo, Redo.
     struct Case {
-        int undoIndex, savedIndex, entries;
-        bool modified;
+        const char* ops;
         std::vector<bool> expected;
     };
     const Case cases[] = {
-        {1, 1, 1, true, {true, false, false}},  {2, 1, 2, false, {true, true, false}},
-        {2, 2, 3, false, {false, true, true}},  {0, 1, 3, false, {true, false, true}},
-        {3, 3, 3, false, {false, true, false}}, {1, 1, 1, false, {false, false, false}},
+        {"m", {true, false, false}},    {"1", {true, true, false}},   {"12u", {true, true, true}},
+        {"12uu", {false, false, true}}, {"1s", {false, true, false}}, {"", {false, false, false}},
     };
     for (const Case& c : cases) {
-        frame->History.undolist.Clear();
-        for (int i = 0; i < c.entries; i++)
-            frame->History.undolist.Add(wxString::Format("%d", i));
-        frame->History.undo_index = c.undoIndex;
-        frame->History.SavedIndex = c.savedIndex;
-        frame->History.Modified = c.modified;
+        frame->History.Start(std::string());
+        for (const char* op = c.ops; *op; ++op) {
+            if (*op == 'u')
+                frame->History.Undo();
+            else if (*op == 's')
+                frame->History.MarkSaved();
+            else if (*op == 'm')
+                frame->History.MarkModified();
+            else
+                frame->History.Record(std::string(1, *op));
+        }
         wxUpdateUIEvent e(wxID_SAVE);
         frame->ProcessWindowEvent(e);
-        EXPECT_EQ(enabled(), c.expected) << c.undoIndex << " " << c.savedIndex << " " << c.entries;
+        EXPECT_EQ(enabled(), c.expected) << c.ops;
     }
 
     // Editing the notes enables Save.
+    frame->History.Start(std::string());
     MakeChanged(frame);
-    EXPECT_TRUE(frame->History.Modified);
+    EXPECT_TRUE(frame->History.IsChanged());
     EXPECT_TRUE(WaitFor([&] { return frame->m_toolBar->GetToolEnabled(wxID_SAVE); }));
-    frame->History.Modified = false;
+    frame->History.MarkSaved();
 }
 
 TEST_F(ShellTest, ClosingAnUnchangedWorksheetAsksNothing)
@@ -390,11 +394,9 @@ TEST_F(ShellTest, RememberedDesignerScriptIsReopened)
     EXPECT_EQ(frame->ActiveScript, path);
     EXPECT_EQ(frame->GetTitle(), "Tessel [small] - demo");
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "my notes");
-    EXPECT_EQ(frame->History.undolist.GetCount(), 1u);
-    EXPECT_EQ(frame->History.undolist[0], "[small]\n");
-    EXPECT_FALSE(frame->History.Modified);
-    EXPECT_EQ(frame->History.undo_index, 1);
-    EXPECT_EQ(frame->History.SavedIndex, 1);
+    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
+    EXPECT_EQ(frame->History.Entries()[0], "") << "the worksheet as read: no blocks";
+    EXPECT_FALSE(frame->History.IsChanged());
     EXPECT_TRUE(Close(frame));
     EXPECT_EQ(IniValue(stage.ReadSettings(), "Recent", "active"), path.ToStdString());
 }
@@ -406,7 +408,7 @@ TEST_F(ShellTest, RememberedScriptWithoutNotesGetsTheDefaultNotes)
     BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer [7116M]");
-    EXPECT_FALSE(frame->History.Modified);
+    EXPECT_FALSE(frame->History.IsChanged());
 }
 
 TEST_F(ShellTest, MissingRememberedScriptStartsEmptyWithItsName)
@@ -417,7 +419,7 @@ TEST_F(ShellTest, MissingRememberedScriptStartsEmptyWithItsName)
     EXPECT_EQ(frame->ActiveScript, path);
     EXPECT_EQ(frame->GetTitle(), "Tessel [small] - gone");
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer.");
-    EXPECT_EQ(frame->History.undolist[0], "");
+    EXPECT_EQ(frame->History.Entries()[0], "");
 }
 
 TEST_F(ShellTest, RememberedFileThatIsNoDesignerScriptIsNeverOverwritten)

@@ -153,25 +153,23 @@ namespace
 {
 
 struct UndoState {
-    int undoIndex;
+    int position; // entries up to the current one
     int entries;
-    int savedIndex;
-    bool modified;
-    int toolbar; // Save bit 0, Undo bit 1, Redo bit 2
-    int blocks;  // top-level blocks on the worksheet
+    bool changed; // the worksheet differs from its file
+    int toolbar;  // Save bit 0, Undo bit 1, Redo bit 2
+    int blocks;   // top-level blocks on the worksheet
 };
 
 std::ostream& operator<<(std::ostream& os, const UndoState& s)
 {
-    return os << "index " << s.undoIndex << ", entries " << s.entries << ", saved " << s.savedIndex
-              << ", modified " << s.modified << ", toolbar " << s.toolbar << ", blocks "
-              << s.blocks;
+    return os << "position " << s.position << ", entries " << s.entries << ", changed " << s.changed
+              << ", toolbar " << s.toolbar << ", blocks " << s.blocks;
 }
 
 bool operator==(const UndoState& a, const UndoState& b)
 {
-    return a.undoIndex == b.undoIndex && a.entries == b.entries && a.savedIndex == b.savedIndex &&
-           a.modified == b.modified && a.toolbar == b.toolbar && a.blocks == b.blocks;
+    return a.position == b.position && a.entries == b.entries && a.changed == b.changed &&
+           a.toolbar == b.toolbar && a.blocks == b.blocks;
 }
 
 } // namespace
@@ -179,7 +177,7 @@ bool operator==(const UndoState& a, const UndoState& b)
 class UndoList : public Worksheet
 {
 protected:
-    // e: add a block and leave the focus (snapshot); f: a focus change with nothing changed;
+    // e: add a block and move the focus (snapshot); f: a focus change with nothing changed;
     // u: Undo; r: Redo; s: save (a snapshot, then the saved mark); m: notes edited.
     void Step(char op)
     {
@@ -200,11 +198,10 @@ protected:
             break;
         case 's':
             frame->SetBlockFocus(nullptr, true);
-            frame->History.SavedIndex = frame->History.undo_index;
-            frame->History.Modified = false;
+            frame->History.MarkSaved();
             break;
         case 'm':
-            frame->History.Modified = true;
+            frame->History.MarkModified();
             break;
         }
     }
@@ -226,48 +223,50 @@ protected:
         EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_SAVE), (frame->ToolbarState & 1) != 0);
         EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_UNDO), (frame->ToolbarState & 2) != 0);
         EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_REDO), (frame->ToolbarState & 4) != 0);
-        return UndoState{frame->History.undo_index, (int)frame->History.undolist.GetCount(),
-                         frame->History.SavedIndex, frame->History.Modified,
-                         frame->ToolbarState,       CountBlocks()};
+        return UndoState{frame->History.Position(), (int)frame->History.Entries().GetCount(),
+                         frame->History.IsChanged(), frame->ToolbarState, CountBlocks()};
+    }
+
+    void StartEmpty()
+    {
+        frame->SetBlockFocus(nullptr, false);
+        frame->BlockRoot.DeleteTree();
+        frame->History.Start(std::string());
     }
 };
 
+// Each Undo shows the worksheet one change back, each Redo one change forward; a focus change that
+// changed nothing is no step and keeps what Redo can reach.
 TEST_F(UndoList, SequencesOfEditsUndoRedoAndSaves)
 {
     struct Row {
         const char* ops;
         UndoState after;
     } rows[] = {
-        {"", {1, 1, 1, false, 0, 0}},
-        {"e", {2, 2, 1, false, 3, 1}},
-        {"ee", {3, 3, 1, false, 3, 2}},
-        {"eef", {3, 3, 1, false, 3, 2}},    // equal snapshot: nothing added
-        {"eeu", {2, 3, 1, false, 7, 2}},    // first undo rebuilds the newest snapshot
-        {"eeuu", {1, 3, 1, false, 4, 1}},   // back at the saved position
-        {"eeuuu", {0, 3, 1, false, 5, 0}},  // entry 0: the empty start
-        {"eeuuuu", {0, 3, 1, false, 5, 0}}, // nothing further back
-        {"eeuur", {2, 3, 1, false, 7, 1}},  // first redo rebuilds what the undo restored
-        {"eeuurr", {3, 3, 1, false, 3, 2}},
-        {"eeuurrr", {3, 3, 1, false, 3, 2}},
-        {"eeuuf", {2, 2, 1, true, 3, 1}}, // redo entries dropped, marked modified
-        {"eeuue", {2, 2, 1, true, 3, 2}},
-        {"ees", {3, 3, 3, false, 2, 2}},
-        {"eesu", {2, 3, 3, false, 7, 2}},
-        {"eesuu", {1, 3, 3, false, 5, 1}},
-        {"eesuur", {2, 3, 3, false, 7, 1}},
-        {"eesuurr", {3, 3, 3, false, 2, 2}},
-        {"eesm", {3, 3, 3, true, 3, 2}},
-        {"eeuurf", {2, 2, 1, true, 3, 1}}, // nothing changed: redo dropped, nothing added
-        {"eueueu", {1, 2, 1, true, 5, 3}},
+        {"", {1, 1, false, 0, 0}},
+        {"e", {2, 2, true, 3, 1}},
+        {"ee", {3, 3, true, 3, 2}},
+        {"eef", {3, 3, true, 3, 2}},    // equal snapshot: nothing added
+        {"eeu", {2, 3, true, 7, 1}},    // the first undo takes back the newest block
+        {"eeuu", {1, 3, false, 4, 0}},  // back at the saved worksheet
+        {"eeuuu", {1, 3, false, 4, 0}}, // nothing further back: nothing happens
+        {"eeuur", {2, 3, true, 7, 1}},  // the first redo brings the block back
+        {"eeuurr", {3, 3, true, 3, 2}},
+        {"eeuurrr", {3, 3, true, 3, 2}},
+        {"eeuuf", {1, 3, false, 4, 0}}, // a focus change keeps what Redo reaches
+        {"eeuurf", {2, 3, true, 7, 1}},
+        {"eeuue", {2, 2, true, 3, 1}}, // a change drops it
+        {"ees", {3, 3, false, 2, 2}},
+        {"eesu", {2, 3, true, 7, 1}},
+        {"eesuu", {1, 3, true, 5, 0}},
+        {"eesuur", {2, 3, true, 7, 1}},
+        {"eesuurr", {3, 3, false, 2, 2}},
+        {"eesm", {3, 3, true, 3, 2}},
+        {"eueueu", {1, 2, false, 4, 0}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.ops);
-        frame->SetBlockFocus(nullptr, false);
-        frame->BlockRoot.DeleteTree();
-        frame->History.undolist.Clear();
-        frame->History.undolist.Add(wxString());
-        frame->History.undo_index = frame->History.SavedIndex = 1;
-        frame->History.Modified = false;
+        StartEmpty();
         for (const char* op = r.ops; *op; ++op)
             Step(*op);
         EXPECT_EQ(State(), r.after);
@@ -277,70 +276,56 @@ TEST_F(UndoList, SequencesOfEditsUndoRedoAndSaves)
     }
 }
 
-TEST_F(UndoList, TheListIsTrimmedFromTheFrontAndTheSavedIndexFollows)
+TEST_F(UndoList, TheListIsTrimmedFromTheFront)
 {
+    StartEmpty();
     for (int i = 0; i < 105; ++i) {
         Step('e');
-        ASSERT_LE(frame->History.undolist.GetCount(), 101u);
+        ASSERT_LE(frame->History.Entries().GetCount(), 101u);
     }
-    EXPECT_EQ(State(), (UndoState{101, 101, -4, false, 3, 105}));
-    // The oldest entries are gone: the oldest left holds 5 blocks.
-    EXPECT_EQ(frame->History.undolist[0].Freq('\n'), 5);
+    EXPECT_EQ(State(), (UndoState{101, 101, true, 3, 105}));
     for (int i = 0; i < 101; ++i)
         Step('u');
-    EXPECT_EQ(State(), (UndoState{0, 101, -4, false, 5, 5}));
-    Step('u');
-    EXPECT_EQ(State(), (UndoState{0, 101, -4, false, 5, 5}));
-    Step('s'); // no focus to give up: no snapshot, the redo entries stay
-    EXPECT_EQ(State(), (UndoState{0, 101, 0, false, 4, 5}));
+    // The oldest entries are gone: the oldest left holds 5 blocks, and none is the saved one.
+    EXPECT_EQ(State(), (UndoState{1, 101, true, 5, 5}));
+    Step('s');
+    EXPECT_EQ(State(), (UndoState{1, 101, false, 4, 5})) << "the redo entries stay";
     Step('r');
-    EXPECT_EQ(State(), (UndoState{1, 101, 0, false, 5, 5}));
+    EXPECT_EQ(State(), (UndoState{2, 101, true, 7, 6}));
 }
 
-TEST_F(UndoList, UndoStatusTextsAndTheTargetOfTheFirstEntry)
+TEST_F(UndoList, UndoAndRedoSayWhatTheyDid)
 {
-    frame->TargetName = "Old";
-    frame->AdjustTitle();
-    const wxString first = wxString::Format("[New target]\n%d\t10 10\t0\n", action->id);
-    frame->UnSerializeAll(first, true);
-    frame->History.undolist.Clear();
-    frame->History.undolist.Add(first);
-    frame->History.undo_index = frame->History.SavedIndex = 1;
-    EXPECT_EQ(frame->TargetName, "New target");
-
-    frame->TargetName = "Other"; // as if chosen otherwise later
-    frame->AdjustTitle();
+    StartEmpty();
     Step('e');
-    EXPECT_EQ(frame->History.undolist.GetCount(), 2u)
-        << "entry 0 holds the target line: always differs";
     Step('u');
     EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "Recent action undone");
-    EXPECT_EQ(frame->TargetName, "Other") << "block records carry no target";
     Step('u');
-    EXPECT_EQ(frame->History.undo_index, 0);
-    EXPECT_EQ(frame->TargetName, "New target");
-    EXPECT_TRUE(frame->GetTitle().Contains("[New target]")) << frame->GetTitle();
-    Step('u');
-    EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "");
+    EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "") << "nothing to undo";
     Step('r');
     EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "Recently \"undone\" action re-done");
     Step('r');
-    Step('r');
-    EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "");
+    EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "") << "nothing to redo";
 }
 
-TEST_F(UndoList, FocusChangesTakeSnapshotsOnlyWhenTheFocusMoves)
+TEST_F(UndoList, FocusChangesRecordOnlyChanges)
 {
+    AddParam(action, "Text", "");
     Block* a = Top(action);
+    frame->History.Start(frame->WorksheetSnapshot());
     EXPECT_FALSE(frame->SetBlockFocus(nullptr, true)) << "none to none";
-    EXPECT_EQ(frame->History.undolist.GetCount(), 1u);
     EXPECT_TRUE(frame->SetBlockFocus(a, true));
-    EXPECT_EQ(frame->History.undolist.GetCount(), 2u);
     EXPECT_NE(frame->BlockFocusMark, nullptr);
+    EXPECT_EQ(frame->History.Entries().GetCount(), 1u) << "selecting a block is no change";
     EXPECT_FALSE(frame->SetBlockFocus(a, true)) << "already focused";
-    EXPECT_EQ(frame->History.undolist.GetCount(), 2u);
+    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
+    // A change that reached the worksheet unseen is recorded by the next gesture, also when the
+    // focus stays where it is.
+    a->SetParameter(0, "changed");
+    EXPECT_FALSE(frame->SetBlockFocus(a, true));
+    EXPECT_EQ(frame->History.Entries().GetCount(), 2u);
 
-    // A dropped block shows its warnings from the first time the focus leaves it.
+    // A dropped block shows its warnings from the first time it is left.
     a->m_showerror = false;
     a->m_error = "stale";
     EXPECT_TRUE(frame->SetBlockFocus(nullptr, false));
