@@ -221,23 +221,9 @@ void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
         return;
 
     Drag.DragImage->Move(event.GetPosition());
-    if (!tool || tool->IsEvent())
-        return;
-
-    wxPoint mark(-1, -1);
-    Block* hit = nullptr;
-    bool inFoot = false;
-    if (p.visible)
-        CheckOverlap(r, &hit, &inFoot, true);
-    if (hit && (!tool->IsElse() || (inFoot && hit->IsIfNoElse()))) {
-        mark = hit->m_pos;
-        if (!inFoot && (hit->IsEvent() || hit->IsFlow()))
-            mark += wxPoint(8, 0);
-        if (inFoot && hit->m_bitmap)
-            mark += wxPoint(0, hit->m_bitmap->GetHeight() - 32);
-        for (const Block* up = hit->m_parent; up; up = up->m_parent)
-            mark += up->m_pos;
-    }
+    // The mark shows where the block would land if let go now: the drop's own choice.
+    const wxPoint mark = InsertMarkPosition(
+        ChooseDropPlace(&BlockRoot, tool, r, m_panelWorksheet->GetVirtualSize(), p.visible));
     if (mark != Drag.InsertMarkPos) {
         Drag.InsertMarkPos = mark;
         m_panelWorksheet->Refresh();

@@ -5,6 +5,7 @@
 #include "BlockParamItems.h"
 #include "BlockPictures.h"
 #include "NumberText.h"
+#include "WorksheetLayout.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -385,10 +386,7 @@ void BXFrame::DrawBlock(wxDC& dc, Block* block, const wxPoint& origin)
 
 wxPoint BXFrame::BlockAbsPos(const Block* block) const
 {
-    wxPoint pos;
-    for (; block; block = block->m_parent)
-        pos += block->m_pos;
-    return pos;
+    return WorksheetPosition(block);
 }
 
 namespace

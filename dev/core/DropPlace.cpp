@@ -1,6 +1,7 @@
 #include "DropPlace.h"
 
 #include "Blocks.h"
+#include "WorksheetLayout.h"
 
 #include <wx/bitmap.h>
 
@@ -170,4 +171,12 @@ DropPlace ChooseDropPlace(Block* root, const ToolInfo* tool, const wxRect& r,
     if (hit->IsEvent() || hit->IsFlow())
         return Place(DropPlace::FirstChild, hit, wxPoint(8, 26));
     return Place(DropPlace::Next, hit, wxPoint(hit->m_pos.x, hit->m_pos.y + 26));
+}
+
+wxPoint InsertMarkPosition(const DropPlace& place)
+{
+    if (!place.block || (place.kind != DropPlace::FirstChild && place.kind != DropPlace::Next))
+        return wxPoint(-1, -1);
+    const Block* parent = place.kind == DropPlace::FirstChild ? place.block : place.block->m_parent;
+    return WorksheetPosition(parent) + place.pos - wxPoint(0, 26);
 }

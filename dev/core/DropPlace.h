@@ -33,6 +33,11 @@ struct DropPlace {
     int tipWidth = 0; // the tip's line width in pixels
 };
 
+// The insertion mark shown while a block is dragged over `place`: the top-left corner of the mark's
+// picture in worksheet coordinates, one header step above where the block would land; (-1, -1)
+// when the place takes no mark (a refusal, or an event that goes on free space).
+wxPoint InsertMarkPosition(const DropPlace& place);
+
 // Chooses the place of a block of kind `tool` whose image covers `rect` (unscrolled worksheet
 // coordinates) over the worksheet whose top-level list follows `root`. `virtualSize` is the
 // worksheet's scrollable size; `visible` whether the pointer was over the part the window shows.

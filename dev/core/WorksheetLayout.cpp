@@ -9,6 +9,14 @@
 #include <cmath>
 #include <vector>
 
+wxPoint WorksheetPosition(const Block* block)
+{
+    wxPoint pos;
+    for (; block; block = block->m_parent)
+        pos += block->m_pos;
+    return pos;
+}
+
 wxSize BlockSize(const Block* block, bool nested)
 {
     wxCHECK_MSG(block && block->m_tool, wxSize(), "block && block->m_tool");

@@ -11,6 +11,9 @@ class Block;
 // inside what the graphics library can address, so a damaged file cannot push drawing out of range.
 constexpr int MaxWorksheetCoord = 1000000;
 
+// Where a block lies on the worksheet: its position plus those of the blocks it is nested in.
+wxPoint WorksheetPosition(const Block* block);
+
 // The size of a block with its nested blocks: its picture's width (160 without one) and a header
 // of 26, plus each nested block's height; flow blocks add their foot (12, none for an if-else)
 // and 6 when empty. With `nested`, the width is the widest nested block's and 8 more.

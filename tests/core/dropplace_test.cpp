@@ -72,7 +72,9 @@ DropPlace DropAt(Block* root, const ToolInfo* kind, const wxPoint& at, bool visi
 
 using Member = Block* DropPlaceTest::*;
 
-TEST_F(DropPlaceTest, EachPlaceADropCanTake)
+// Each place a drop can take, and the insertion mark that shows it while the block is dragged
+// there (worksheet coordinates of the mark's picture; none for an event on free space).
+TEST_F(DropPlaceTest, EachPlaceADropCanTakeAndItsMark)
 {
     struct Case {
         const char* what;
@@ -81,17 +83,62 @@ TEST_F(DropPlaceTest, EachPlaceADropCanTake)
         DropPlace::Kind place;
         Member block;
         wxPoint pos;
+        wxPoint mark;
     };
     using P = DropPlace;
     using F = DropPlaceTest;
+    const wxPoint none(-1, -1);
     const Case cases[] = {
-        {"action on a flow's header", t.say, {108, 131}, P::FirstChild, &F::L, {8, 26}},
-        {"action on an event's header", t.say, {100, 100}, P::FirstChild, &F::E, {8, 26}},
-        {"action on a flow's foot", t.say, {108, 170}, P::Next, &F::L, {8, 26 + 60 - 6}},
-        {"action on an action's header", t.say, {108, 275}, P::Next, &F::S, {8, 170 + 26}},
-        {"else on the foot of a lone if", t.elsee, {108, 244}, P::Next, &F::I, {8, 100 + 60 - 6}},
-        {"event on free space, snapped", t.button, {637, 490}, P::TopLevel, &F::B, {640, 496}},
-        {"event just inside the far edge", t.button, {600, 983}, P::TopLevel, &F::B, {608, 976}},
+        {"action on a flow's header", t.say, {108, 131}, P::FirstChild, &F::L, {8, 26}, {116, 126}},
+        {"action on an event's header",
+         t.say,
+         {100, 100},
+         P::FirstChild,
+         &F::E,
+         {8, 26},
+         {108, 100}},
+        {"action on a flow's foot",
+         t.say,
+         {108, 170},
+         P::Next,
+         &F::L,
+         {8, 26 + 60 - 6},
+         {108, 126 + 60 - 32}},
+        {"action on an action's header",
+         t.say,
+         {108, 275},
+         P::Next,
+         &F::S,
+         {8, 170 + 26},
+         {108, 270}},
+        {"else on the foot of a lone if",
+         t.elsee,
+         {108, 244},
+         P::Next,
+         &F::I,
+         {8, 100 + 60 - 6},
+         {108, 200 + 60 - 32}},
+        {"action on the header of an if without picture",
+         t.say,
+         {408, 130},
+         P::FirstChild,
+         &F::I2,
+         {8, 26},
+         {416, 126}},
+        {"event on free space, snapped",
+         t.button,
+         {637, 490},
+         P::TopLevel,
+         &F::B,
+         {640, 496},
+         none},
+        {"event just inside the far edge",
+         t.button,
+         {600, 983},
+         P::TopLevel,
+         &F::B,
+         {608, 976},
+         none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,6 +147,7 @@ TEST_F(DropPlaceTest, EachPlaceADropCanTake)
         EXPECT_EQ(got.block, this->*c.block);
         EXPECT_EQ(got.pos, c.pos);
         EXPECT_TRUE(got.tip.empty());
+        EXPECT_EQ(InsertMarkPosition(got), c.mark);
     }
     EXPECT_EQ(L->m_childroot, nullptr) << "choosing a first child creates no child list";
 }
@@ -149,6 +197,7 @@ TEST_F(DropPlaceTest, EachRefusalWithItsTip)
         EXPECT_EQ(got.kind, DropPlace::Refused);
         EXPECT_EQ(got.tip, wxString::FromUTF8(c.tip));
         EXPECT_EQ(got.tipWidth, c.width);
+        EXPECT_EQ(InsertMarkPosition(got), wxPoint(-1, -1)) << "a refused drop shows no mark";
     }
 }
 
