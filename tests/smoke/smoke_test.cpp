@@ -23,6 +23,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -70,7 +71,9 @@ std::string ToolkitWarnings(const std::string& err)
     return found;
 }
 
-// A program started as a child process, its output collected while the tests wait.
+// A program started as a child process, its output collected while the tests wait. It leads a
+// process group of its own, and whatever of it still runs when this object goes (a test ended
+// early, or a program that only stops when told) is killed with everything it started.
 class Child : public wxProcess
 {
 public:
@@ -78,8 +81,9 @@ public:
     ~Child() override
     {
         if (m_pid > 0 && !m_done) {
-            wxProcess::Kill(m_pid, wxSIGKILL, wxKILL_CHILDREN);
-            WaitExit(5000);
+            kill(-static_cast<pid_t>(m_pid), SIGKILL);
+            // Reaped here, so that the toolkit never reports its end to a destroyed object.
+            EXPECT_TRUE(WaitExit(30000)) << "process " << m_pid << " did not end when killed";
         }
     }
 
@@ -94,7 +98,7 @@ public:
         for (const wxString& a : argv)
             args.push_back(a.wc_str());
         args.push_back(nullptr);
-        m_pid = wxExecute(args.data(), wxEXEC_ASYNC, this, &e);
+        m_pid = wxExecute(args.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, this, &e);
         return m_pid > 0;
     }
 
