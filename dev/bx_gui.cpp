@@ -91,7 +91,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
         m_notebook->SetPageToolTip(m_notebook->GetPageIndex(page), p.tip);
     }
 
-    const wxString notesTip = "A general purpose decription, or other notes about the script.";
+    const wxString notesTip = "A general purpose description, or other notes about the script.";
     m_panelNotes =
         new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     auto* notesSizer = new wxBoxSizer(wxVERTICAL);

@@ -155,14 +155,15 @@ DropPlace ChooseDropPlace(Block* root, const ToolInfo* tool, const wxRect& r,
             visible && r.x >= 0 && r.x < virtualSize.x && r.y >= 0 && r.y < virtualSize.y;
         if (!onSheet)
             return Refuse();
-        return Refuse(isElse ? "An \"else\" block must attached to an \"if\" block."
-                             : "This block must attached to another block.",
+        return Refuse(isElse ? "An \"else\" block must be attached to an \"if\" block."
+                             : "This block must be attached to another block.",
                       200);
     }
     if (isElse && !(inFoot && hit->IsIfNoElse()))
-        return Refuse("An \"else\" block must attached to an \"if\" block.\nThere can only be one "
-                      "\"else\" per \"if\".",
-                      300);
+        return Refuse(
+            "An \"else\" block must be attached to an \"if\" block.\nThere can only be one "
+            "\"else\" per \"if\".",
+            300);
     if (inFoot) {
         const int y =
             hit->m_bitmap ? hit->m_pos.y + hit->m_bitmap->GetHeight() - 6 : hit->m_pos.y + 26;

@@ -154,10 +154,10 @@ TEST_F(DropPlaceTest, EachPlaceADropCanTakeAndItsMark)
 
 TEST_F(DropPlaceTest, EachRefusalWithItsTip)
 {
-    const char* const attach = "This block must attached to another block.";
-    const char* const elseAttach = "An \"else\" block must attached to an \"if\" block.";
+    const char* const attach = "This block must be attached to another block.";
+    const char* const elseAttach = "An \"else\" block must be attached to an \"if\" block.";
     const char* const oneElse =
-        "An \"else\" block must attached to an \"if\" block.\nThere can only be one \"else\" "
+        "An \"else\" block must be attached to an \"if\" block.\nThere can only be one \"else\" "
         "per \"if\".";
     const char* const onTop = "Event blocks may not be dropped on top of another block.";
     const char* const single = "Only a single event of this type may be added to a script.";

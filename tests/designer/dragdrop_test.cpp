@@ -60,10 +60,11 @@ const int kIf = Id("flow", "if");
 const int kElse = Id("flow", "else");
 const int kSet = Id("store", "Set");
 
-const char* const kMustAttach = "This block must attached to another block.";
-const char* const kElseAttach = "An \"else\" block must attached to an \"if\" block.";
-const char* const kElseOnce = "An \"else\" block must attached to an \"if\" block.\nThere can only "
-                              "be one \"else\" per \"if\".";
+const char* const kMustAttach = "This block must be attached to another block.";
+const char* const kElseAttach = "An \"else\" block must be attached to an \"if\" block.";
+const char* const kElseOnce =
+    "An \"else\" block must be attached to an \"if\" block.\nThere can only "
+    "be one \"else\" per \"if\".";
 const char* const kEventOnTop = "Event blocks may not be dropped on top of another block.";
 const char* const kSingle = "Only a single event of this type may be added to a script.";
 

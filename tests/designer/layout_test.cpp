@@ -136,7 +136,7 @@ TEST_F(LayoutTest, NotebookHoldsFourPalettesAndNotesWithEventsSelected)
         "Start or stop activity, toggle I/O pins or relays, ...",
         "Program flow, conditional execution, loops.",
         "Variables and querying device information.",
-        "A general purpose decription, or other notes about the script.",
+        "A general purpose description, or other notes about the script.",
     };
     wxWindow* const pages[] = {frame->m_panelEvents, frame->m_panelActions, frame->m_panelFlow,
                                frame->m_panelStore, frame->m_panelNotes};

@@ -120,42 +120,32 @@ bool Focus(unsigned long id)
     return focus == id;
 }
 
-bool Ping(unsigned long id, int timeoutMs)
+std::string PrimarySelection(int timeoutMs)
 {
     Display* d = TheDisplay();
     if (!d)
-        return false;
-    const ::Window root = DefaultRootWindow(d);
-    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
-    // The answer goes to the root window, where a window manager would take it.
-    XWindowAttributes attributes;
-    XGetWindowAttributes(d, root, &attributes);
-    XSelectInput(d, root, attributes.your_event_mask | SubstructureNotifyMask);
-    static long serial = 0;
-    const long token = ++serial;
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = id;
-    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(ping);
-    e.xclient.data.l[1] = token; // comes back as it was sent
-    e.xclient.data.l[2] = static_cast<long>(id);
-    XSendEvent(d, id, False, NoEventMask, &e);
+        return "";
+    // The owner writes the text into a property of a window of ours, which only exists for that.
+    static ::Window receiver = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    const Atom property = XInternAtom(d, "XWINDOWS_SELECTION", False);
+    XDeleteProperty(d, receiver, property);
+    XConvertSelection(d, XA_PRIMARY, utf8, property, receiver, CurrentTime);
     XSync(d, False);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < until) {
-        while (XPending(d) > 0) {
-            XEvent got;
-            XNextEvent(d, &got);
-            if (got.type == ClientMessage && got.xclient.window == root &&
-                got.xclient.data.l[0] == static_cast<long>(ping) && got.xclient.data.l[1] == token)
-                return true;
+        XEvent got;
+        if (XCheckTypedWindowEvent(d, receiver, SelectionNotify, &got)) {
+            if (got.xselection.property == None)
+                return "";
+            std::string text = TextProperty(d, receiver, property, utf8);
+            XDeleteProperty(d, receiver, property);
+            return text;
         }
         // Polling: the pause only spaces the checks.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return false;
+    return "";
 }
 
 std::vector<unsigned char> Grab(unsigned long id, int x, int y, int width, int height)

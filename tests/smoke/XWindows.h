@@ -24,10 +24,9 @@ bool RequestClose(unsigned long id);
 // Gives the window the keyboard.
 bool Focus(unsigned long id);
 
-// Asks the window's program whether it still answers (_NET_WM_PING) and waits up to timeoutMs for
-// the answer. The program answers from its event loop, so when the answer has come, the loop has
-// handled everything that reached it before the question.
-bool Ping(unsigned long id, int timeoutMs);
+// The text of the primary selection (what a program last selected, as a middle click would paste
+// it), asked of its owner and awaited up to timeoutMs; empty when nobody owns it or no answer came.
+std::string PrimarySelection(int timeoutMs);
 
 // The RGB bytes of a rectangle of the window (relative to its top-left corner); empty when the
 // rectangle cannot be read.

@@ -23,6 +23,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -70,7 +71,9 @@ std::string ToolkitWarnings(const std::string& err)
     return found;
 }
 
-// A program started as a child process, its output collected while the tests wait.
+// A program started as a child process, its output collected while the tests wait. It leads a
+// process group of its own, and whatever of it still runs when this object goes (a test ended
+// early, or a program that only stops when told) is killed with everything it started.
 class Child : public wxProcess
 {
 public:
@@ -78,8 +81,9 @@ public:
     ~Child() override
     {
         if (m_pid > 0 && !m_done) {
-            wxProcess::Kill(m_pid, wxSIGKILL, wxKILL_CHILDREN);
-            WaitExit(5000);
+            kill(-static_cast<pid_t>(m_pid), SIGKILL);
+            // Reaped here, so that the toolkit never reports its end to a destroyed object.
+            EXPECT_TRUE(WaitExit(30000)) << "process " << m_pid << " did not end when killed";
         }
     }
 
@@ -94,7 +98,7 @@ public:
         for (const wxString& a : argv)
             args.push_back(a.wc_str());
         args.push_back(nullptr);
-        m_pid = wxExecute(args.data(), wxEXEC_ASYNC, this, &e);
+        m_pid = wxExecute(args.data(), wxEXEC_ASYNC | wxEXEC_MAKE_GROUP_LEADER, this, &e);
         return m_pid > 0;
     }
 
@@ -246,12 +250,18 @@ bool ShowsSameCells(const ReferenceWindow& ref, const xwin::Window& program, int
         ms);
 }
 
+// Dark pixels, as text is drawn (a grey label of an insensitive button has none).
+size_t CountInk(const std::vector<unsigned char>& rgb)
+{
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        n += rgb[i] < 128 && rgb[i + 1] < 128 && rgb[i + 2] < 128;
+    return n;
+}
+
 bool HasInk(const std::vector<unsigned char>& rgb)
 {
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        if (rgb[i] < 128 && rgb[i + 1] < 128 && rgb[i + 2] < 128)
-            return true;
-    return false;
+    return CountInk(rgb) > 0;
 }
 
 class Installed : public ::testing::Test
@@ -511,26 +521,38 @@ TEST_F(Installed, ExamplesLieInTheInstalledTreeWhereTheSaveDialogOpens)
         },
         30000))
         << "the save dialog finished drawing";
+    // The dialog is driven by what it shows, not by how soon it gets there: Save stays
+    // insensitive, and Enter does nothing, until the dialog has taken the name in, which may
+    // happen well after the name shows in the field. The lowest quarter of the dialog holds only
+    // its buttons, where the Save label turns from grey to dark as the button becomes sensitive.
+    const auto buttons = [&] {
+        const int top = save.height * 3 / 4;
+        return xwin::Grab(save.id, 0, top, save.width, save.height - top);
+    };
+    const size_t greyButtons = CountInk(buttons());
     ASSERT_TRUE(WaitFor([&] { return xwin::Focus(save.id); }));
     keys.Text("own");
-    // More than a blinking text cursor changes.
-    EXPECT_TRUE(WaitFor([&] {
-        const auto now = xwin::Grab(save.id, 0, 0, save.width, save.height);
-        size_t differ = 0;
-        for (size_t i = 0; i < now.size() && i < shown.size(); i += 3)
-            differ += now[i] != shown[i] || now[i + 1] != shown[i + 1];
-        return differ > 40;
-    })) << "the typed name shows";
-    // The name field takes what was typed when its completion has looked at it, which the toolkit
-    // does a tenth of a second after the last key (an Enter before that is lost, which no typing
-    // hand meets). So the test lets that delay pass from when the name showed, and then has the
-    // designer answer twice from its event loop: the second answer comes from a turn of the loop
-    // after the one that ran the completion.
-    const wxLongLong nameShown = wxGetLocalTimeMillis();
-    constexpr int kCompletionDelayMs = 100;
-    ASSERT_TRUE(WaitFor([&] { return wxGetLocalTimeMillis() - nameShown > kCompletionDelayMs; }));
-    ASSERT_TRUE(xwin::Ping(save.id, 30000)) << "the designer answers";
-    ASSERT_TRUE(xwin::Ping(save.id, 30000)) << "the designer answers";
+    // The field holds the name: selected, it is what the field offers as the primary selection.
+    keys.Char(WXK_HOME, wxMOD_SHIFT);
+    std::string held;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            held = xwin::PrimarySelection(5000);
+            return held == "own";
+        },
+        30000))
+        << "the name field holds the name; it offered \"" << held << "\"";
+    // The dark label adds dozens of pixels; the grab must also hold still (the button drawn).
+    std::vector<unsigned char> drawn;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto now = buttons();
+            const bool sensitive = CountInk(now) > greyButtons + 15 && now == drawn;
+            drawn = now;
+            return sensitive;
+        },
+        30000))
+        << "the Save button became sensitive";
     // Enter takes the Save path.
     keys.Char(WXK_RETURN);
     EXPECT_TRUE(
