@@ -84,9 +84,14 @@ TEST(ProgramRun, AnEndlessOutputCannotTakeTheMemory)
         limit.rlim_cur = limit.rlim_max = (rlim_t)pages * getpagesize() + (64u << 20);
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(3);
-        const ProgramRun run =
-            RunProgram({"/bin/sh", "-c", "head -c 200000000 /dev/zero | tr '\\0' x >&2"}, nullptr);
-        _exit(run.status == 0 && run.cut && run.errors.GetCount() == 1 ? 0 : 1);
+        // An exception must end the child here, not carry on in the test runner.
+        try {
+            const ProgramRun run = RunProgram(
+                {"/bin/sh", "-c", "head -c 200000000 /dev/zero | tr '\\0' x >&2"}, nullptr);
+            _exit(run.status == 0 && run.cut && run.errors.GetCount() == 1 ? 0 : 1);
+        } catch (...) {
+            _exit(4);
+        }
     }
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));

@@ -115,7 +115,12 @@ int AsUser(uid_t uid, gid_t group, const std::function<int()>& body)
         const gid_t groups[] = {group};
         if (::setgroups(1, groups) != 0 || ::setgid(group) != 0 || ::setuid(uid) != 0)
             ::_exit(99);
-        ::_exit(body());
+        // An exception must end the child here, not carry on in the test runner.
+        try {
+            ::_exit(body());
+        } catch (...) {
+            ::_exit(98);
+        }
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))

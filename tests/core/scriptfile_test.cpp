@@ -583,9 +583,14 @@ TEST_F(ScriptFile, AHugeLineIsRefusedInBoundedMemory)
             limit.rlim_cur = limit.rlim_max = (rlim_t)pages * getpagesize() + (128u << 20);
             if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
                 _exit(3);
-            wxString notes = "not emptied";
-            const wxString text = LoadScript(path, &notes);
-            _exit(text.empty() && notes.empty() ? 0 : 1);
+            // An exception must end the child here, not carry on in the test runner.
+            try {
+                wxString notes = "not emptied";
+                const wxString text = LoadScript(path, &notes);
+                _exit(text.empty() && notes.empty() ? 0 : 1);
+            } catch (...) {
+                _exit(4);
+            }
         }
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
