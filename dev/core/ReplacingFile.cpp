@@ -114,9 +114,10 @@ bool IsPlainName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// Makes a new temporary file for `name` in the folder, locked while this process holds it. Never
-// opens an existing file or follows a link. The descriptor, or -1 with errno set.
-int CreateTemp(int dir, const std::string& name, long limit, std::string* tempName)
+// Makes a new temporary file for `name` in the folder with the permissions `mode` (as the
+// process's mask allows), locked while this process holds it. Never opens an existing file or
+// follows a link. The descriptor, or -1 with errno set.
+int CreateTemp(int dir, const std::string& name, long limit, std::string* tempName, mode_t mode)
 {
     static unsigned long long counter = 0;
     const std::string prefix = TemporaryPrefix(name, limit);
@@ -134,7 +135,7 @@ int CreateTemp(int dir, const std::string& name, long limit, std::string* tempNa
         unique[5] = Chars[check % CharCount];
         const std::string candidate = prefix + unique;
         const int fd = ::openat(dir, candidate.c_str(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             // The lock tells a later write that this file is in use (a file system without
             // locks only loses the clean-up).
@@ -654,7 +655,9 @@ bool ReplacingFile::Start(int dir, const std::string& name)
     }
     const long limit = ::fpathconf(m_dir, _PC_NAME_MAX);
     RemoveStaleTemporaries(m_dir, name, limit);
-    m_fd = CreateTemp(m_dir, name, limit, &m_temp);
+    // A new file gets the permissions the process's mask allows. One that replaces a file is
+    // readable by the writer alone until it has that file's owner, group and permissions.
+    m_fd = CreateTemp(m_dir, name, limit, &m_temp, m_old ? 0600 : 0666);
     if (m_fd < 0)
         return Fail("write the file", errno);
     return true;
@@ -722,7 +725,8 @@ bool ReplacingFile::WriteInPlace(int old, const struct stat& st)
 {
     // The old content goes aside first, onto the disk, so that it can be put back.
     std::string backupName;
-    const int backup = CreateTemp(m_dir, m_name, ::fpathconf(m_dir, _PC_NAME_MAX), &backupName);
+    const int backup =
+        CreateTemp(m_dir, m_name, ::fpathconf(m_dir, _PC_NAME_MAX), &backupName, 0600);
     if (backup < 0)
         return Fail("write the file", errno);
     auto dropBackup = [&] {

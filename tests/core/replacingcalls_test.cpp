@@ -21,11 +21,13 @@ int __real_rename(const char* from, const char* to);
 int __real_renameat(int fromDir, const char* from, int toDir, const char* to);
 
 int g_refuseModes = 0; // the error a refused permission change gives; 0: none refused
+int g_fchmods = 0;
 int g_fsyncs = 0;
 int g_renames = 0;
 
 int __wrap_fchmod(int fd, mode_t mode)
 {
+    ++g_fchmods;
     if (g_refuseModes != 0) {
         errno = g_refuseModes;
         return -1;
@@ -103,23 +105,20 @@ protected:
 
 TEST_F(ReplacingCalls, AFileSystemWithoutPermissionsIsNoError)
 {
+    g_fchmods = 0;
     for (const int refusal : {ENOSYS, EPERM}) {
         g_refuseModes = refusal;
-        // The INI writer's rewrite: the file has the permissions a new file gets, so none need
-        // changing; and one whose permissions a new file cannot be given is written in place.
+        // The INI writer's rewrite succeeds and the file keeps its permissions, whether or not
+        // the new content's file needed them changed.
         for (const mode_t mode : {0644, 0600}) {
             const std::string path = dir + "/Tessel.ini";
             Write(path, "[Settings]\nframe=1\n", mode);
-            struct stat before;
-            ASSERT_EQ(0, ::stat(path.c_str(), &before));
             EXPECT_EQ(1, ini_puts("Settings", "frame", "10 20 300 400", path.c_str()))
                 << refusal << " " << mode;
             EXPECT_EQ("[Settings]\nframe=10 20 300 400\n", Read(path)) << refusal << " " << mode;
             struct stat after;
             ASSERT_EQ(0, ::stat(path.c_str(), &after));
             EXPECT_EQ(mode, after.st_mode & 07777);
-            // Replaced where nothing needed changing, written in place where it would have.
-            EXPECT_EQ(mode == 0600, after.st_ino == before.st_ino) << refusal << " " << mode;
             ::unlink(path.c_str());
         }
 
@@ -128,6 +127,7 @@ TEST_F(ReplacingCalls, AFileSystemWithoutPermissionsIsNoError)
         ASSERT_EQ(0, ::mkdir(card.c_str(), 0755));
         ASSERT_EQ(0, ::mkdir((card + "/media").c_str(), 0755));
         Write(card + "/media/playlist.pls", "[Playlist]\nFile1=media/old.mp3\n");
+        Write(card + "/startup.vxe", "old program", 0755);
         Write(dir + "/program", "program");
         CardContent content;
         content.program = wxString(dir + "/program");
@@ -139,6 +139,7 @@ TEST_F(ReplacingCalls, AFileSystemWithoutPermissionsIsNoError)
                   Read(card + "/media/playlist.pls"));
         EXPECT_EQ(0, std::system(("rm -rf '" + card + "'").c_str()));
     }
+    EXPECT_GT(g_fchmods, 0) << "no permission change was refused";
 }
 
 TEST_F(ReplacingCalls, ALongPlaylistCostsTheCardAHandfulOfSyncs)
