@@ -601,21 +601,22 @@ bool ReplacingFile::FailBecause(const wxString& reason, int error)
 
 bool ReplacingFile::Create(const wxString& path)
 {
-    const std::string bytes(path.fn_str());
-    if (bytes.empty()) {
-        m_path = path;
-        return Fail("write the file", path.empty() ? ENOENT : EILSEQ);
-    }
-    if (!CreateBytes(bytes.c_str()))
-        return false;
     m_path = path;
-    return true;
+    const std::string bytes(path.fn_str());
+    if (bytes.empty())
+        return Fail("write the file", path.empty() ? ENOENT : EILSEQ);
+    return Open(bytes);
 }
 
 bool ReplacingFile::CreateBytes(const char* path)
 {
     const std::string bytes(path ? path : "");
     m_path = FromBytes(bytes);
+    return Open(bytes);
+}
+
+bool ReplacingFile::Open(const std::string& bytes)
+{
     int dir = -1, error = 0;
     std::string name, refused;
     if (!WalkPath(bytes, false, &dir, &name, &refused, &error))

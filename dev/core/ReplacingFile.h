@@ -113,6 +113,7 @@ public:
     int ErrorNumber() const { return m_errno; }
 
 private:
+    bool Open(const std::string& path);
     bool Start(int folder, const std::string& name);
     bool Fail(const char* what, int error);
     bool FailBecause(const wxString& reason, int error);
