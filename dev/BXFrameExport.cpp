@@ -4,12 +4,11 @@
 
 #include "BXApp.h"
 #include "BXPropertiesAudio.h"
-#include "CollectedLog.h"
+#include "CardExport.h"
 #include "CompilerMessages.h"
 #include "FileChooser.h"
-#include "ReplacingFile.h"
+#include "ProgramRun.h"
 #include "ScriptFile.h"
-#include "cfgKit.h"
 
 #include <wx/artprov.h>
 #include <wx/busyinfo.h>
@@ -19,9 +18,7 @@
 #include <wx/filename.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
-#include <wx/process.h>
 #include <wx/stdpaths.h>
-#include <wx/stream.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -35,69 +32,27 @@
 namespace
 {
 
-// What a run of an external program gave back.
-struct RunResult {
-    long status = -1;     // the synchronous run's result
-    wxArrayString output; // standard output, line by line
-    wxArrayString errors; // error output, line by line
-    bool NotStarted() const { return (unsigned long)status > 254; }
-};
-
-void ReadLines(wxInputStream* in, wxArrayString& lines)
+// Runs a program synchronously with each argument passed on as it stands (no shell). Captured:
+// its error output is kept (a bounded part of it) while the windows stay painted; otherwise the
+// program's output goes where the designer's goes.
+ProgramRun Run(const std::vector<wxString>& args, bool capture)
 {
-    if (!in)
-        return;
-    std::string bytes;
-    char buf[4096];
-    for (;;) {
-        in->Read(buf, sizeof buf);
-        const size_t n = in->LastRead();
-        if (n == 0)
-            break;
-        bytes.append(buf, n);
-    }
-    wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty())
-        text = wxString::From8BitData(bytes.data(), bytes.size());
-    size_t start = 0;
-    while (start < text.length()) {
-        size_t lf = text.find('\n', start);
-        if (lf == wxString::npos)
-            lf = text.length();
-        wxString line = text.substr(start, lf - start);
-        if (line.EndsWith("\r"))
-            line.RemoveLast();
-        lines.Add(line);
-        start = lf + 1;
-    }
-}
-
-// Runs a program synchronously with each argument passed on as it stands (no shell), capturing
-// its standard and error output when asked.
-RunResult Run(const std::vector<wxString>& args, bool capture)
-{
-    RunResult result;
+    ProgramRun result;
     // A program that is not there cannot start; asking the system anyway would only have the
     // forked child complain on our error output.
     if (args.empty() || !wxFileName::IsFileExecutable(args[0]))
         return result;
+    if (capture)
+        return RunProgram(args, [] {
+            if (wxTheApp)
+                wxTheApp->Yield(true);
+        });
     std::vector<const wchar_t*> argv;
     for (const wxString& a : args)
         argv.push_back(a.wc_str());
     argv.push_back(nullptr);
     // The callers disable the windows themselves, around the busy notice.
-    const int flags = wxEXEC_SYNC | wxEXEC_NODISABLE;
-    if (!capture) {
-        result.status = wxExecute(argv.data(), flags);
-        return result;
-    }
-    wxProcess process;
-    process.Redirect();
-    result.status = wxExecute(argv.data(), flags, &process);
-    if (!result.NotStarted()) {
-        ReadLines(process.GetInputStream(), result.output);
-        ReadLines(process.GetErrorStream(), result.errors);
-    }
+    result.status = wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NODISABLE);
     return result;
 }
 
@@ -242,39 +197,6 @@ void ShowError(const wxString& text)
     wxMessageBox(text, "Tessel Designer", wxOK | wxICON_ERROR);
 }
 
-// The playlist of the project's audio files, written through the INI library into a new file
-// beside the old one, which it replaces only when it is complete.
-bool WritePlaylist(const wxString& path, const wxArrayString& audio, wxString* why)
-{
-    ReplacingFile out;
-    if (!out.Create(path)) {
-        *why = out.Error();
-        return false;
-    }
-    // The INI writer makes the file itself, so that it starts with the section header.
-    out.HandOver();
-    const cfgKit pls(wxString(out.TempName().c_str(), wxConvFile));
-    errno = 0;
-    bool ok = true;
-    for (size_t n = 0; ok && n < audio.GetCount(); ++n)
-        ok = pls.put("Playlist", wxString::Format("File%d", (int)n + 1),
-                     "media/" + wxFileName(audio[n]).GetFullName());
-    ok = ok && pls.put("Playlist", "NumberOfEntries", (int)audio.GetCount());
-    ok = ok && pls.put("Playlist", "Version", 2);
-    if (!ok) {
-        const int error = errno;
-        *why = error != 0 ? wxString::Format("Could not write the file '%s': %s.", path,
-                                             wxSysErrorMsgStr((unsigned long)error))
-                          : wxString::Format("Could not write the file '%s'.", path);
-        return false;
-    }
-    if (!out.Commit()) {
-        *why = out.Error();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 Block* BXFrame::FindBlockLine(const Block* head, int line)
@@ -307,7 +229,7 @@ void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))
     const wxString output = folder.Path() + "/startup.vxe";
     const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();
 
-    RunResult build;
+    ProgramRun build;
     {
         BusyRun busy(this, "Building", ScriptName(ActiveScript));
         build =
@@ -320,7 +242,10 @@ void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))
     }
 
     if (MarkCompilerMessages(build.errors) > 0) {
-        CompilerMessageList dialog(this, build.errors);
+        wxArrayString listed = build.errors;
+        if (build.cut)
+            listed.Add("(The rest of the compiler's output is left out.)");
+        CompilerMessageList dialog(this, listed);
         dialog.ShowModal();
         m_panelWorksheet->Refresh(true);
         return;
@@ -353,46 +278,14 @@ void BXFrame::ExportToFolder(const wxString& program)
     if (!folder.EndsWith("/"))
         folder += "/";
 
-    // Each step that fails adds its sentence; for the toolkit's steps, the reason it logged.
-    wxArrayString failures;
-    {
-        CollectedLog reasons;
-        auto failed = [&](const wxString& sentence) {
-            const wxString logged = reasons.Take();
-            failures.Add(logged.empty() ? sentence : logged);
-        };
-
-        // Every file goes onto the card under a temporary name beside its destination first,
-        // which takes the destination's place only when it is complete and on the card: an old
-        // file is never lost to a full or failing card.
-        wxString why;
-        if (!CopyReplacing(program, folder + "startup.vxe", &why))
-            failures.Add(why);
-
-        wxString media = folder + "media";
-        reasons.Take();
-        if (!wxDirExists(media) && !wxMkdir(media, 0777))
-            failed("Could not create the folder '" + media + "'.");
-        media += "/";
-
-        wxArrayString files;
-        BlockRoot.CollectFiles(&files);
-        for (const wxString& f : PlaylistFiles)
-            files.Add(f);
-        for (const wxString& f : files)
-            if (!CopyReplacing(f, media + wxFileName(f).GetFullName(), &why))
-                failures.Add(why);
-
-        const wxString playlist = media + "playlist.pls";
-        if (PlaylistOption && !PlaylistFiles.IsEmpty()) {
-            if (!WritePlaylist(playlist, PlaylistFiles, &why))
-                failures.Add(why);
-        } else if (wxFileExists(playlist)) {
-            reasons.Take();
-            if (!wxRemoveFile(playlist))
-                failed("Could not delete the old file '" + playlist + "'.");
-        }
-    }
+    CardContent content;
+    content.program = program;
+    BlockRoot.CollectFiles(&content.media);
+    for (const wxString& f : PlaylistFiles)
+        content.media.Add(f);
+    content.playlist = PlaylistFiles;
+    content.withPlaylist = PlaylistOption && !PlaylistFiles.IsEmpty();
+    const wxArrayString failures = ExportToCard(folder, content);
 
     if (!failures.IsEmpty()) {
         wxString text = "The script was not exported completely. These steps failed:";
@@ -407,7 +300,7 @@ void BXFrame::ExportToFolder(const wxString& program)
 void BXFrame::RunTransfer(const wxString& program)
 {
     const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();
-    RunResult transfer;
+    ProgramRun transfer;
     {
         BusyRun busy(this, "Transferring", ScriptName(ActiveScript));
         transfer = Run({exeFolder + "/" + TransferTool, program}, true);

@@ -23,6 +23,7 @@
 //   {b bold} {i italic} {tt fixed}  {link ID text}  {var NAME}  {pic NAME}
 //   {br} line break   {shy} soft hyphen   {nbsp} no-break blank   {nbhy} no-break hyphen
 //   \x  the character x as it stands (also at the start of a line, to avoid its meaning there)
+#include "ReplacingFile.h"
 #include "tlcheck.h"
 #include "tllib.h"
 
@@ -36,10 +37,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -735,24 +738,55 @@ std::vector<unsigned char> Write(const Document& doc, const std::string& file)
     return b;
 }
 
-bool ReadFile(const std::string& path, std::string* out)
+// Reads a whole file. Only a regular file is read: a device or a FIFO could deliver bytes for ever,
+// or none while it waits for a writer. False with the reason in *why.
+bool ReadFile(const std::string& path, std::string* out, std::string* why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
         return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *out = s.str();
-    return !in.bad();
+    }
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    // A help document is at most 4 GB long, and a source far less.
+    if ((unsigned long long)st.st_size > 0xFFFFFFFFull) {
+        *why = "it is larger than any help document";
+        ::close(fd);
+        return false;
+    }
+    out->clear();
+    out->reserve((size_t)st.st_size);
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        out->append(buf, (size_t)n);
+    }
+    ::close(fd);
+    return true;
 }
 
 int Check(const std::vector<std::string>& files)
 {
     int bad = 0;
     for (const std::string& f : files) {
-        std::string data;
-        if (!ReadFile(f, &data)) {
-            fprintf(stderr, "%s: cannot read the file\n", f.c_str());
+        std::string data, why;
+        if (!ReadFile(f, &data, &why)) {
+            fprintf(stderr, "%s: cannot read the file: %s\n", f.c_str(), why.c_str());
             ++bad;
             continue;
         }
@@ -776,9 +810,9 @@ int Check(const std::vector<std::string>& files)
 
 int Compile(const std::string& source, std::string output)
 {
-    std::string text;
-    if (!ReadFile(source, &text)) {
-        fprintf(stderr, "%s: cannot read the file\n", source.c_str());
+    std::string text, why;
+    if (!ReadFile(source, &text, &why)) {
+        fprintf(stderr, "%s: cannot read the file: %s\n", source.c_str(), why.c_str());
         return 1;
     }
     Compiler c;
@@ -813,13 +847,12 @@ int Compile(const std::string& source, std::string output)
                       : source.substr(0, dot)) +
                  ".tl";
     }
-    FILE* f = fopen(output.c_str(), "wb");
-    bool ok = f && fwrite(doc.data(), 1, doc.size(), f) == doc.size();
-    if (f)
-        ok = fclose(f) == 0 && ok;
-    if (!ok) {
-        fprintf(stderr, "%s: cannot write the file\n", output.c_str());
-        remove(output.c_str());
+    // Written as the designer writes its files: an old document stays whole (and keeps its links,
+    // owner and permissions) until the new one is complete.
+    ReplacingFile out;
+    if (!out.CreateBytes(output.c_str()) || !out.Write(doc.data(), doc.size()) || !out.Commit()) {
+        fprintf(stderr, "%s: cannot write the file: %s\n", output.c_str(),
+                (const char*)out.Error().utf8_str());
         return 1;
     }
     return 0;

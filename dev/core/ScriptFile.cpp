@@ -403,6 +403,8 @@ public:
     }
 
     bool Stopped() const { return m_stopped; }
+    // The notes and the data area hold more than a script can: reading stopped there.
+    bool TooLarge() const { return m_tooLarge; }
     const wxString& Result() const { return m_result; }
     const wxString& Notes() const { return m_notes; }
 
@@ -467,6 +469,17 @@ private:
             }
         }
         m_length += n;
+        CheckSize();
+    }
+
+    // What is kept may not pass the bound; the line being read counts when it is kept whole.
+    void CheckSize()
+    {
+        const size_t kept = m_notes.length() + m_result.length() + (m_keep ? m_line.size() : 0);
+        if (kept > MaxScriptKeptChars) {
+            m_tooLarge = true;
+            m_stopped = true;
+        }
     }
 
     // Finds the end of the first occurrence of the expected file name in the line.
@@ -531,6 +544,7 @@ private:
             }
         }
         StartLine();
+        CheckSize();
     }
 
     std::wstring m_expected;
@@ -539,6 +553,7 @@ private:
     bool m_nameSeen = false;
     bool m_dataOn = false;
     bool m_stopped = false;
+    bool m_tooLarge = false;
     bool m_afterCR = false;
     wxString m_result;
     wxString m_notes;
@@ -670,6 +685,12 @@ wxString LoadScript(const wxString& path, wxString* notes)
         size_t length = 0;
         while (!reader.Stopped() && file.Next(&text, &length))
             reader.Feed(text, length);
+        if (reader.TooLarge()) {
+            wxLogError("The file '%s' holds more than %u MiB of notes and blocks, more than any "
+                       "script; it is not read.",
+                       path, (unsigned)(MaxScriptKeptChars >> 20));
+            return wxString();
+        }
         // Where reading stopped early, the rest must still decode for the choice to stand.
         if (!file.Failed() && reader.Stopped())
             file.CheckRest();

@@ -1,10 +1,11 @@
 #include "cfgKit.h"
 
+#include "ReplacingFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,7 @@ struct Reader {
     char line[LineSize];
 
     explicit Reader(const char* file) : f(file ? fopen(file, "rb") : nullptr) { line[0] = '\0'; }
+    explicit Reader(FILE* file) : f(file) { line[0] = '\0'; }
     ~Reader() { Close(); }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -269,103 +271,26 @@ bool WriteAll(FILE* f, const char* data, int n)
     return n == 0 || fwrite(data, 1, n, f) == (size_t)n;
 }
 
-// The rewrite's temporary file: the name with its last byte replaced by "~", in the same folder.
-// A name that already ends in "~" would be its own temporary file (and be emptied before it is
-// read), so it gets "_" there instead. A name too long for the buffer gives no temporary name:
-// cutting it would put the temporary file somewhere else.
-bool TempName(char* tmp, size_t size, const char* file)
-{
-    const size_t n = strlen(file);
-    if (n == 0 || n >= size)
-        return false;
-    memcpy(tmp, file, n + 1);
-    tmp[n - 1] = '~';
-    if (strcmp(tmp, file) == 0)
-        tmp[n - 1] = '_';
-    return true;
-}
-
-// The file a rewrite replaces: a symbolic link is followed to the file it names, so that the
-// link stays and its file gets the new content.
-bool ResolveTarget(const char* file, char* target)
-{
-    struct stat st;
-    if (lstat(file, &st) != 0)
-        return false;
-    if (!S_ISLNK(st.st_mode)) {
-        const size_t n = strlen(file);
-        if (n >= PATH_MAX)
-            return false;
-        memcpy(target, file, n + 1);
-        return true;
-    }
-    return realpath(file, target) != nullptr;
-}
-
-// Creates the temporary file afresh with the file's permission bits. A stale regular file of that
-// name goes first; anything else there (a link above all) makes the rewrite fail, so that no
-// other file is ever written.
-FILE* CreateTemp(const char* tmp, const char* file)
-{
-    struct stat st;
-    if (stat(file, &st) != 0)
-        return nullptr;
-    struct stat old;
-    if (lstat(tmp, &old) == 0 && S_ISREG(old.st_mode))
-        unlink(tmp);
-    const int fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return nullptr;
-    // Set after creation: the umask must not take bits away from the file's own.
-    FILE* f = fchmod(fd, st.st_mode & 07777) == 0 ? fdopen(fd, "wb") : nullptr;
-    if (!f) {
-        close(fd);
-        unlink(tmp);
-    }
-    return f;
-}
-
-// Makes a rename in the folder of path durable.
-void SyncFolder(const char* path)
-{
-    char folder[PATH_MAX];
-    const char* slash = strrchr(path, '/');
-    if (!slash) {
-        strcpy(folder, ".");
-    } else if (slash == path) {
-        strcpy(folder, "/");
-    } else {
-        const size_t n = (size_t)(slash - path);
-        memcpy(folder, path, n);
-        folder[n] = '\0';
-    }
-    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-
 // Copies the file into the temporary file. Unchanged lines are gathered into runs that are read
 // again from the source and written at once.
 struct Rewriter {
     Reader src;
-    FILE* dst;
+    ReplacingFile& dst;
     long runStart = 0;
     int runLength = 0;
     bool ok = true;
 
-    Rewriter(const char* file, FILE* out) : src(file), dst(out) {}
+    Rewriter(FILE* old, ReplacingFile& out) : src(old), dst(out) {}
 
     void Write(const char* data, int n)
     {
-        if (ok && !WriteAll(dst, data, n))
+        if (ok && n > 0 && !dst.Write(data, (size_t)n))
             ok = false;
     }
     // Writes the pending run; returns its last byte (0 when none was pending).
     char Flush()
     {
-        if (runLength == 0)
+        if (runLength <= 0)
             return 0;
         const int n = runLength;
         runLength = 0;
@@ -413,24 +338,14 @@ struct Rewriter {
         const int n = FormatHeader(src.line, section);
         Write(src.line, n);
     }
-    // Puts the temporary file in the file's place in one step, its content on the disk first, so
-    // that a power loss leaves the old file or the new one; on any failure the file stays as it
-    // was and the temporary file goes.
-    int Finish(const char* tmp, const char* file)
+    // Puts the new content in the file's place (ReplacingFile: complete and on the disk first,
+    // the file's identity kept); on any failure the file stays as it was.
+    int Finish()
     {
         Flush();
-        bool good = ok && !ferror(src.f);
+        const bool good = ok && !ferror(src.f);
         src.Close();
-        if (fflush(dst) != 0 || fsync(fileno(dst)) != 0)
-            good = false;
-        if (fclose(dst) != 0)
-            good = false;
-        if (good && rename(tmp, file) == 0) {
-            SyncFolder(file);
-            return 1;
-        }
-        remove(tmp);
-        return 0;
+        return good && dst.Commit() ? 1 : 0;
     }
 };
 
@@ -438,19 +353,17 @@ struct Rewriter {
 // deletes the section (key null).
 int Rewrite(const char* section, const char* key, const char* value, const char* path)
 {
-    char file[PATH_MAX];
-    char tmp[PATH_MAX];
-    if (!ResolveTarget(path, file) || !TempName(tmp, sizeof tmp, file))
+    ReplacingFile out;
+    if (!out.CreateBytes(path))
         return 0;
-    FILE* dst = CreateTemp(tmp, file);
-    if (!dst)
-        return 0;
-    Rewriter w(file, dst);
-    if (!w.src.f) {
-        fclose(dst);
-        remove(tmp);
+    const int old = out.OpenOld();
+    FILE* in = old >= 0 ? fdopen(old, "rb") : nullptr;
+    if (!in) {
+        if (old >= 0)
+            close(old);
         return 0;
     }
+    Rewriter w(in, out);
     Reader& r = w.src;
 
     if (section && *section) {
@@ -469,7 +382,7 @@ int Rewrite(const char* section, const char* key, const char* value, const char*
                 w.WriteHeader(section);
                 w.WriteKeyLine(key, value);
             }
-            return w.Finish(tmp, file);
+            return w.Finish();
         }
         if (!key) {
             // The header goes, and every line of the section with it.
@@ -480,7 +393,7 @@ int Rewrite(const char* section, const char* key, const char* value, const char*
                     break;
                 }
             w.CopyRest();
-            return w.Finish(tmp, file);
+            return w.Finish();
         }
         w.Keep();
         w.Flush();
@@ -499,7 +412,7 @@ int Rewrite(const char* section, const char* key, const char* value, const char*
                 w.Keep();
         }
         w.CopyRest();
-        return w.Finish(tmp, file);
+        return w.Finish();
     }
 
     Name name;
@@ -513,14 +426,14 @@ int Rewrite(const char* section, const char* key, const char* value, const char*
             }
             w.Keep();
             w.CopyRest();
-            return w.Finish(tmp, file);
+            return w.Finish();
         }
         if (KeyLine(r.line, &name, &sep) && SameName(name, key)) {
             w.Flush();
             if (value)
                 w.WriteKeyLine(key, value);
             w.CopyRest();
-            return w.Finish(tmp, file);
+            return w.Finish();
         }
         w.Keep();
     }
@@ -528,15 +441,19 @@ int Rewrite(const char* section, const char* key, const char* value, const char*
         w.EndLine();
         w.WriteKeyLine(key, value);
     }
-    return w.Finish(tmp, file);
+    return w.Finish();
 }
 
 // Writes a line of the same length over the old one.
 int Overwrite(const char* file, long start, const char* line, int n)
 {
-    FILE* f = fopen(file, "r+b");
-    if (!f)
+    const int fd = OpenFollowingOwnLinks(file, O_RDWR, 0);
+    FILE* f = fd >= 0 ? fdopen(fd, "r+b") : nullptr;
+    if (!f) {
+        if (fd >= 0)
+            close(fd);
         return 0;
+    }
     bool good = fseek(f, start, SEEK_SET) == 0 && WriteAll(f, line, n);
     if (fclose(f) != 0)
         good = false;
@@ -547,9 +464,13 @@ int Overwrite(const char* file, long start, const char* line, int n)
 // that a file that exists but could not be read is never emptied.
 int Create(const char* section, const char* key, const char* value, const char* file)
 {
-    FILE* f = fopen(file, "wbx");
-    if (!f)
+    const int fd = OpenFollowingOwnLinks(file, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        if (fd >= 0)
+            close(fd);
         return 0;
+    }
     char buf[LineSize];
     bool good = true;
     if (section && *section)
@@ -907,4 +828,24 @@ bool cfgKit::put(const wxString& section, const wxString& key, const wxString& v
 bool cfgKit::put(const wxString& section, const wxString& key, int value) const
 {
     return ini_putl(ToUtf8(section).data(), ToUtf8(key).data(), value, ToUtf8(m_path).data()) != 0;
+}
+
+std::string cfgKit::text(const wxString& section, const wxArrayString& keys,
+                         const wxArrayString& values)
+{
+    const wxCharBuffer name = ToUtf8(section);
+    if (keys.GetCount() != values.GetCount() || HasLineBreak(name.data()))
+        return std::string();
+    char buf[LineSize];
+    std::string out;
+    if (*name.data())
+        out.append(buf, (size_t)FormatHeader(buf, name.data()));
+    for (size_t n = 0; n < keys.GetCount(); ++n) {
+        const wxCharBuffer key = ToUtf8(keys[n]);
+        const wxCharBuffer value = ToUtf8(values[n]);
+        if (HasLineBreak(key.data()) || HasLineBreak(value.data()))
+            return std::string();
+        out.append(buf, (size_t)FormatKeyLine(buf, key.data(), value.data()));
+    }
+    return out;
 }

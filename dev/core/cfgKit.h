@@ -1,6 +1,6 @@
 // The INI-file library: plain C functions that read or change one entry of an INI file per call
-// (each call opens the file, works on it and closes it again, with fixed buffers and no
-// allocation), and the thin class cfgKit through which the designer does all its INI work.
+// (each call opens the file, works on it and closes it again, reading with fixed buffers), and the
+// thin class cfgKit through which the designer does all its INI work.
 //
 // Format as read: a line is at most 511 bytes (longer lines are read in pieces); a blank is any
 // byte from 1 to 32. "[name]" starts a section (the first section of a name wins), lines starting
@@ -11,7 +11,10 @@
 // read as one double quote.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
+
+#include <string>
 
 // Modes of ini_strncpy.
 enum {
@@ -67,9 +70,11 @@ int ini_browse(INI_CALLBACK callback, void* userdata, const char* file);
 // header). A null value deletes the key; a null key deletes the whole section (with a null or
 // empty section: every key line before the first header). A value containing a double quote,
 // ";" or "#", or ending with a space, is written in double quotes. A section, key or value
-// holding a carriage return or line feed is refused. A file that is a symbolic link is written
-// through it; a rewrite keeps the file's permission bits and goes through a temporary file in the
-// file's folder that is synced before it replaces the file.
+// holding a carriage return or line feed is refused. A rewrite goes through ReplacingFile: the
+// new content is complete and on the disk before it reaches the file, and the file keeps its
+// links, owner, group, permissions, ACL and extended attributes. A file that is a symbolic link is
+// written through it where ReplacingFile follows links (never one that another user planted in a
+// sticky folder open to all).
 int ini_puts(const char* section, const char* key, const char* value, const char* file);
 int ini_putl(const char* section, const char* key, long value, const char* file);
 int ini_putf(const char* section, const char* key, float value, const char* file);
@@ -90,6 +95,13 @@ public:
     // Set a value; true on success. These never delete.
     bool put(const wxString& section, const wxString& key, const wxString& value) const;
     bool put(const wxString& section, const wxString& key, int value) const;
+
+    // The bytes of a new INI file of one section (none when section is empty) and these keys
+    // (distinct) with their values, in order: what ini_puts leaves when it creates the file and
+    // then adds each key. For a file that is put in its place in one step (the playlist on a
+    // memory card). Empty when a name or value holds a line break.
+    static std::string text(const wxString& section, const wxArrayString& keys,
+                            const wxArrayString& values);
 
 private:
     wxString m_path;

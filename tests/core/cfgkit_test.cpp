@@ -1,3 +1,4 @@
+#include "ReplacingFile.h"
 #include "cfgKit.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +104,19 @@ protected:
     std::string dir;
     std::string path;
 };
+
+// A name of the form of a temporary file of `name`, with these four characters.
+std::string TemporaryNameOf(const std::string& name, const char* four)
+{
+    const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (const char a : std::string(chars))
+        for (const char b : std::string(chars)) {
+            const std::string entry = TemporaryPrefix(name, 255) + four + a + b;
+            if (IsTemporaryOf(entry, name, 255))
+                return entry;
+        }
+    return std::string();
+}
 
 const char* const Sample = "top=before sections\n"
                            "  spaced key  =  spaced value  \n"
@@ -628,14 +643,26 @@ TEST_F(IniFile, FailedWritesChangeNothing)
     EXPECT_EQ("x", Read(dir + "/plain"));
     EXPECT_EQ((std::vector<std::string>{"plain"}), Names());
 
-    // The temporary file cannot be made: a folder has its name.
-    const std::string before = "[s]\na=1\n";
+    // The new content cannot be written whole (the file size limit cuts it): the file stays as it
+    // was, and no temporary file is left.
+    const std::string before = "[s]\na=1\npad=" + std::string(2000, 'x') + "\n";
     Write(path, before);
-    fs::create_directory(dir + "/Tessel.in~");
-    EXPECT_EQ(0, ini_puts("s", "a", "100", path.c_str()));
-    EXPECT_EQ(0, ini_puts("s", nullptr, nullptr, path.c_str()));
+    {
+        void (*old)(int) = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit saved;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+        struct rlimit small = saved;
+        small.rlim_cur = 1000;
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        const int changed = ini_puts("s", "a", "100", path.c_str());
+        const int deleted = ini_puts("s", "a", nullptr, path.c_str());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old);
+        EXPECT_EQ(0, changed);
+        EXPECT_EQ(0, deleted);
+    }
     EXPECT_EQ(before, Read(path));
-    fs::remove(dir + "/Tessel.in~");
+    EXPECT_EQ((std::vector<std::string>{"Tessel.ini", "plain"}), Names());
 
     // The file is a folder: it reads as empty, and the rewrite fails without leftovers.
     fs::remove(path);
@@ -697,22 +724,21 @@ TEST_F(IniFile, TemporaryFileLiesInTheFilesOwnFolder)
 
 TEST_F(IniFile, TemporaryFileIsNeverWrittenThroughALink)
 {
+    // A link that has the form of a temporary file of the settings is neither followed nor
+    // removed; a stale regular one (left by a killed write) is removed.
     const std::string before = "[s]\na=1\n";
     const std::string victim = dir + "/victim";
     Write(victim, "keep\n");
     Write(path, before);
-    ASSERT_EQ(0, symlink(victim.c_str(), (dir + "/Tessel.in~").c_str()));
-    EXPECT_EQ(0, ini_puts("s", "a", "100", path.c_str()));
-    EXPECT_EQ("keep\n", Read(victim));
-    EXPECT_EQ(before, Read(path));
-    EXPECT_TRUE(fs::is_symlink(dir + "/Tessel.in~"));
-
-    // A stale regular file of that name (left by a crash) is replaced.
-    fs::remove(dir + "/Tessel.in~");
-    Write(dir + "/Tessel.in~", "stale stale stale stale\n");
+    const std::string link = TemporaryNameOf("Tessel.ini", "Lnk1");
+    const std::string stale = TemporaryNameOf("Tessel.ini", "Stl1");
+    ASSERT_EQ(0, symlink(victim.c_str(), (dir + "/" + link).c_str()));
+    Write(dir + "/" + stale, "stale stale stale stale\n");
     ASSERT_EQ(1, ini_puts("s", "a", "100", path.c_str()));
     EXPECT_EQ("[s]\na=100\n", Read(path));
-    EXPECT_EQ((std::vector<std::string>{"Tessel.ini", "victim"}), Names());
+    EXPECT_EQ("keep\n", Read(victim));
+    EXPECT_TRUE(fs::is_symlink(dir + "/" + link));
+    EXPECT_EQ((std::vector<std::string>{"Tessel.ini", link, "victim"}), Names());
 }
 
 TEST_F(IniFile, RewriteKeepsPermissionsAndLinks)
@@ -751,7 +777,8 @@ TEST_F(IniFile, RewriteIsSyncedBeforeAndAfterTheRename)
     // The temporary file while it still has its name, then the folder once the file is in place.
     ASSERT_EQ(2u, FsyncLog().size());
     const std::string real = fs::canonical(dir).string();
-    EXPECT_EQ(real + "/Tessel.in~", FsyncLog()[0].path);
+    EXPECT_EQ(real + "/Tessel.ini" TESSEL_TEMP_MARKER,
+              FsyncLog()[0].path.substr(0, FsyncLog()[0].path.size() - 6));
     EXPECT_EQ("[s]\na=1\n", FsyncLog()[0].content);
     EXPECT_EQ(real, FsyncLog()[1].path);
     EXPECT_EQ("[s]\na=100\n", FsyncLog()[1].content);
@@ -759,7 +786,8 @@ TEST_F(IniFile, RewriteIsSyncedBeforeAndAfterTheRename)
 
 TEST_F(IniFile, RewriteThatCannotReopenTheFileFails)
 {
-    // With a single free descriptor the temporary file can be made but the file not reopened.
+    // With two free descriptors the folder and the temporary file can be opened, but not the file
+    // that the new content is made from.
     const std::string before = "[s]\na=1\n";
     Write(path, before);
     const int lowest = dup(0);
@@ -768,7 +796,7 @@ TEST_F(IniFile, RewriteThatCannotReopenTheFileFails)
     struct rlimit saved;
     ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
     struct rlimit one = saved;
-    one.rlim_cur = lowest + 1;
+    one.rlim_cur = lowest + 2;
     ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &one));
     const int result = ini_puts("s", "a", "100", path.c_str());
     const int deleted = ini_puts("s", nullptr, nullptr, path.c_str());

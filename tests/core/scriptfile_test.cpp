@@ -546,7 +546,92 @@ TEST_F(ScriptFile, LoadingAFileOfMillionsOfLinesTakesLittleMemory)
             << (ends[0] == '\n' ? "line feeds" : "carriage returns") << ": status " << status;
     }
 }
+
+TEST_F(ScriptFile, AHugeLineIsRefusedInBoundedMemory)
+{
+    // A single line of 200 MB in the notes, in the data area, or as the target name, read by a
+    // process that may take only 128 MB more address space than it has: the file is refused
+    // (empty text and notes) and the process ends normally.
+    const std::string huge(200u << 20, 'n');
+    struct Case {
+        const char* what;
+        std::string before, after;
+    } cases[] = {
+        {"notes", "// big.zlk\n//\n// ", "\n\n//-Begin [k]\n//- 1\t0 0\t0\n//-End\n"},
+        {"data", "// big.zlk\n//\n// note\n\n//-Begin [k]\n//- 1\t0 0\t0\t", "\n//-End\n"},
+        {"target", "// big.zlk\n//\n\n//-Begin [", "]\n//- 1\t0 0\t0\n//-End\n"},
+    };
+    for (const Case& c : cases) {
+        const wxString path = Path("big.zlk");
+        {
+            wxFFile f(path, "wb");
+            ASSERT_TRUE(f.IsOpened());
+            f.Write(c.before.data(), c.before.size());
+            ASSERT_EQ(huge.size(), f.Write(huge.data(), huge.size()));
+            f.Write(c.after.data(), c.after.size());
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            long pages = 0;
+            if (FILE* statm = fopen("/proc/self/statm", "r")) {
+                if (fscanf(statm, "%ld", &pages) != 1)
+                    pages = 0;
+                fclose(statm);
+            }
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = (rlim_t)pages * getpagesize() + (128u << 20);
+            if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+                _exit(3);
+            // An exception must end the child here, not carry on in the test runner.
+            try {
+                wxString notes = "not emptied";
+                const wxString text = LoadScript(path, &notes);
+                _exit(text.empty() && notes.empty() ? 0 : 1);
+            } catch (...) {
+                _exit(4);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << c.what << ": status " << status;
+    }
+}
 #endif
+
+TEST_F(ScriptFile, NotesAndDataBeyondTheBoundAreRefused)
+{
+    // What is kept of a script may not pass the bound, however it is spread; up to the bound a
+    // script is read as always.
+    const std::string over(MaxScriptKeptChars + 1, 'x');
+    const std::string half(MaxScriptKeptChars / 2, 'x');
+    std::string manyLines;
+    for (size_t kept = 0; kept <= MaxScriptKeptChars; kept += 8) // what each line keeps
+        manyLines += "//- 1\t0 0\t0\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        bool read;
+    } cases[] = {
+        {"a notes line", "// f.zlk\n//\n// " + over + "\n\n//-Begin [k]\n//-End\n", false},
+        {"a data line", "// f.zlk\n//\n\n//-Begin [k]\n//- " + over + "\n//-End\n", false},
+        {"many data lines", "// f.zlk\n//\n\n//-Begin [k]\n" + manyLines + "//-End\n", false},
+        {"notes and data together",
+         "// f.zlk\n//\n// " + half + "\n\n//-Begin [k]\n//- " + half + "\n//-End\n", false},
+        {"half of it in the data", "// f.zlk\n//\n\n//-Begin [k]\n//- " + half + "\n//-End\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        const wxString path = Path("f.zlk");
+        WriteBytes(path, c.file);
+        wxString notes;
+        EXPECT_EQ(c.read, !LoadScript(path, &notes).empty()) << c.what;
+        if (!c.read) {
+            EXPECT_EQ("", notes) << c.what;
+        }
+    }
+}
 
 TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
 {

@@ -1,5 +1,6 @@
 // Build & Export: the compiler run with its arguments, messages mapped to blocks, the export to a
 // folder with media and playlist, the transfer tool, the busy notice, and every way they fail.
+#include "ProgramRun.h"
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
 #include "SmallDisk.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace guitest;
 
@@ -296,9 +298,9 @@ TEST_F(ExportTest, AnExportThatCannotWriteSaysWhatFailed)
     // Each step that failed, in plain sentences that say why.
     ASSERT_EQ(answers.Seen().size(), 1u);
     const wxString expected = "The script was not exported completely. These steps failed:\n"
-                              "- Directory '" +
+                              "- Could not open the folder '" +
                               card +
-                              "/media' couldn't be created: File exists.\n"
+                              "/media': Not a directory.\n"
                               "- Could not write the file '" +
                               card +
                               "/media/bell.wav': Not a "
@@ -375,6 +377,66 @@ TEST_F(ExportTest, AFullCardKeepsEveryOldFileWhole)
     EXPECT_EQ(expected, CardFiles(card));
 }
 
+TEST_F(ExportTest, AnExportNeverWritesThroughALinkOnTheCard)
+{
+    // A prepared card whose program is a link to a file outside it and whose media folder is a
+    // link to a folder outside it: the program lands on the card in the link's place, the media
+    // are refused in a sentence, and nothing outside the card changes.
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    const wxString card = work + "/card";
+    ASSERT_TRUE(wxMkdir(card));
+    const wxString outside = work + "/outside.vxe";
+    WriteBytes(outside, "not the card's");
+    ASSERT_TRUE(wxMkdir(work + "/elsewhere"));
+    ASSERT_EQ(0, symlink(outside.fn_str(), (card + "/startup.vxe").fn_str()));
+    ASSERT_EQ(0, symlink((work + "/elsewhere").fn_str(), (card + "/media").fn_str()));
+
+    ChooserAnswers chooser;
+    ModalAnswers answers;
+    chooser.Then(card);
+    answers.Then(wxID_OK);
+    ExportByKey(frame, answers);
+
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(U8(answers.Seen()[0].message),
+              U8("The script was not exported completely. These steps failed:\n"
+                 "- Could not open the folder '" +
+                 card +
+                 "/media': it is a link, and an export never follows a link on the card.\n"
+                 "- Could not write the file '" +
+                 card +
+                 "/media/bell.wav': its folder is a link, and an export never follows a link on "
+                 "the card."));
+    EXPECT_EQ(ReadFileBytes(outside), "not the card's");
+    EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"),
+              zelk::Compile(ReadFileBytes(frame->ActiveScript)));
+    wxArrayString elsewhere;
+    wxDir::GetAllFiles(work + "/elsewhere", &elsewhere, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(elsewhere.IsEmpty());
+}
+
+TEST_F(ExportTest, OnlyTheStartOfAnEndlessCompilerOutputIsListed)
+{
+    // A compiler that writes far more messages than anyone reads: the list shows the first ones
+    // and says that the rest is left out; the blocks are marked as always.
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    InstallScript(stage, "zelkcc",
+                  "yes 'my script.zlk(1) : error 29: x' | head -n 100000 >&2\nexit 1\n");
+    ModalAnswers answers;
+    wxArrayString listed;
+    answers.Then([&](wxDialog* d) {
+        listed = ListedLines(d);
+        return wxID_OK;
+    });
+    Command(frame, ID_EXPORT);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    ASSERT_EQ(listed.GetCount(), MaxKeptOutputLines + 1);
+    EXPECT_EQ(listed[0], "my script.zlk(1) : error 29: x");
+    EXPECT_EQ(listed.Last(), "(The rest of the compiler's output is left out.)");
+}
+
 TEST_F(ExportTest, ALockedCardIsReportedInPlainSentences)
 {
     BXFrame* frame = StartWith("board", false);
@@ -396,7 +458,7 @@ TEST_F(ExportTest, ALockedCardIsReportedInPlainSentences)
     answers.Then(wxID_OK);
     ExportByKey(frame, answers);
 
-    // The toolkit's own reason (the playlist it could not delete) reads like the others.
+    // The playlist that could not be deleted reads like the others.
     ASSERT_EQ(answers.Seen().size(), 1u);
     const wxString message = answers.Seen()[0].message;
     EXPECT_EQ(message, "The script was not exported completely. These steps failed:\n"
@@ -406,9 +468,8 @@ TEST_F(ExportTest, ALockedCardIsReportedInPlainSentences)
                            "- Could not write the file '" +
                            card +
                            "/media/bell.wav': Read-only file system.\n"
-                           "- File '" +
-                           card +
-                           "/media/playlist.pls' couldn't be removed: Read-only file system.");
+                           "- Could not delete the file '" +
+                           card + "/media/playlist.pls': Read-only file system.");
     EXPECT_EQ(0, LogLikeLines(message)) << message;
     EXPECT_EQ(before, CardFiles(card));
 }

@@ -247,23 +247,39 @@ TEST_F(FileCommandsTest, AFailedOpenLeavesANewUnnamedScript)
 
 TEST_F(FileCommandsTest, AnOpenThatCannotReadTheFileSaysWhy)
 {
-    // A folder picked where a file was expected: the usual message and, below it, why.
+    // A folder picked where a file was expected, and a script whose notes hold more than any
+    // script can: the usual message and, below it, why.
     BXFrame* frame = StartOn("board");
     ASSERT_NE(frame, nullptr);
     const wxString folder = work + "/folder.zlk";
     ASSERT_TRUE(wxMkdir(folder));
-    ChooserAnswers chooser;
-    ModalAnswers answers;
-    chooser.Then(folder);
-    answers.Then(wxID_OK);
-    Command(frame, wxID_OPEN);
-    ASSERT_EQ(answers.Seen().size(), 1u);
-    EXPECT_EQ(answers.Seen()[0].title, "Error opening file");
-    EXPECT_EQ(U8("This script could not be opened.\nThe file may not have been created with "
-                 "Tessel Designer\n\nCould not open '" +
-                 folder + "': it is a folder, not a file."),
-              U8(answers.Seen()[0].message));
-    EXPECT_TRUE(frame->ActiveScript.empty());
+    const wxString huge = work + "/huge.zlk";
+    WriteBytes(huge, "// huge.zlk\n//\n// " + std::string(MaxScriptKeptChars + 1, 'n') +
+                         "\n\n//-Begin [board]\n//- " + Record("event", "Startup", 0) + "//-End\n");
+    const struct {
+        wxString path;
+        wxString reason;
+    } cases[] = {
+        {folder, "Could not open '" + folder + "': it is a folder, not a file."},
+        {huge, "The file '" + huge +
+                   "' holds more than 4 MiB of notes and blocks, more than any script; it is not "
+                   "read."},
+    };
+    for (const auto& c : cases) {
+        ChooserAnswers chooser;
+        ModalAnswers answers;
+        chooser.Then(c.path);
+        answers.Then(wxID_OK);
+        Command(frame, wxID_OPEN);
+        ASSERT_EQ(answers.Seen().size(), 1u);
+        EXPECT_EQ(answers.Seen()[0].title, "Error opening file");
+        EXPECT_EQ(U8("This script could not be opened.\nThe file may not have been created with "
+                     "Tessel Designer\n\n" +
+                     c.reason),
+                  U8(answers.Seen()[0].message));
+        EXPECT_TRUE(frame->ActiveScript.empty());
+        EXPECT_EQ(frame->BlockRoot.m_next, nullptr);
+    }
 }
 
 TEST_F(FileCommandsTest, OpenWithBlocksThePalettesDoNotKnowSaysHowManyAndLeavesTheScriptUnnamed)

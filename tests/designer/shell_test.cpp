@@ -1,6 +1,7 @@
 // The window shell: settings round trip, geometry rules, title, toolbar state, closing.
 #include "DesignerFixture.h"
 #include "FileBytes.h"
+#include "ScriptFile.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -442,6 +443,26 @@ TEST_F(ShellTest, RememberedFileThatIsNoDesignerScriptIsNeverOverwritten)
     EXPECT_EQ(files.Asked(), 1);
     EXPECT_EQ(ReadFileBytes(path), foreign);
     EXPECT_TRUE(wxFileExists(stage.root + "/fresh.zlk"));
+}
+
+TEST_F(ShellTest, RememberedScriptTooLargeToReadStartsANewScriptAndSaysWhy)
+{
+    // Notes of more than any script holds: the designer starts with a new script, says why the
+    // remembered one is not open, and never writes over it.
+    const wxString path = stage.root + "/huge.zlk";
+    const std::string huge = DesignerScript("huge.zlk", std::string(MaxScriptKeptChars + 1, 'n'));
+    WriteFile(path, huge);
+    ModalAnswers answers;
+    answers.Then(wxID_OK);
+    BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Await("the reason shown", [&] { return answers.Seen().size() == 1; }));
+    EXPECT_TRUE(answers.Seen()[0].message.Contains("holds more than 4 MiB of notes and blocks"))
+        << answers.Seen()[0].message;
+    EXPECT_EQ(frame->ActiveScript, "");
+    EXPECT_EQ(frame->GetTitle(), "Tessel [small] - (new script)");
+    EXPECT_TRUE(Close(frame));
+    EXPECT_EQ(ReadFileBytes(path), huge);
 }
 
 TEST_F(ShellTest, DamagedSettingsFileStillGivesAWorkingWindow)

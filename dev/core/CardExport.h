@@ -1,0 +1,28 @@
+// Export to a folder (the device's memory card): the compiled program as "startup.vxe", the media
+// files in the card's folder "media" under their own names, and there "playlist.pls" with the
+// project's audio files. Everything goes through ReplacingFile below the folder the user chose: an
+// old file stays whole until its new content is complete on the card, no link on the card is
+// followed, and nothing outside the chosen folder is written.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <string>
+
+struct CardContent {
+    wxString program;          // the compiled program
+    wxArrayString media;       // the files for the media folder, in order
+    wxArrayString playlist;    // the project's audio files
+    bool withPlaylist = false; // playlist.pls is written; otherwise an old one is deleted
+};
+
+// The playlist of the audio files, an INI file as cfgKit writes it: section "Playlist", the keys
+// "File1", "File2" ... with "media/" and each file's own name, then "NumberOfEntries" and
+// "Version" (2). It is built whole in memory and goes onto the card in one step, so that a long
+// list costs the card one write. Empty when a name holds a line break.
+std::string PlaylistText(const wxArrayString& audio);
+
+// Writes the content into the folder; the steps that failed, one sentence each (empty when all
+// was written). A step that fails does not stop the others.
+wxArrayString ExportToCard(const wxString& folder, const CardContent& content);

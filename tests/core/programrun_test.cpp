@@ -1,0 +1,100 @@
+// External programs as the designer runs the compiler and the transfer tool: arguments as they
+// stand, the exit status, the error output line by line, and only a bounded part of an endless
+// output kept.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+TEST(ProgramRun, ArgumentsStatusAndErrorLines)
+{
+    int waited = 0;
+    const ProgramRun run = RunProgram(
+        {"/bin/sh", "-c",
+         "printf '%s\\n' \"$1\" >&2; echo on standard output; printf 'second\\r\\nthird' >&2; "
+         "sleep 0.1; exit 3",
+         "sh", "a b \"c\" 'd' $e"},
+        [&] { ++waited; });
+    EXPECT_EQ(3, run.status);
+    EXPECT_FALSE(run.NotStarted());
+    EXPECT_FALSE(run.cut);
+    wxArrayString expected;
+    expected.Add("a b \"c\" 'd' $e");
+    expected.Add("second");
+    expected.Add("third");
+    EXPECT_EQ(expected, run.errors);
+    EXPECT_GT(waited, 0);
+
+    EXPECT_TRUE(RunProgram({"/nonexistent/zelkcc"}, nullptr).NotStarted());
+    EXPECT_TRUE(RunProgram({}, nullptr).NotStarted());
+    // Its input is empty: a program that reads it ends at once.
+    EXPECT_EQ(0, RunProgram({"/bin/cat"}, nullptr).status);
+}
+
+TEST(ProgramRun, OnlyABoundedPartOfTheErrorOutputIsKept)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"one line of 200 MB", "head -c 200000000 /dev/zero | tr '\\0' x >&2; echo >&2"},
+        {"200 MB of short lines", "yes 's.zlk(1) : error 29: x' | head -c 200000000 >&2"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = RunProgram({"/bin/sh", "-c", c.script}, nullptr);
+        EXPECT_EQ(0, run.status) << c.what;
+        EXPECT_TRUE(run.cut) << c.what;
+        EXPECT_LE(run.errors.GetCount(), MaxKeptOutputLines) << c.what;
+        size_t chars = 0;
+        for (const wxString& line : run.errors)
+            chars += line.length() + 1;
+        EXPECT_LE(chars, MaxKeptOutputBytes + 1) << c.what;
+        // Kept up to one of the bounds.
+        EXPECT_TRUE(chars == MaxKeptOutputBytes + 1 || run.errors.GetCount() == MaxKeptOutputLines)
+            << c.what;
+    }
+}
+
+// A sanitizer reserves more address space than any limit could allow for.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TESSEL_LIMITLESS_ADDRESS_SPACE
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) &&                             \
+    !defined(TESSEL_LIMITLESS_ADDRESS_SPACE)
+TEST(ProgramRun, AnEndlessOutputCannotTakeTheMemory)
+{
+    // 200 MB on the error output, read by a process that may take only 64 MB more address space
+    // than it has: it must end normally with what it kept.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            fclose(statm);
+        }
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = (rlim_t)pages * getpagesize() + (64u << 20);
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(3);
+        // An exception must end the child here, not carry on in the test runner.
+        try {
+            const ProgramRun run = RunProgram(
+                {"/bin/sh", "-c", "head -c 200000000 /dev/zero | tr '\\0' x >&2"}, nullptr);
+            _exit(run.status == 0 && run.cut && run.errors.GetCount() == 1 ? 0 : 1);
+        } catch (...) {
+            _exit(4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+#endif
