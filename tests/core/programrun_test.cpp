@@ -1,14 +1,10 @@
 // External programs as the designer runs the compiler and the transfer tool: arguments as they
 // stand, the exit status, the error output line by line, and only a bounded part of an endless
 // output kept.
+#include "MemoryLimit.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 TEST(ProgramRun, ArgumentsStatusAndErrorLines)
 {
@@ -71,30 +67,11 @@ TEST(ProgramRun, AnEndlessOutputCannotTakeTheMemory)
 {
     // 200 MB on the error output, read by a process that may take only 64 MB more address space
     // than it has: it must end normally with what it kept.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        long pages = 0;
-        if (FILE* statm = fopen("/proc/self/statm", "r")) {
-            if (fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            fclose(statm);
-        }
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = (rlim_t)pages * getpagesize() + (64u << 20);
-        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(3);
-        // An exception must end the child here, not carry on in the test runner.
-        try {
-            const ProgramRun run = RunProgram(
-                {"/bin/sh", "-c", "head -c 200000000 /dev/zero | tr '\\0' x >&2"}, nullptr);
-            _exit(run.status == 0 && run.cut && run.errors.GetCount() == 1 ? 0 : 1);
-        } catch (...) {
-            _exit(4);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const int code = RunWithMemoryLimit(64u << 20, [] {
+        const ProgramRun run =
+            RunProgram({"/bin/sh", "-c", "head -c 200000000 /dev/zero | tr '\\0' x >&2"}, nullptr);
+        return run.status == 0 && run.cut && run.errors.GetCount() == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
 }
 #endif

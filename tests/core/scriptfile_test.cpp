@@ -2,6 +2,7 @@
 #include "CodeGen.h"
 #include "CodeGenTarget.h"
 #include "FileBytes.h"
+#include "MemoryLimit.h"
 #include "ScriptFile.h"
 #include "Serialize.h"
 #include "SmallDisk.h"
@@ -523,27 +524,12 @@ TEST_F(ScriptFile, LoadingAFileOfMillionsOfLinesTakesLittleMemory)
             const std::string tail = "//-Begin [k]\n//- 1\t0 0\t0\n//-End\n";
             f.Write(tail.data(), tail.size());
         }
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            long pages = 0;
-            if (FILE* statm = fopen("/proc/self/statm", "r")) {
-                if (fscanf(statm, "%ld", &pages) != 1)
-                    pages = 0;
-                fclose(statm);
-            }
-            rlimit limit;
-            limit.rlim_cur = limit.rlim_max = (rlim_t)pages * getpagesize() + (96u << 20);
-            if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(3);
+        const int code = RunWithMemoryLimit(96u << 20, [&] {
             wxString notes;
             const wxString text = LoadScript(path, &notes);
-            _exit(text == "[k]\n1\t0 0\t0\n" && notes == "note" ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << (ends[0] == '\n' ? "line feeds" : "carriage returns") << ": status " << status;
+            return text == "[k]\n1\t0 0\t0\n" && notes == "note" ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0) << (ends[0] == '\n' ? "line feeds" : "carriage returns");
     }
 }
 
@@ -570,32 +556,12 @@ TEST_F(ScriptFile, AHugeLineIsRefusedInBoundedMemory)
             ASSERT_EQ(huge.size(), f.Write(huge.data(), huge.size()));
             f.Write(c.after.data(), c.after.size());
         }
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            long pages = 0;
-            if (FILE* statm = fopen("/proc/self/statm", "r")) {
-                if (fscanf(statm, "%ld", &pages) != 1)
-                    pages = 0;
-                fclose(statm);
-            }
-            rlimit limit;
-            limit.rlim_cur = limit.rlim_max = (rlim_t)pages * getpagesize() + (128u << 20);
-            if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(3);
-            // An exception must end the child here, not carry on in the test runner.
-            try {
-                wxString notes = "not emptied";
-                const wxString text = LoadScript(path, &notes);
-                _exit(text.empty() && notes.empty() ? 0 : 1);
-            } catch (...) {
-                _exit(4);
-            }
-        }
-        int status = 0;
-        ASSERT_EQ(child, waitpid(child, &status, 0));
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << c.what << ": status " << status;
+        const int code = RunWithMemoryLimit(128u << 20, [&] {
+            wxString notes = "not emptied";
+            const wxString text = LoadScript(path, &notes);
+            return text.empty() && notes.empty() ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0) << c.what;
     }
 }
 #endif

@@ -52,6 +52,29 @@ inline const char* const kRoadTarget =
 // The blocks of the script, in worksheet order under the event.
 enum RoadChild { kCopy, kPlay, kSay, kRelay, kWait, kChildren };
 
+// A dialog that the user ends with one key, once the desktop has given it the keyboard; `typed`,
+// when given, is typed first (over the text an editor shows selected).
+inline guitest::ModalAnswers::Answer PressIn(int key, const char* typed = nullptr)
+{
+    using namespace guitest;
+    return ShownForReal([key, typed](wxDialog* d) {
+        if (!GiveFocus(d)) {
+            ADD_FAILURE() << "dialog never got the keyboard";
+            EndDialog(d, wxID_CANCEL);
+            return;
+        }
+        DialogEnd end(d);
+        if (typed)
+            TypeText(typed);
+        PressKey(key);
+        if (!end.Wait()) {
+            ADD_FAILURE() << "dialog stayed open after the key; keyboard focus: "
+                          << DescribeFocus();
+            EndDialog(d, wxID_CANCEL);
+        }
+    });
+}
+
 class UserRoad : public DesignerTest
 {
 protected:
@@ -140,21 +163,7 @@ protected:
     {
         using namespace guitest;
         ModalAnswers answers;
-        answers.Then(ShownForReal([&](wxDialog* editor) {
-            if (!GiveFocus(editor)) {
-                ADD_FAILURE() << "editor never got the keyboard";
-                editor->EndModal(wxID_CANCEL);
-                return;
-            }
-            DialogEnd end(editor);
-            TypeText(typed);
-            PressKey(WXK_RETURN);
-            if (!end.Wait()) {
-                ADD_FAILURE() << "editor stayed open after Enter; keyboard focus: "
-                              << DescribeFocus();
-                editor->EndModal(wxID_CANCEL);
-            }
-        }));
+        answers.Then(PressIn(WXK_RETURN, typed));
         ClickValueBox(ChildBlock(block), index);
         ASSERT_TRUE(WaitFor([&] { return answers.Pending() == 0u; })) << "no editor opened";
         ASSERT_TRUE(GiveFocus(frame)) << "main window never got the keyboard back";
@@ -191,23 +200,3 @@ protected:
     wxString work;
     wxString script;
 };
-
-// A dialog that the user ends with one key, once the desktop has given it the keyboard.
-inline guitest::ModalAnswers::Answer PressIn(int key)
-{
-    using namespace guitest;
-    return ShownForReal([key](wxDialog* d) {
-        if (!GiveFocus(d)) {
-            ADD_FAILURE() << "dialog never got the keyboard";
-            EndDialog(d, wxID_CANCEL);
-            return;
-        }
-        DialogEnd end(d);
-        PressKey(key);
-        if (!end.Wait()) {
-            ADD_FAILURE() << "dialog stayed open after the key; keyboard focus: "
-                          << DescribeFocus();
-            EndDialog(d, wxID_CANCEL);
-        }
-    });
-}
