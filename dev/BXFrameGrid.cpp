@@ -17,10 +17,16 @@
 namespace
 {
 
-// The number at the start of a text (ReadWholeNumber) held to the range of the grid's numbers.
+// A number held to the range of the grid's numbers.
+long GridNumber(long long value)
+{
+    return (long)std::clamp<long long>(value, LONG_MIN, LONG_MAX);
+}
+
+// The number at the start of a text (ReadWholeNumber) as the grid holds it.
 long LeadingInteger(const wxString& text)
 {
-    return (long)std::clamp<long long>(ReadWholeNumber(text), LONG_MIN, LONG_MAX);
+    return GridNumber(ReadWholeNumber(text));
 }
 
 // A number row. The range and the number test are the frame's own check, which colours the row
@@ -132,17 +138,15 @@ void BXFrame::RefreshParameters()
         }
         case PT_NUMBER: {
             long shown = LeadingInteger(value.empty() ? mask : value);
-            const bool ranged = mask.Find('~') > 0;
-            long low = 0, high = 0;
-            if (ranged) {
-                low = LeadingInteger(mask);
-                high = LeadingInteger(mask.AfterFirst('~'));
-                shown = std::max(low, std::min(shown, high));
-            }
+            long long low = 0, high = 0;
+            const bool ranged = MaskRange(mask, &low, &high);
+            const long min = GridNumber(low), max = GridNumber(high);
+            if (ranged)
+                shown = std::max(min, std::min(shown, max));
             row = new NumberProperty(label, name, shown);
             if (ranged) {
-                row->SetAttribute(wxPG_ATTR_MIN, low);
-                row->SetAttribute(wxPG_ATTR_MAX, high);
+                row->SetAttribute(wxPG_ATTR_MIN, min);
+                row->SetAttribute(wxPG_ATTR_MAX, max);
             }
             break;
         }

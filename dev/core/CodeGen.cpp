@@ -1,6 +1,7 @@
 #include "CodeGen.h"
 
 #include "Blocks.h"
+#include "Mask.h"
 #include "NumberText.h"
 
 #include <wx/debug.h>
@@ -308,14 +309,14 @@ bool IsValidVarName(const wxString& name)
 namespace
 {
 
-// "low~high" with the tilde after the first character: value within the bounds; otherwise true.
-bool WithinRange(const wxString& value, const wxString& range)
+// The value within the mask's range; true for a mask without one.
+bool WithinRange(const wxString& value, const wxString& mask)
 {
-    const int tilde = range.Find('~');
-    if (tilde <= 0)
+    long long low = 0, high = 0;
+    if (!MaskRange(mask, &low, &high))
         return true;
     const long long v = ReadWholeNumber(value);
-    return ReadWholeNumber(range.Left(tilde)) <= v && v <= ReadWholeNumber(range.Mid(tilde + 1));
+    return low <= v && v <= high;
 }
 
 } // namespace

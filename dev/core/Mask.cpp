@@ -23,6 +23,13 @@ bool StartsWithNumber(const wxString& s)
     return s.length() > 1 && s[0] == '-' && IsDigit(s[1]);
 }
 
+// Where the "~" of a range stands: after the first character, or not at all.
+int RangeTilde(const wxString& mask)
+{
+    const int tilde = mask.Find('~');
+    return tilde > 0 ? tilde : wxNOT_FOUND;
+}
+
 } // namespace
 
 wxArrayString MaskItems(const wxString& mask)
@@ -97,14 +104,26 @@ int MaskParameterType(const wxString& m, const wxString& k)
     return IsVarKey(k) ? PT_STORE : PT_TEXT;
 }
 
+bool MaskRange(const wxString& mask, long long* low, long long* high)
+{
+    const int tilde = RangeTilde(mask);
+    if (tilde == wxNOT_FOUND)
+        return false;
+    if (low)
+        *low = ReadWholeNumber(mask);
+    if (high)
+        *high = ReadWholeNumber(mask, (size_t)tilde + 1);
+    return true;
+}
+
 wxString MaskDefault(const wxString& mask)
 {
     wxString def = mask;
     int p = def.Find(',');
     if (p > 0)
         def.Truncate(p);
-    p = def.Find('~');
-    if (p > 0)
+    p = RangeTilde(def);
+    if (p != wxNOT_FOUND)
         def.Truncate(p);
     p = def.Find('>');
     if (p > 0)

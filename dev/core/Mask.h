@@ -1,7 +1,7 @@
 // The parameter mask of a block kind, as the target file writes it: a number range "low~high", a
 // file pattern "*.wav *.mp3", or a list of items "Label>value,..." whose labels write their blanks
-// as "_". Every reader of masks (parameter types, block images, the grid, the editors, the target
-// file's defaults) goes through these functions.
+// as "_". Every reader of masks (parameter types, block images, the grid, the editors, the value
+// checks, the target file's defaults) goes through these functions.
 #pragma once
 
 #include <wx/arrstr.h>
@@ -37,6 +37,12 @@ bool MaskOffersNumbers(const wxString& mask);
 // and any later item starting with a number a store-field-or-number list), else a store field
 // when the key begins with "var", else text.
 int MaskParameterType(const wxString& mask, const wxString& key);
+
+// The number range of a mask "low~high": present when the mask holds "~" after its first
+// character (a mask that begins with "~" has none). low is the whole number the mask begins with,
+// high the one after the first "~", both by ReadWholeNumber's rules ("5~" gives the high bound 0).
+// Without a range: false, and *low and *high are left alone.
+bool MaskRange(const wxString& mask, long long* low, long long* high);
 
 // The default a mask gives when the target names none: its first choice (the text before the
 // first "," and "~"; of an item "Label>value" the value, of an item "_Label>value" the label),

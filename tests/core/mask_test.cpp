@@ -1,5 +1,6 @@
 // Parameter masks as every reader of them sees them: items, labels, numbers, value texts, the
-// parameter type, whether a store field takes numbers, and the default a mask gives.
+// parameter type, whether a store field takes numbers, the number range and the default a mask
+// gives.
 #include "Blocks.h"
 #include "Mask.h"
 
@@ -76,5 +77,33 @@ TEST(Mask, ParameterTypeNumbersAndDefaults)
         EXPECT_EQ(MaskParameterType(c.mask, c.key), c.type);
         EXPECT_EQ(MaskOffersNumbers(c.mask), c.offersNumbers);
         EXPECT_EQ(MaskDefault(c.mask), c.def);
+    }
+}
+
+TEST(Mask, NumberRange)
+{
+    struct Case {
+        const char* mask;
+        bool ranged;
+        long long low, high;
+    } cases[] = {
+        {"0~100", true, 0, 100},
+        {"-5~5", true, -5, 5},
+        {" 3~ +7x", true, 3, 7},                // blanks and a sign before either bound, text after
+        {"5~", true, 5, 0},                     // a missing high bound reads 0
+        {"a~b", true, 0, 0},                    // a tilde after the first character, however odd
+        {"1~2~3", true, 1, 2},                  // the first tilde splits
+        {"99999999999999999999~5", true, 0, 5}, // beyond 64 bits reads 0
+        {"~100", false, -1, -1},                // a tilde at the start is no range
+        {"~", false, -1, -1},
+        {"12", false, -1, -1},
+        {"", false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        long long low = -1, high = -1;
+        EXPECT_EQ(MaskRange(c.mask, &low, &high), c.ranged);
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(high, c.high);
     }
 }
