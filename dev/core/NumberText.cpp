@@ -1,7 +1,7 @@
 #include "NumberText.h"
 
-#include <cerrno>
-#include <cwchar>
+#include <climits>
+#include <cwctype>
 
 bool IsNumberText(std::wstring_view text)
 {
@@ -20,19 +20,40 @@ bool IsNumberText(const wxString& text)
     return IsNumberText(std::wstring_view(text.wc_str(), text.length()));
 }
 
+long long ReadWholeNumber(std::wstring_view text, NumberOverflow overflow)
+{
+    // Walked by hand rather than through wcstoll, which needs a terminated text: the worksheet
+    // text reads every field of every record with this, in place.
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && std::iswspace((wint_t)text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == L'+' || text[i] == L'-'))
+        negative = text[i++] == L'-';
+    if (i >= n || text[i] < L'0' || text[i] > L'9')
+        return 0;
+    // The magnitude of the nearest value in the number's direction.
+    const unsigned long long limit =
+        negative ? 0ULL - (unsigned long long)LLONG_MIN : (unsigned long long)LLONG_MAX;
+    unsigned long long v = 0;
+    for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        const unsigned long long digit = (unsigned long long)(text[i] - L'0');
+        if (v > (limit - digit) / 10) {
+            if (overflow == NumberOverflow::Zero)
+                return 0;
+            return negative ? LLONG_MIN : LLONG_MAX;
+        }
+        v = v * 10 + digit;
+    }
+    return negative ? (long long)(0ULL - v) : (long long)v;
+}
+
 long long ReadWholeNumber(const wxString& text, size_t pos, NumberOverflow overflow)
 {
     if (pos >= text.length())
         return 0;
-    const wchar_t* start = text.wc_str() + pos;
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long long v = std::wcstoll(start, &end, 10);
-    if (end == start)
-        return 0;
-    if (errno == ERANGE && overflow == NumberOverflow::Zero)
-        return 0;
-    return v;
+    return ReadWholeNumber(std::wstring_view(text.wc_str() + pos, text.length() - pos), overflow);
 }
 
 bool ReadsWhollyAsNumber(const wxString& text, long long* value)

@@ -17,11 +17,16 @@ enum class NumberOverflow {
     Clamp // the nearest 64-bit value (LLONG_MAX or LLONG_MIN), as strtol holds its result
 };
 
-// Reading a whole number, the one reader of leading numbers: from character `pos` on, leading
-// white space, an optional sign, then digits up to the first other character; trailing text is
-// ignored ("12abc" gives 12). Nothing readable gives 0. A number beyond the signed 64-bit range
-// gives 0 by default, or the nearest 64-bit value with NumberOverflow::Clamp; callers that keep a
-// narrower type hold the result to that type's range themselves.
+// Reading a whole number, the one reader of leading numbers, as strtol reads a decimal prefix:
+// leading white space (the locale's, as strtol skips it), an optional sign, then digits up to the
+// first other character or the end of the text; trailing text is ignored ("12abc" gives 12).
+// Nothing readable gives 0. A number beyond the signed 64-bit range gives 0 by default, or the
+// nearest 64-bit value with NumberOverflow::Clamp; callers that keep a narrower type hold the
+// result to that type's range themselves. Reading a range of characters lets the worksheet text
+// read its fields where they stand: the number ends with the range.
+long long ReadWholeNumber(std::wstring_view text, NumberOverflow overflow = NumberOverflow::Zero);
+
+// The same from character `pos` of a text on.
 long long ReadWholeNumber(const wxString& text, size_t pos = 0,
                           NumberOverflow overflow = NumberOverflow::Zero);
 

@@ -6,8 +6,8 @@
 #include <wx/debug.h>
 
 #include <climits>
-#include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -62,27 +62,10 @@ size_t SplitFields(const wxString& text, const Line& line, std::vector<Line>& fi
     return count;
 }
 
-// The whole number at the start of a field (the rules of ReadWholeNumber), read in place.
+// The whole number at the start of a field, read in place: the field ends the number.
 long long FieldNumber(const wxString& text, const Line& field)
 {
-    const wchar_t* chars = text.wc_str();
-    size_t i = field.begin;
-    while (i < field.end && std::iswspace((wint_t)chars[i]))
-        ++i;
-    bool negative = false;
-    if (i < field.end && (chars[i] == L'+' || chars[i] == L'-'))
-        negative = chars[i++] == L'-';
-    if (i >= field.end || chars[i] < L'0' || chars[i] > L'9')
-        return 0;
-    unsigned long long v = 0;
-    const unsigned long long limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
-    for (; i < field.end && chars[i] >= L'0' && chars[i] <= L'9'; ++i) {
-        const unsigned long long digit = (unsigned long long)(chars[i] - L'0');
-        if (v > (limit - digit) / 10)
-            return 0; // beyond the signed 64-bit range
-        v = v * 10 + digit;
-    }
-    return negative ? (long long)(0ULL - v) : (long long)v;
+    return ReadWholeNumber(std::wstring_view(text.wc_str() + field.begin, field.end - field.begin));
 }
 
 bool HasTab(const wxString& text, const Line& line)

@@ -293,3 +293,33 @@ TEST_F(WorksheetText, PositionsAndCountsRead)
         EXPECT_EQ(c.expected, b->GetPos()) << c.pos;
     }
 }
+
+TEST_F(WorksheetText, EachNumberEndsWithItsField)
+{
+    // A field's blanks, sign or emptiness never let the reading run on into the next field, whose
+    // number would change the position or the count of children.
+    struct Case {
+        const char* rest; // after the kind: position, child count, value
+        wxPoint pos;
+        int children;
+    } cases[] = {
+        {"5 \t2\tv", wxPoint(5, 0), 2},
+        {" \t2\tv", wxPoint(0, 0), 2},
+        {"+5 -6\t +2\tv", wxPoint(5, -6), 2},
+        {"1 2\t2x\tv", wxPoint(1, 2), 2},
+        {"1 2\t\t3", wxPoint(1, 2), 0},
+        {"1 2\t \t3", wxPoint(1, 2), 0},
+        {"1 2\t-\t3", wxPoint(1, 2), 0},
+        {"1 2\t-3\tv", wxPoint(1, 2), 0},
+        {"1 2\t99999999999999999999\tv", wxPoint(1, 2), 0},
+        {"99999999999999999999 -99999999999999999999\t1\tv", wxPoint(0, 0), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest);
+        const wxString child = Rec(action, "0 0\t0\tx\t1");
+        BlockPtr b = Read(Rec(flow, c.rest) + child + child + child);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->GetPos(), c.pos);
+        EXPECT_EQ(b->ChildCount(), c.children);
+    }
+}
