@@ -228,14 +228,7 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
 
 void BXFrame::ToolDeleteAll()
 {
-    while (ToolInfo* tool = ToolList.next) {
-        ToolList.next = tool->next;
-        delete tool->paletteimage;
-        delete tool->image;
-        delete tool->image2;
-        delete tool;
-    }
-    ToolList.next = nullptr;
+    DeleteToolList(&ToolList);
     // Cached pictures and item layouts name kinds by address; new kinds may get the same.
     PictureCache.Clear();
 }

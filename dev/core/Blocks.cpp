@@ -169,6 +169,18 @@ bool ToolInfo::IsElse() const
     return IsFlow() && SameName(key, NameElse);
 }
 
+void DeleteToolList(ToolInfo* head)
+{
+    wxCHECK_RET(head != nullptr, "head != nullptr");
+    while (ToolInfo* tool = head->next) {
+        head->next = tool->next;
+        delete tool->paletteimage;
+        delete tool->image;
+        delete tool->image2;
+        delete tool;
+    }
+}
+
 void AddSystemFunction(const wxString& name)
 {
     SystemFuncs().Add(name);

@@ -29,8 +29,8 @@ enum {
 };
 
 // One block kind of the target. The tool list is a singly linked list behind a head node
-// without kind; each new kind goes to the front. The owner of the list releases the images;
-// destroying a ToolInfo releases only its texts and lists.
+// without kind; each new kind goes to the front. The owner of the list releases the images
+// (DeleteToolList); destroying a ToolInfo releases only its texts and lists.
 class ToolInfo
 {
 public:
@@ -67,6 +67,10 @@ public:
     bool IsFlow() const;
     bool IsElse() const;
 };
+
+// Frees every kind of the tool list behind head, each with its three images, and leaves the list
+// empty: the one teardown of a tool list, for whoever owns one.
+void DeleteToolList(ToolInfo* head);
 
 // The kind identifier: MurmurHash3 x86 32-bit (seed 0) of the UTF-8 of category + ":" + key,
 // low 14 bits, bit 14 set.

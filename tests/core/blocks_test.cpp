@@ -11,7 +11,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int TypeOf(const char* mask, const char* key)
 {
@@ -36,16 +37,26 @@ TEST(ToolInfo, ParameterTypeFromMaskAndKey)
         const char* key;
         int type;
     } cases[] = {
-        {"12~99", "value", PT_NUMBER},   {"-5~5", "value", PT_NUMBER},
-        {"0", "var", PT_NUMBER},         {"-x", "value", PT_TEXT},
-        {"-x", "var", PT_STORE},         {"*.wav", "file", PT_FILE},
-        {"", "var", PT_STORE},           {"", "*varname", PT_STORE},
-        {"", "Var2", PT_STORE},          {"", "variable", PT_STORE},
-        {"", "value", PT_TEXT},          {"", "!va", PT_TEXT},
-        {"Off>0,On>1", "value", PT_LIST}, {">x", "value", PT_TEXT},
-        {">x", "var", PT_STORE},         {"_>0,Timer>1", "var", PT_STORE},
-        {"_>0,5~10", "var", PT_STORE_NUMBER}, {"_>0,-5~10", "var", PT_STORE_NUMBER},
-        {"_>0,,5~10", "var", PT_STORE},  {"_x", "value", PT_TEXT},
+        {"12~99", "value", PT_NUMBER},
+        {"-5~5", "value", PT_NUMBER},
+        {"0", "var", PT_NUMBER},
+        {"-x", "value", PT_TEXT},
+        {"-x", "var", PT_STORE},
+        {"*.wav", "file", PT_FILE},
+        {"", "var", PT_STORE},
+        {"", "*varname", PT_STORE},
+        {"", "Var2", PT_STORE},
+        {"", "variable", PT_STORE},
+        {"", "value", PT_TEXT},
+        {"", "!va", PT_TEXT},
+        {"Off>0,On>1", "value", PT_LIST},
+        {">x", "value", PT_TEXT},
+        {">x", "var", PT_STORE},
+        {"_>0,Timer>1", "var", PT_STORE},
+        {"_>0,5~10", "var", PT_STORE_NUMBER},
+        {"_>0,-5~10", "var", PT_STORE_NUMBER},
+        {"_>0,,5~10", "var", PT_STORE},
+        {"_x", "value", PT_TEXT},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.type, TypeOf(c.mask, c.key)) << "mask '" << c.mask << "' key '" << c.key << "'";
@@ -102,8 +113,9 @@ TEST(ToolInfo, CleanKeyRemovesOneMarker)
 TEST(ToolInfo, ParameterIndexIgnoresMarkerAndCase)
 {
     ToolFixture tools;
-    ToolInfo* t = tools.Add("action", "play",
-                            {{"File", "*file", "*.wav", ""}, {"Var", "!Var", "", ""}, {"N", "n", "", ""}});
+    ToolInfo* t =
+        tools.Add("action", "play",
+                  {{"File", "*file", "*.wav", ""}, {"Var", "!Var", "", ""}, {"N", "n", "", ""}});
     EXPECT_EQ(0, t->ParameterIndex("FILE"));
     EXPECT_EQ(1, t->ParameterIndex("var"));
     EXPECT_EQ(2, t->ParameterIndex("n"));
@@ -140,6 +152,31 @@ TEST(ToolInfo, FindReturnsKindReadLastAmongEqualIds)
     EXPECT_EQ(nullptr, tools.head.Find(1));
 }
 
+TEST(ToolInfo, TheListsTeardownFreesEveryKindWithItsImages)
+{
+    // Pictures that count their own ends; a kind may lack any of them.
+    static int freed = 0;
+    struct Counted : wxBitmap {
+        ~Counted() override { ++freed; }
+    };
+    ToolFixture tools;
+    ToolInfo* event = tools.Add("event", "start");
+    event->image = new Counted;
+    event->paletteimage = new Counted;
+    ToolInfo* action = tools.Add("action", "say");
+    action->image = new Counted;
+    action->image2 = new Counted;
+    action->paletteimage = new Counted;
+    tools.Add("action", "bare");
+
+    freed = 0;
+    DeleteToolList(&tools.head);
+    EXPECT_EQ(freed, 5);
+    EXPECT_EQ(tools.head.next, nullptr);
+    DeleteToolList(&tools.head); // an empty list stays empty
+    EXPECT_EQ(freed, 5);
+}
+
 TEST(ToolInfo, CategoryPredicates)
 {
     ToolFixture tools;
@@ -171,8 +208,10 @@ protected:
         event = tools.Add("event", "start");
         flow = tools.Add("flow", "if");
         elseKind = tools.Add("flow", "else");
-        action = tools.Add("action", "play", {{"Var", "var", "", ""}, {"File", "*file", "*.wav", ""}});
-        store = tools.Add("store", "set", {{"Name", "!varname", "", ""}, {"Value", "value", "", ""}});
+        action =
+            tools.Add("action", "play", {{"Var", "var", "", ""}, {"File", "*file", "*.wav", ""}});
+        store =
+            tools.Add("store", "set", {{"Name", "!varname", "", ""}, {"Value", "value", "", ""}});
     }
     void TearDown() override { root.DeleteTree(); }
 

@@ -4,7 +4,6 @@
 #include "Blocks.h"
 
 #include <initializer_list>
-#include <wx/bitmap.h>
 
 struct ParamDef {
     const char* label;
@@ -20,20 +19,11 @@ public:
     ToolFixture() = default;
     ToolFixture(const ToolFixture&) = delete;
     ToolFixture& operator=(const ToolFixture&) = delete;
-    ~ToolFixture()
-    {
-        while (ToolInfo* t = head.next) {
-            head.next = t->next;
-            delete t->image;
-            delete t->image2;
-            delete t->paletteimage;
-            delete t;
-        }
-    }
+    ~ToolFixture() { DeleteToolList(&head); }
 
-    ToolInfo* Add(const char* category, const char* key, std::initializer_list<ParamDef> params = {},
-                  const char* syntax = "", const char* config = "", const char* eventheader = "",
-                  int flags = 0)
+    ToolInfo* Add(const char* category, const char* key,
+                  std::initializer_list<ParamDef> params = {}, const char* syntax = "",
+                  const char* config = "", const char* eventheader = "", int flags = 0)
     {
         auto* t = new ToolInfo;
         t->category = category;
