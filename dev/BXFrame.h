@@ -21,6 +21,7 @@
 
 #include "BlockPictures.h"
 #include "Blocks.h"
+#include "FileExistsCache.h"
 #include "ParamBounds.h"
 #include "UndoSnapshots.h"
 #include "bx_gui.h"
@@ -119,6 +120,7 @@ public:
     wxString SavePath;
     wxString ExportPath;
     BlockPictureCache PictureCache; // composed block pictures and measured texts, for reuse
+    FileExistsCache ExistingFiles;  // folder listings behind the checks of file values
 
     // --- Handlers of the layout, all overridden ---
     void OnCloseApp(wxCloseEvent& event) override;

@@ -5,10 +5,10 @@
 
 int BXFrame::CheckAllBlocks()
 {
-    return CheckWorksheet(&BlockRoot);
+    return CheckWorksheet(&BlockRoot, ExistingFiles);
 }
 
 int BXFrame::CheckBlockParameters(Block* head)
 {
-    return CheckBlockList(&BlockRoot, head);
+    return CheckBlockList(&BlockRoot, head, ExistingFiles);
 }

@@ -29,7 +29,11 @@ const wxString kNotNumberOrName = "Not a valid number, and not a valid name for 
 // What one check learns once and uses for every block: the parameter types of each kind and the
 // store fields of the worksheet (collected only when a file value could name one).
 struct CheckRound {
-    explicit CheckRound(const Block* worksheet) : root(worksheet) { Files().NewRound(); }
+    CheckRound(const Block* worksheet, FileExistsCache& fileCache)
+        : root(worksheet), files(fileCache)
+    {
+        files.NewRound();
+    }
 
     struct ParamKind {
         int type;
@@ -64,15 +68,8 @@ struct CheckRound {
         return fields.count(std::wstring_view(value.wx_str(), value.length())) != 0;
     }
 
-    // The file-system answers are kept from check to check: each check looks at a folder again
-    // once, and reads it again only when it changed.
-    static FileExistsCache& Files()
-    {
-        static FileExistsCache cache;
-        return cache;
-    }
-
     const Block* root;
+    FileExistsCache& files; // the caller's, kept from check to check
     bool collected = false;
     wxArrayString list;                           // the store fields, owning the texts of:
     std::unordered_set<std::wstring_view> fields; // the same, to look up
@@ -106,7 +103,7 @@ int CheckList(Block* head, CheckRound& round)
             const wxString value = *it;
             switch (type) {
             case PT_FILE:
-                if (CheckRound::Files().Exists(value))
+                if (round.files.Exists(value))
                     break;
                 if (IsValidVarName(value)) {
                     if (!round.HasStoreField(value)) {
@@ -142,7 +139,7 @@ int CheckList(Block* head, CheckRound& round)
 
 } // namespace
 
-int CheckWorksheet(Block* head)
+int CheckWorksheet(Block* head, FileExistsCache& files)
 {
     wxCHECK_MSG(head != nullptr, 0, "head != nullptr");
     int count = 0;
@@ -160,15 +157,15 @@ int CheckWorksheet(Block* head)
             ++count;
         }
     }
-    CheckRound round(head);
+    CheckRound round(head, files);
     for (Block* b = head->m_next; b; b = b->m_next)
         if (b->m_childroot && b->m_childroot->m_next)
             count += CheckList(b->m_childroot, round);
     return count;
 }
 
-int CheckBlockList(const Block* head, Block* list)
+int CheckBlockList(const Block* head, Block* list, FileExistsCache& files)
 {
-    CheckRound round(head);
+    CheckRound round(head, files);
     return CheckList(list, round);
 }

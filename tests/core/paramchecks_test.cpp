@@ -2,6 +2,7 @@
 // which warning, how many problems count, and what a check of one list sees of the worksheet.
 #include "CheckTexts.h"
 #include "CodeGenTarget.h"
+#include "FileExistsCache.h"
 #include "ParamChecks.h"
 
 #include <wx/ffile.h>
@@ -29,6 +30,7 @@ protected:
     void TearDown() override { wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE); }
 
     CodeGenTarget t;
+    FileExistsCache files;
     wxString dir;
     wxString sound;
 };
@@ -69,7 +71,7 @@ TEST_F(ParamChecksTest, EachRuleGivesItsWarning)
         for (size_t i = 0; i < c.values.size(); ++i)
             b->SetParameter((unsigned)i, c.values[i] == "<sound>" ? sound : c.values[i]);
         t.Put(ev, t.set, {"clip", "1"});
-        EXPECT_EQ(CheckWorksheet(&t.root), c.count);
+        EXPECT_EQ(CheckWorksheet(&t.root, files), c.count);
         EXPECT_EQ(b->m_error, c.warning);
     }
 }
@@ -85,7 +87,7 @@ TEST_F(ParamChecksTest, EqualEventsConflictAndAListIsCheckedAgainstTheWholeWorks
     Block* loop = t.Put(other, t.loop, {"n", "0", ""});
     Block* nested = t.Put(loop, t.wait, {""});
 
-    EXPECT_EQ(CheckWorksheet(&t.root), 3);
+    EXPECT_EQ(CheckWorksheet(&t.root, files), 3);
     EXPECT_EQ(first->m_error, "");
     EXPECT_EQ(second->m_error, kConflict);
     EXPECT_EQ(third->m_error, kConflict);
@@ -96,14 +98,14 @@ TEST_F(ParamChecksTest, EqualEventsConflictAndAListIsCheckedAgainstTheWholeWorks
 
     // One list on its own still finds the fields of the whole worksheet.
     play->m_error.clear();
-    EXPECT_EQ(CheckBlockList(&t.root, first->m_childroot), 0);
-    EXPECT_EQ(CheckBlockList(&t.root, other->m_childroot), 1);
-    EXPECT_EQ(CheckBlockList(&t.root, nullptr), 0);
+    EXPECT_EQ(CheckBlockList(&t.root, first->m_childroot, files), 0);
+    EXPECT_EQ(CheckBlockList(&t.root, other->m_childroot, files), 1);
+    EXPECT_EQ(CheckBlockList(&t.root, nullptr, files), 0);
 
     // A block that shows no warnings yet counts its problems all the same.
     nested->m_showerror = false;
     nested->m_error.clear();
-    EXPECT_EQ(CheckWorksheet(&t.root), 3);
+    EXPECT_EQ(CheckWorksheet(&t.root, files), 3);
     EXPECT_EQ(nested->m_error, "");
 }
 
@@ -111,11 +113,11 @@ TEST_F(ParamChecksTest, AFileMadeOrRemovedIsSeenByTheNextCheck)
 {
     Block* ev = t.Put(nullptr, t.button, {"1"});
     Block* play = t.Put(ev, t.play, {wxString(dir + "/later.wav").utf8_str()});
-    EXPECT_EQ(CheckWorksheet(&t.root), 1);
+    EXPECT_EQ(CheckWorksheet(&t.root, files), 1);
     wxFFile(dir + "/later.wav", "wb").Write("RIFF", 4);
     play->m_error.clear();
-    EXPECT_EQ(CheckWorksheet(&t.root), 0);
+    EXPECT_EQ(CheckWorksheet(&t.root, files), 0);
     wxRemoveFile(dir + "/later.wav");
-    EXPECT_EQ(CheckWorksheet(&t.root), 1);
+    EXPECT_EQ(CheckWorksheet(&t.root, files), 1);
     EXPECT_EQ(play->m_error, kNoFile);
 }
