@@ -182,6 +182,12 @@ void BXFrame::AdjustTitle()
     SetTitle(title);
 }
 
+void BXFrame::SetStatus(const wxString& text)
+{
+    if (m_statusBar)
+        m_statusBar->SetStatusText(text, 0);
+}
+
 void BXFrame::OnToolbarUI(wxUpdateUIEvent& WXUNUSED(event))
 {
     int state = 0;

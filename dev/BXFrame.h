@@ -153,6 +153,8 @@ public:
 
     // --- Shell ---
     void AdjustTitle();
+    // Shows text in the status bar's first field; the empty text clears it.
+    void SetStatus(const wxString& text);
 
     // --- Target file and palettes ---
     bool ToolAdd(wxScrolledWindow* page, const wxString& key, const wxString& value,

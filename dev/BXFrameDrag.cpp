@@ -9,7 +9,6 @@
 #include <wx/dcmemory.h>
 #include <wx/dragimag.h>
 #include <wx/region.h>
-#include <wx/statusbr.h>
 #include <wx/tipwin.h>
 
 namespace
@@ -213,8 +212,7 @@ void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
         DropDragged(tool, r, p.visible);
         Drag.InsertMarkPos = wxPoint(-1, -1);
         Refresh();
-        if (m_statusBar)
-            m_statusBar->SetStatusText(wxEmptyString, 0);
+        SetStatus(wxString());
         return;
     }
     if (!event.LeftIsDown())

@@ -186,12 +186,6 @@ public:
     }
 };
 
-void SetStatus(BXFrame& frame, const wxString& text)
-{
-    if (frame.m_statusBar)
-        frame.m_statusBar->SetStatusText(text, 0);
-}
-
 void ShowError(const wxString& text)
 {
     wxMessageBox(text, "Tessel Designer", wxOK | wxICON_ERROR);
@@ -294,7 +288,7 @@ void BXFrame::ExportToFolder(const wxString& program)
         ShowError(text);
         return;
     }
-    SetStatus(*this, "Script was successfully exported");
+    SetStatus("Script was successfully exported");
 }
 
 void BXFrame::RunTransfer(const wxString& program)
@@ -320,7 +314,7 @@ void BXFrame::RunTransfer(const wxString& program)
                                    transfer.status));
         return;
     }
-    SetStatus(*this, "Script was successfully exported");
+    SetStatus("Script was successfully exported");
 }
 
 void BXFrame::OnProperties(wxCommandEvent& WXUNUSED(event))
@@ -342,8 +336,8 @@ void BXFrame::OnProperties(wxCommandEvent& WXUNUSED(event))
         PlaylistOption = dialog.m_playlist;
         PlaylistFiles = dialog.m_files;
         History.MarkModified();
-        SetStatus(*this, "Properties edited and saved");
+        SetStatus("Properties edited and saved");
     } else {
-        SetStatus(*this, wxString());
+        SetStatus(wxString());
     }
 }

@@ -25,12 +25,6 @@ wxString WithScriptExtension(const wxString& path)
     return path;
 }
 
-void SetStatus(BXFrame& frame, const wxString& text)
-{
-    if (frame.m_statusBar)
-        frame.m_statusBar->SetStatusText(text, 0);
-}
-
 int CountBlocks(const Block* head)
 {
     int n = 0;
@@ -126,7 +120,7 @@ void BXFrame::OnNew(wxCommandEvent& WXUNUSED(event))
 
     ActiveScript.clear();
     AdjustTitle();
-    SetStatus(*this, "New script started");
+    SetStatus("New script started");
     RefreshParameters();
     m_panelWorksheet->Refresh(true);
 }
@@ -196,7 +190,7 @@ void BXFrame::OpenScript(const wxString& path)
                          "Error opening file", wxOK | wxICON_WARNING | wxCENTRE, this);
         } else {
             AdjustTitle();
-            SetStatus(*this, "Opened script");
+            SetStatus("Opened script");
         }
     }
     m_panelWorksheet->Refresh(true);
@@ -214,7 +208,7 @@ void BXFrame::OnSave(wxCommandEvent& WXUNUSED(event))
     SetBlockFocus(nullptr, true);
     if (!WriteScript())
         return;
-    SetStatus(*this, "Saved script");
+    SetStatus("Saved script");
     History.MarkSaved();
 }
 
@@ -227,6 +221,6 @@ void BXFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
     // The focused block keeps the focus here: no snapshot is taken.
     if (!WriteScript())
         return;
-    SetStatus(*this, "Saved script");
+    SetStatus("Saved script");
     History.MarkSaved();
 }

@@ -7,7 +7,6 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dragimag.h>
-#include <wx/statusbr.h>
 
 #include <algorithm>
 #include <utility>
@@ -34,8 +33,7 @@ void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
     if (event.LeftDown()) {
         // The worksheet takes the keyboard like any control the user clicks.
         sheet->SetFocus();
-        if (m_statusBar)
-            m_statusBar->SetStatusText(wxEmptyString, 0);
+        SetStatus(wxString());
         Block* hit = nullptr;
         CheckOverlap(&BlockRoot, PointerRect(pt), wxPoint(0, 0), &hit, nullptr, false);
         if (SetBlockFocus(hit, true))

@@ -6,21 +6,8 @@
 #include "Serialize.h"
 #include "WorksheetGeometry.h"
 
-#include <wx/statusbr.h>
-
 #include <algorithm>
 #include <string>
-
-namespace
-{
-
-void SetStatus(BXFrame& frame, const wxString& text)
-{
-    if (frame.m_statusBar)
-        frame.m_statusBar->SetStatusText(text, 0);
-}
-
-} // namespace
 
 std::string BXFrame::WorksheetSnapshot() const
 {
@@ -95,7 +82,7 @@ void BXFrame::RestoreSnapshot(const std::string& snapshot)
 
 void BXFrame::OnUndo(wxCommandEvent& WXUNUSED(event))
 {
-    SetStatus(*this, UndoStep() ? "Recent action undone" : "");
+    SetStatus(UndoStep() ? "Recent action undone" : "");
 }
 
 void BXFrame::OnRedo(wxCommandEvent& WXUNUSED(event))
@@ -105,7 +92,7 @@ void BXFrame::OnRedo(wxCommandEvent& WXUNUSED(event))
     const std::string* text = History.Redo();
     if (text)
         RestoreSnapshot(*text);
-    SetStatus(*this, text ? "Recently \"undone\" action re-done" : "");
+    SetStatus(text ? "Recently \"undone\" action re-done" : "");
 }
 
 wxString BXFrame::SerializeAll(bool playlist)
