@@ -102,7 +102,7 @@ wxString BuildProject(int blocks)
 // worksheet counts as saved before, so that Open asks nothing.
 void OpenScript()
 {
-    frame->History.MarkSaved();
+    frame->History.Start(frame->WorksheetSnapshot());
     wxCommandEvent event;
     frame->OnOpen(event);
     frame->m_panelWorksheet->Update();
