@@ -304,8 +304,8 @@ void BXFrame::OnCloseApp(wxCloseEvent& event)
     settings.put("Settings", "frame",
                  wxString::Format("%d %d %d %d", pos.x, pos.y, size.GetWidth(), size.GetHeight()));
     settings.put("Settings", "splitter",
-                 wxString::Format("%d %d", m_splitterFrame->GetSashPosition(),
-                                  m_splitterPanel->GetSashPosition()));
+                 wxString::Format("%d %d", PutSashPosition(m_splitterFrame),
+                                  PutSashPosition(m_splitterPanel)));
     settings.put("Recent", "active", ActiveScript);
     settings.put("Recent", "media-path", MediaPath);
     settings.put("Recent", "save-path", SavePath);
