@@ -249,6 +249,9 @@ protected:
     // `at` in the worksheet window.
     ::testing::AssertionResult ShownAt(const Block* block, const wxPoint& at)
     {
+        if (!wxRect(sheet->GetClientSize()).Contains(wxRect(at, wxSize(160, 32))))
+            return ::testing::AssertionFailure()
+                   << "(" << at.x << ", " << at.y << ") lies outside the worksheet's window";
         const wxImage header = block->m_bitmap->ConvertToImage().GetSubImage(wxRect(0, 0, 160, 32));
         return ShowsPicture(header, frame->ScreenToClient(sheet->ClientToScreen(at)));
     }
@@ -283,6 +286,25 @@ TEST_F(ScrolledView, NewAfterScrollingDownStartsAtTheOriginAndADropLandsWhereItI
     EXPECT_EQ(OnWindow(dropped), wxPoint(208, 144));
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
     EXPECT_TRUE(ShownAt(dropped, wxPoint(208, 144)));
+}
+
+TEST_F(ScrolledView, AScriptOpenedAfterScrollingDownShowsFromItsOrigin)
+{
+    Load(Rec(Id("event", "Button"), 16, 1504, 0).ToStdString());
+    PanDown(400);
+    ASSERT_GT(sheet->GetViewStart().y, 0);
+
+    ChooserAnswers chooser;
+    chooser.Then(wxString(TESSEL_SOURCE_DIR) + "/examples/main-road.zlk");
+    ASSERT_TRUE(FocusAndWait(frame, sheet));
+    ASSERT_TRUE(PressKey('O', wxMOD_CONTROL));
+    ASSERT_TRUE(
+        Await("the script opened", [&] { return frame->ActiveScript.EndsWith("main-road.zlk"); }));
+    Block* script = frame->BlockRoot.m_next;
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
+    EXPECT_TRUE(ShownAt(script, OnWindow(script)));
+    EXPECT_EQ(OnWindow(script), frame->BlockAbsPos(script));
 }
 
 TEST_F(ScrolledView, AScriptMovedUpInAScrolledViewStaysWhereItIsLetGo)
