@@ -32,6 +32,24 @@ int LeadingNumber(const wxString& text)
                                       INT_MAX);
 }
 
+// The toolbar's look, with one change: the arrow of a disabled tool is drawn as a live one. The
+// Save tool is disabled while there is nothing to save, and its arrow still opens the Save menu,
+// whose "Save as..." is always possible.
+class ToolbarArt : public wxAuiDefaultToolBarArt
+{
+public:
+    ToolbarArt() { LiveArrows(); }
+    wxAuiToolBarArt* Clone() override { return new ToolbarArt; }
+    void UpdateColoursFromSystem() override
+    {
+        wxAuiDefaultToolBarArt::UpdateColoursFromSystem();
+        LiveArrows();
+    }
+
+private:
+    void LiveArrows() { m_disabledButtonDropDownBmp = m_buttonDropDownBmp; }
+};
+
 // The numbers of a setting such as "x y width height", split at blanks; missing ones are 0.
 void ReadNumbers(const wxString& text, int* values, int count)
 {
@@ -72,6 +90,8 @@ BXFrame::BXFrame(wxWindow* parent)
     HelpMenu->Append(wxID_ABOUT, "About...", "Show copyright information.");
     Bind(wxEVT_MENU, &BXFrame::OnSaveAs, this, wxID_SAVEAS);
     Bind(wxEVT_MENU, &BXFrame::OnAbout, this, wxID_ABOUT);
+    m_toolBar->SetArtProvider(new ToolbarArt);
+    m_toolBar->Bind(wxEVT_LEFT_DOWN, &BXFrame::OnToolbarLeftDown, this);
 
     wxAcceleratorEntry keys[] = {
         wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F1, wxID_HELP),
@@ -215,8 +235,31 @@ void BXFrame::OnSaveMenu(wxAuiToolBarEvent& event)
         event.Skip();
         return;
     }
+    PopupSaveMenu();
+}
+
+void BXFrame::PopupSaveMenu()
+{
+    // Save as is always possible; Save only when the Save tool is.
+    SaveMenu->Enable(wxID_SAVE, m_toolBar->GetToolEnabled(wxID_SAVE));
     const wxRect r = m_toolBar->GetToolRect(wxID_SAVE);
     PopupMenu(SaveMenu, r.GetLeft(), r.GetTop() + r.GetHeight() - 1);
+}
+
+void BXFrame::OnToolbarLeftDown(wxMouseEvent& event)
+{
+    // The toolbar ignores every press on a disabled tool, the arrow of the Save tool included; the
+    // Save menu opens from that arrow all the same.
+    wxAuiToolBarArt* art = m_toolBar->GetArtProvider();
+    const int arrow = art ? art->GetElementSize(wxAUI_TBART_DROPDOWN_SIZE) : 0;
+    const wxRect tool = m_toolBar->GetToolRect(wxID_SAVE);
+    const wxRect arrowPart(tool.GetRight() + 1 - arrow, tool.y, arrow, tool.height);
+    if (arrow > 0 && !m_toolBar->GetToolEnabled(wxID_SAVE) &&
+        arrowPart.Contains(event.GetPosition())) {
+        PopupSaveMenu();
+        return;
+    }
+    event.Skip();
 }
 
 void BXFrame::OnHelpMenu(wxAuiToolBarEvent& event)
@@ -312,8 +355,8 @@ void BXFrame::OnCloseApp(wxCloseEvent& event)
     settings.put("Settings", "frame",
                  wxString::Format("%d %d %d %d", pos.x, pos.y, size.GetWidth(), size.GetHeight()));
     settings.put("Settings", "splitter",
-                 wxString::Format("%d %d", m_splitterFrame->GetSashPosition(),
-                                  m_splitterPanel->GetSashPosition()));
+                 wxString::Format("%d %d", PutSashPosition(m_splitterFrame),
+                                  PutSashPosition(m_splitterPanel)));
     settings.put("Recent", "active", ActiveScript);
     settings.put("Recent", "media-path", MediaPath);
     settings.put("Recent", "save-path", SavePath);

@@ -241,6 +241,10 @@ public:
     int MarkCompilerMessages(const wxArrayString& lines);
 
 private:
+    // The Save tool's menu at its arrow, its Save entry offered as the tool is.
+    void PopupSaveMenu();
+    // Presses on the toolbar, before the toolbar's own handling.
+    void OnToolbarLeftDown(wxMouseEvent& event);
     wxString AskScriptSavePath();
     void SetActiveScript(const wxString& path);
     // Rebuilds the worksheet from an entry of the undo history.

@@ -122,6 +122,10 @@ void BXFrame::OnNew(wxCommandEvent& WXUNUSED(event))
     AdjustTitle();
     SetStatus("New script started");
     RefreshParameters();
+    // The empty worksheet shows from its origin and is as large as its window, as at the start:
+    // the view and the size of the worksheet before mean nothing for it.
+    m_panelWorksheet->Scroll(0, 0);
+    CalcWorksheetOutline();
     m_panelWorksheet->Refresh(true);
 }
 
@@ -148,6 +152,8 @@ void BXFrame::OpenScript(const wxString& path)
     FocusBlock = nullptr;
     BlockRoot.DeleteTree();
     UpdateFocusMark();
+    // The view of the previous script means nothing for this one.
+    m_panelWorksheet->Scroll(0, 0);
 
     wxString notes;
     wxString text;

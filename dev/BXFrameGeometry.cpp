@@ -45,12 +45,16 @@ void BXFrame::LayoutWorksheet()
 namespace
 {
 
-// Sets the worksheet's scrollable size from the scripts' extents, at least its client size.
+// Sets the worksheet's scrollable size from the scripts' extents. It keeps the part in view: a
+// worksheet that shrank under the view would pull the view back, and what the user just dropped or
+// moved there would jump away from where it was let go.
 void SetSheetVirtualSize(wxScrolledWindow* sheet, const ScriptExtents& extents)
 {
     if (!sheet)
         return;
-    const wxSize size = WorksheetVirtualSize(extents, sheet->GetClientSize());
+    const wxSize client = sheet->GetClientSize();
+    const wxPoint end = sheet->CalcUnscrolledPosition(wxPoint(client.x, client.y));
+    const wxSize size = WorksheetVirtualSize(extents, wxSize(end.x, end.y));
     if (sheet->GetVirtualSize() != size)
         sheet->SetVirtualSize(size);
 }

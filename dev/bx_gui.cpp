@@ -9,6 +9,15 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// The smallest pane of the main window: the toolkit cannot draw a scrolled window's scroll bars
+// in less (and complains on the terminal when a window gives them less).
+constexpr int kSmallestPane = 80;
+
+} // namespace
+
 AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                    const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style)
@@ -134,6 +143,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_splitterFrame->SplitVertically(m_panelTools, m_panelWorksheet, 0);
     frameSizer->Add(m_splitterFrame, 1, wxEXPAND, 5);
 
+    KeepPanesDrawable();
     SetSizer(frameSizer);
     Layout();
     m_statusBar = CreateStatusBar(1, wxSTB_SIZEGRIP, wxID_ANY);
@@ -215,6 +225,71 @@ bool HasItsSize(const wxSplitterWindow* splitter)
 
 } // namespace
 
+void AppFrame::KeepPanesDrawable()
+{
+    // Neither splitter lets a pane become smaller, nor lets a pane be dragged away.
+    m_splitterFrame->SetMinimumPaneSize(kSmallestPane);
+    m_splitterPanel->SetMinimumPaneSize(kSmallestPane);
+    // The palette's pages lie below its row of tabs.
+    m_panelPalette->SetMinSize(wxSize(-1, m_notebook->GetTabCtrlHeight() + kSmallestPane));
+
+    // Nor does the window give the splitters less room than the smallest panes need with the
+    // sashes between them: a window made smaller cuts them off instead of squeezing them. (The
+    // window itself has no smallest size.)
+    const wxSize frameBorders = m_splitterFrame->GetSize() - m_splitterFrame->GetClientSize();
+    const wxSize panelBorders = m_splitterPanel->GetSize() - m_splitterPanel->GetClientSize();
+    const int tools = m_panelPalette->GetMinSize().y + m_splitterPanel->GetSashSize() +
+                      kSmallestPane + panelBorders.y;
+    m_splitterFrame->SetMinSize(
+        wxSize(kSmallestPane + m_splitterFrame->GetSashSize() + kSmallestPane + frameBorders.x,
+               std::max(tools, kSmallestPane) + frameBorders.y));
+}
+
+bool AppFrame::Layout()
+{
+    wxSizer* sizer = GetSizer();
+    if (IsBeingDeleted() || !sizer || !m_splitterFrame || !m_splitterPanel)
+        return wxFrame::Layout();
+    // A sash moved since the last layout was moved by the user or the program: that is where it
+    // was put. A window too small for that place moves the sash only while the room lacks.
+    m_keptFrame.put = PutSashPosition(m_splitterFrame);
+    m_keptPanel.put = PutSashPosition(m_splitterPanel);
+
+    // The sizer would squeeze the splitters below their smallest size in a small window.
+    const wxSize client = GetClientSize();
+    const wxSize least(m_splitterFrame->GetMinSize().x, sizer->GetMinSize().y);
+    sizer->SetDimension(wxPoint(0, 0),
+                        wxSize(std::max(client.x, least.x), std::max(client.y, least.y)));
+
+    for (wxSplitterWindow* splitter : {m_splitterFrame, m_splitterPanel}) {
+        KeptSash* kept = Kept(splitter);
+        // (0 would ask for the middle.)
+        if (kept->put > 0 && splitter->IsSplit() && splitter->GetSashPosition() != kept->put)
+            splitter->SetSashPosition(kept->put, true);
+        kept->shown = splitter->GetSashPosition();
+    }
+    return true;
+}
+
+const AppFrame::KeptSash* AppFrame::Kept(const wxSplitterWindow* splitter) const
+{
+    return splitter == m_splitterPanel ? &m_keptPanel : &m_keptFrame;
+}
+
+AppFrame::KeptSash* AppFrame::Kept(const wxSplitterWindow* splitter)
+{
+    return splitter == m_splitterPanel ? &m_keptPanel : &m_keptFrame;
+}
+
+int AppFrame::PutSashPosition(const wxSplitterWindow* splitter) const
+{
+    if (!splitter)
+        return 0;
+    const KeptSash* kept = Kept(splitter);
+    const int now = splitter->GetSashPosition();
+    return now != kept->shown ? now : kept->put;
+}
+
 void AppFrame::PlaceSash(wxSplitterWindow* splitter, int position)
 {
     if (splitter == m_splitterFrame)
@@ -222,6 +297,10 @@ void AppFrame::PlaceSash(wxSplitterWindow* splitter, int position)
     else if (splitter == m_splitterPanel)
         m_splitterPanel->Unbind(wxEVT_IDLE, &AppFrame::m_splitterPanelOnIdle, this);
     splitter->SetSashPosition(position, true);
+    // Where the room allowed; the window puts it at `position` once it has the room.
+    KeptSash* kept = Kept(splitter);
+    kept->put = position;
+    kept->shown = splitter->GetSashPosition();
 }
 
 void AppFrame::m_splitterFrameOnIdle(wxIdleEvent&)

@@ -34,6 +34,12 @@ public:
              long style = wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL);
     ~AppFrame() override;
 
+    // Lays the window out; a window smaller than the splitters' smallest size cuts them off.
+    bool Layout() override;
+    // Where the sash of m_splitterFrame or m_splitterPanel was put, by the user or the program:
+    // where it is, unless a window too small for that place has moved it.
+    int PutSashPosition(const wxSplitterWindow* splitter) const;
+
     wxAuiToolBar* m_toolBar;
     wxAuiToolBarItem* m_toolNew;
     wxAuiToolBarItem* m_toolOpen;
@@ -43,9 +49,9 @@ public:
     wxAuiToolBarItem* m_toolRedo;
     wxAuiToolBarItem* m_toolProperties;
     wxAuiToolBarItem* m_toolHelp;
-    wxSplitterWindow* m_splitterFrame;
+    wxSplitterWindow* m_splitterFrame = nullptr;
     wxPanel* m_panelTools;
-    wxSplitterWindow* m_splitterPanel;
+    wxSplitterWindow* m_splitterPanel = nullptr;
     wxPanel* m_panelPalette;
     wxAuiNotebook* m_notebook;
     wxScrolledWindow* m_panelEvents;
@@ -86,12 +92,25 @@ protected:
     void PlaceSash(wxSplitterWindow* splitter, int position);
 
 private:
+    // A splitter's sash as put, and where the last layout left it.
+    struct KeptSash {
+        int put = 0;
+        int shown = -1;
+    };
+    const KeptSash* Kept(const wxSplitterWindow* splitter) const;
+    KeptSash* Kept(const wxSplitterWindow* splitter);
+
+    // Gives the panes of the splitters, and so the window, the smallest size they can be drawn in.
+    void KeepPanesDrawable();
     // Centre each splitter's sash once the splitters know their size, then forget the binding.
     void m_splitterFrameOnIdle(wxIdleEvent&);
     void m_splitterPanelOnIdle(wxIdleEvent&);
 
     // Makes (true) or removes (false) the bindings of the handlers above.
     void BindHandlers(bool bind);
+
+    KeptSash m_keptFrame;
+    KeptSash m_keptPanel;
 };
 
 // Layouts of the in-place parameter editors: a borderless dialog with one editing control and

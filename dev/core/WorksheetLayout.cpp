@@ -191,14 +191,14 @@ bool ShiftScriptsIntoView(Block* head, const ScriptExtents& e)
     return true;
 }
 
-wxSize WorksheetVirtualSize(const ScriptExtents& e, const wxSize& client)
+wxSize WorksheetVirtualSize(const ScriptExtents& e, const wxSize& inView)
 {
     const long long maxRight = e.any ? e.maxRight : 0;
     const long long maxBottom = e.any ? e.maxBottom : 0;
     const long long limit = 4LL * MaxWorksheetCoord;
     const int w =
-        (int)std::clamp<long long>(maxRight + 159, client.x, std::max<long long>(limit, client.x));
+        (int)std::clamp<long long>(maxRight + 159, inView.x, std::max<long long>(limit, inView.x));
     const int h =
-        (int)std::clamp<long long>(maxBottom + 41, client.y, std::max<long long>(limit, client.y));
+        (int)std::clamp<long long>(maxBottom + 41, inView.y, std::max<long long>(limit, inView.y));
     return wxSize(w, h);
 }

@@ -40,6 +40,7 @@ ScriptExtents MeasureScripts(const Block* head);
 // 8 from the top edge; true when anything moved.
 bool ShiftScriptsIntoView(Block* head, const ScriptExtents& extents);
 
-// The worksheet's scrollable size for these extents: room beyond the scripts, at least the window's
-// client size, at most four times the bounds of positions.
-wxSize WorksheetVirtualSize(const ScriptExtents& extents, const wxSize& client);
+// The worksheet's scrollable size for these extents: room beyond the scripts, at least as far as
+// the part in view reaches (the window's client size while it shows the origin), so that a change
+// never moves the view; at most four times the bounds of positions.
+wxSize WorksheetVirtualSize(const ScriptExtents& extents, const wxSize& inView);

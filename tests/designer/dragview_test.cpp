@@ -203,3 +203,133 @@ TEST_F(DragView, TheWindowUnderAMovedPictureComesBackAsItWas)
     Release();
     ASSERT_TRUE(Idle());
 }
+
+// ---------------------------------------------------------------------------------------------
+// Blocks land where they are let go, whatever the view shows
+
+class ScrolledView : public DragView
+{
+protected:
+    // The view moved down by `dy` pixels with the middle button, as the user pans.
+    void PanDown(int dy)
+    {
+        const wxPoint from(400, sheet->GetClientSize().y - 40);
+        const wxPoint before = sheet->GetViewStart();
+        Press(sheet, from, wxMOUSE_BTN_MIDDLE);
+        MoveInSteps(sheet, from - wxPoint(0, dy), 12);
+        Release();
+        EXPECT_TRUE(Await(
+            "the view moved down", [&] { return sheet->GetViewStart().y > before.y; },
+            [&] {
+                return wxString::Format("the view at %d", sheet->GetViewStart().y).ToStdString();
+            }));
+        EXPECT_TRUE(Repaint(sheet));
+    }
+
+    // The palette block of a kind dragged and let go with its picture's top-left corner at `at`
+    // in the worksheet window; waits until the drag has ended.
+    void DropAt(const char* category, const char* key, const wxPoint& at)
+    {
+        wxWindow* entry = Entry(category, key);
+        ASSERT_NE(entry, nullptr) << category << ":" << key;
+        Press(entry, wxPoint(20, 10));
+        ASSERT_NE(frame->Drag.DragImage, nullptr) << "a press on a palette entry starts a drag";
+        MoveInSteps(sheet, at + wxPoint(20, 10));
+        Release();
+        ASSERT_TRUE(Idle());
+    }
+
+    // Where the worksheet window shows a block.
+    wxPoint OnWindow(const Block* block) const
+    {
+        return sheet->CalcScrolledPosition(frame->BlockAbsPos(block));
+    }
+
+    // Waits until the screen shows the header of a block's picture with its top-left corner at
+    // `at` in the worksheet window.
+    ::testing::AssertionResult ShownAt(const Block* block, const wxPoint& at)
+    {
+        if (!wxRect(sheet->GetClientSize()).Contains(wxRect(at, wxSize(160, 32))))
+            return ::testing::AssertionFailure()
+                   << "(" << at.x << ", " << at.y << ") lies outside the worksheet's window";
+        const wxImage header = block->m_bitmap->ConvertToImage().GetSubImage(wxRect(0, 0, 160, 32));
+        return ShowsPicture(header, frame->ScreenToClient(sheet->ClientToScreen(at)));
+    }
+};
+
+TEST_F(ScrolledView, NewAfterScrollingDownStartsAtTheOriginAndADropLandsWhereItIsLetGo)
+{
+    // A script far down makes the worksheet taller than the view; the user pans down to it and
+    // drops an event there.
+    Load(Rec(Id("event", "Button"), 16, 1504, 0).ToStdString());
+    PanDown(400);
+    const wxPoint view = sheet->GetViewStart();
+    ASSERT_GT(view.y, 0);
+    DropAt("event", "Startup", wxPoint(200, 150));
+    ASSERT_TRUE(frame->BlockRoot.m_next && frame->BlockRoot.m_next->m_next) << "the drop landed";
+
+    // New, without saving.
+    {
+        ModalAnswers answers;
+        answers.Then(wxID_NO);
+        const wxRect tool = frame->m_toolBar->GetToolRect(wxID_NEW);
+        ASSERT_TRUE(Click(frame->m_toolBar, tool.GetPosition() + tool.GetSize() / 2));
+        ASSERT_TRUE(Await("the worksheet emptied", [&] { return !frame->BlockRoot.m_next; }));
+    }
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
+    EXPECT_EQ(sheet->GetVirtualSize(), sheet->GetClientSize());
+
+    // A block let go at (200, 150) of the window lands there, snapped to the grid of 16.
+    DropAt("event", "Startup", wxPoint(200, 150));
+    Block* dropped = frame->BlockRoot.m_next;
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(OnWindow(dropped), wxPoint(208, 144));
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
+    EXPECT_TRUE(ShownAt(dropped, wxPoint(208, 144)));
+}
+
+TEST_F(ScrolledView, AScriptOpenedAfterScrollingDownShowsFromItsOrigin)
+{
+    Load(Rec(Id("event", "Button"), 16, 1504, 0).ToStdString());
+    PanDown(400);
+    ASSERT_GT(sheet->GetViewStart().y, 0);
+
+    ChooserAnswers chooser;
+    chooser.Then(wxString(TESSEL_SOURCE_DIR) + "/examples/main-road.zlk");
+    ASSERT_TRUE(FocusAndWait(frame, sheet));
+    ASSERT_TRUE(PressKey('O', wxMOD_CONTROL));
+    ASSERT_TRUE(
+        Await("the script opened", [&] { return frame->ActiveScript.EndsWith("main-road.zlk"); }));
+    Block* script = frame->BlockRoot.m_next;
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
+    EXPECT_TRUE(ShownAt(script, OnWindow(script)));
+    EXPECT_EQ(OnWindow(script), frame->BlockAbsPos(script));
+}
+
+TEST_F(ScrolledView, AScriptMovedUpInAScrolledViewStaysWhereItIsLetGo)
+{
+    // Two scripts, one far below the other; the view is panned down to the lower one, as far as
+    // the worksheet goes.
+    const int button = Id("event", "Button");
+    Load((Rec(button, 16, 48, 0) + Rec(button, 16, 1504, 0)).ToStdString());
+    PanDown(500);
+    PanDown(500);
+    const wxPoint view = sheet->GetViewStart();
+    Block* lower = frame->BlockRoot.m_next->m_next;
+    const wxPoint was = OnWindow(lower);
+    ASSERT_GT(was.y, 300) << "the lower script in view";
+    ASSERT_LT(was.y + 32, sheet->GetClientSize().y) << "the lower script in view";
+
+    // Its header carried 208 px up: the worksheet below it is no longer needed, but the view
+    // stays, and the script sits where it was let go.
+    Press(sheet, was + wxPoint(100, 10));
+    MoveInSteps(sheet, was + wxPoint(100, 10 - 208), 12);
+    Release();
+    ASSERT_TRUE(Idle());
+    Block* moved = frame->BlockRoot.m_next->m_next;
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(sheet->GetViewStart(), view);
+    EXPECT_EQ(OnWindow(moved), was - wxPoint(0, 208));
+    EXPECT_TRUE(ShownAt(moved, was - wxPoint(0, 208)));
+}

@@ -2,14 +2,17 @@
 // source, each opening in the designer without a warning, building without a compiler message and
 // saved again byte for byte as it is, so that neither a target file nor the designer can drift
 // away from them unnoticed. A fresh designer offers this folder to save into.
+#include "Focus.h"
 #include "ReplaceableChooser.h"
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
 #include "ZelkCheck.h"
 
 #include <wx/dir.h>
+#include <wx/menu.h>
 #include <wx/regex.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -153,5 +156,105 @@ TEST_F(ExampleScripts, AFreshDesignerSavesAmongTheExamples)
     ASSERT_EQ(folders.GetCount(), 2u);
     EXPECT_EQ(folders[0], examples) << "the save dialog";
     EXPECT_EQ(folders[1], examples) << "the open dialog";
+    EXPECT_TRUE(Close(frame));
+}
+
+TEST_F(ExampleScripts, AnExampleJustOpenedIsSavedUnderANewNameFromTheArrowOfSave)
+{
+    BXFrame* frame = StartOn("srboard");
+    ASSERT_NE(frame, nullptr);
+    const std::string bytes = ReadFileBytes(kSource + "/examples/main-road.zlk");
+    const wxString opened = stage.root + "/opened", saved = stage.root + "/saved";
+    wxMkdir(opened);
+    wxMkdir(saved);
+    WriteBytes(opened + "/main-road.zlk", bytes);
+    {
+        ChooserAnswers chooser;
+        chooser.Then(opened + "/main-road.zlk");
+        Command(frame, wxID_OPEN);
+    }
+    ASSERT_EQ(frame->GetTitle(), "Tessel [srboard] - main-road");
+    // Nothing to save: the Save tool is disabled.
+    wxAuiToolBar* toolbar = frame->m_toolBar;
+    ASSERT_TRUE(
+        Await("the Save tool disabled", [&] { return !toolbar->GetToolEnabled(wxID_SAVE); }));
+    ASSERT_TRUE(AwaitPainted(toolbar));
+
+    // Its arrow looks as live as the arrow of the Help tool.
+    const int arrow = toolbar->GetArtProvider()->GetElementSize(wxAUI_TBART_DROPDOWN_SIZE);
+    auto arrowOf = [&](int id) {
+        const wxRect r = toolbar->GetToolRect(id);
+        return wxRect(r.GetRight() + 1 - arrow, r.y, arrow, r.height);
+    };
+    ASSERT_EQ(arrowOf(wxID_SAVE).GetSize(), arrowOf(wxID_HELP).GetSize());
+    const wxImage shot = GrabWindow(toolbar).ConvertToImage();
+    const wxImage saveArrow = shot.GetSubImage(arrowOf(wxID_SAVE));
+    const wxImage helpArrow = shot.GetSubImage(arrowOf(wxID_HELP));
+    EXPECT_EQ(0, memcmp(saveArrow.GetData(), helpArrow.GetData(),
+                        3 * (size_t)saveArrow.GetWidth() * saveArrow.GetHeight()))
+        << "the arrow of the disabled Save tool differs from the Help tool's";
+
+    // The arrow beside the Save tool pressed with the pointer opens the Save menu; the press is let
+    // go on "Save as...", which is clicked when the menu still shows. Whether the menu offered
+    // Save is noted.
+    int menus = 0;
+    bool saveOffered = false;
+    frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        event.Skip();
+        if (event.GetMenu() != frame->SaveMenu)
+            return;
+        ++menus;
+        frame->CallAfter([&] {
+            wxRect item;
+            if (!WaitFor([&] {
+                    return !(item = MenuItemOnScreen(frame->SaveMenu, wxID_SAVEAS)).IsEmpty();
+                })) {
+                ADD_FAILURE() << "the Save menu never came on screen";
+                return;
+            }
+            saveOffered = frame->SaveMenu->IsEnabled(wxID_SAVE);
+            MoveNative(item.GetPosition() + item.GetSize() / 2);
+            ButtonNative(false);
+            // A release soon after the menu opened leaves it open.
+            if (!MenuItemOnScreen(frame->SaveMenu, wxID_SAVEAS).IsEmpty()) {
+                ButtonNative(true);
+                ButtonNative(false);
+            }
+        });
+    });
+    auto saveAsFromTheArrow = [&](const wxString& answer) {
+        SCOPED_TRACE(answer.ToStdString());
+        ChooserAnswers chooser;
+        chooser.Then(answer);
+        const int before = menus;
+        const wxRect tool = toolbar->GetToolRect(wxID_SAVE);
+        EXPECT_TRUE(MoveMouse(toolbar, wxPoint(tool.GetRight() - 3, tool.y + tool.height / 2)));
+        EXPECT_TRUE(MouseDown());
+        EXPECT_TRUE(Await("the name asked for", [&] { return chooser.Asked() == 1; }));
+        // A press that no menu took is let go here.
+        if (wxGetMouseState().LeftIsDown())
+            MouseUp();
+        EXPECT_EQ(menus, before + 1);
+        EXPECT_EQ(chooser.LastMessage(), "Save Script");
+    };
+
+    saveAsFromTheArrow(saved + "/copy");
+    EXPECT_FALSE(saveOffered) << "Save is offered only when there is something to save";
+    // The same script; its first line names the file.
+    std::string copy = bytes;
+    const std::string name = "// main-road.zlk\n";
+    ASSERT_EQ(copy.compare(0, name.size(), name), 0);
+    copy.replace(0, name.size(), "// copy.zlk\n");
+    EXPECT_EQ(ReadFileBytes(saved + "/copy.zlk"), copy);
+    EXPECT_EQ(frame->GetTitle(), "Tessel [srboard] - copy");
+    EXPECT_EQ(frame->ActiveScript, saved + "/copy.zlk");
+
+    // With something to save, the menu offers Save as well.
+    frame->m_txtNotes->SetValue("changed notes");
+    ASSERT_TRUE(Await("the Save tool enabled", [&] { return toolbar->GetToolEnabled(wxID_SAVE); }));
+    saveAsFromTheArrow(""); // cancelled
+    EXPECT_TRUE(saveOffered);
+    EXPECT_EQ(frame->ActiveScript, saved + "/copy.zlk");
+    frame->History.MarkSaved(); // closes without asking
     EXPECT_TRUE(Close(frame));
 }

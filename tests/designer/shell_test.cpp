@@ -1,12 +1,14 @@
 // The window shell: settings round trip, geometry rules, title, toolbar state, closing.
 #include "DesignerFixture.h"
 #include "FileBytes.h"
+#include "Focus.h"
 #include "ScriptFile.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,7 +158,9 @@ TEST_F(ShellTest, SashRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.splitter);
-        BXFrame* frame = StartWithSettings(std::string("splitter=") + c.splitter + "\n");
+        // A window tall enough for a palette 400 high above the grid.
+        BXFrame* frame =
+            StartWithSettings(std::string("frame=40 40 700 600\nsplitter=") + c.splitter + "\n");
         ASSERT_NE(frame, nullptr);
         const long halfW = frame->GetSize().x / 2, halfH = frame->GetSize().y / 2;
         EXPECT_EQ(frame->SashFrame, c.sashFrame < 0 ? halfW : c.sashFrame);
@@ -168,8 +172,11 @@ TEST_F(ShellTest, SashRules)
         const int centrePanel = frame->m_splitterPanel->GetClientSize().y / 2;
         EXPECT_NEAR(frame->m_splitterFrame->GetSashPosition(),
                     c.frameRestored ? frame->SashFrame : centreFrame, c.frameRestored ? 0 : 4);
+        // A palette pane lower than its smallest height grows to it.
+        const long palette =
+            std::max<long>(frame->SashPanel, frame->m_panelPalette->GetMinSize().y);
         EXPECT_NEAR(frame->m_splitterPanel->GetSashPosition(),
-                    c.panelRestored ? frame->SashPanel : centrePanel, c.panelRestored ? 0 : 4);
+                    c.panelRestored ? palette : centrePanel, c.panelRestored ? 0 : 4);
         EXPECT_TRUE(DestroyAndWait(frame));
     }
 }
@@ -545,4 +552,114 @@ TEST_F(ShellTest, KeysReachTheirCommandsAlsoWhileTheToolsAreDisabled)
     EXPECT_EQ(frame->HelpMenu->FindItem(wxID_ABOUT)->GetHelp(), "Show copyright information.");
     EXPECT_EQ(frame->SaveMenu->GetMenuItemCount(), 2u);
     EXPECT_EQ(frame->HelpMenu->GetMenuItemCount(), 2u);
+}
+
+TEST_F(ShellTest, ShrinkingTheWindowAndGrowingItBackKeepsThePanesAndTheToolkitQuiet)
+{
+    BXFrame* frame = StartWithSettings("frame=40 40 1200 800\nsplitter=300 300\n");
+    ASSERT_NE(frame, nullptr);
+    auto sashes = [&] {
+        return wxString::Format("sashes at %d and %d", frame->m_splitterFrame->GetSashPosition(),
+                                frame->m_splitterPanel->GetSashPosition())
+            .ToStdString();
+    };
+    ASSERT_TRUE(Await(
+        "the remembered sashes placed at 300 and 300",
+        [&] {
+            return frame->StartupTicks == 0 && frame->m_splitterFrame->GetSashPosition() == 300 &&
+                   frame->m_splitterPanel->GetSashPosition() == 300;
+        },
+        sashes));
+    ASSERT_TRUE(AwaitLayout(frame));
+    // A worksheet wider and taller than its view, so that it shows its scroll bars.
+    wxScrolledWindow* sheet = frame->m_panelWorksheet;
+    const int startup = KindIdentifier("event", "Startup");
+    frame->UnSerializeAll(wxString::Format("%d\t16 48\t0\n%d\t2400 1600\t0\n", startup, startup),
+                          false);
+    frame->History.Start(frame->WorksheetSnapshot()); // as opened: closing asks nothing
+    ASSERT_TRUE(Repaint(sheet));
+
+    // The user moves the left column's sash 60 px to the right.
+    wxSplitterWindow* columns = frame->m_splitterFrame;
+    const int y = columns->GetClientSize().y / 2;
+    const int grip = 300 + columns->GetSashSize() / 2;
+    ASSERT_TRUE(Drag(columns, wxPoint(grip, y), columns, wxPoint(grip + 60, y)));
+    ASSERT_TRUE(Await(
+        "the sash moved by the pointer", [&] { return columns->GetSashPosition() > 330; }, sashes));
+    const int column = columns->GetSashPosition();
+    ASSERT_TRUE(AwaitLayout(frame));
+    // The palette pane and the left column as the user has them now.
+    const wxSize palette = frame->m_panelPalette->GetSize();
+    ASSERT_EQ(frame->m_panelTools->GetSize().x, column);
+
+    // A new size of the window, awaited until the window has it and has laid itself out for it:
+    // over its client area, or, where the window is smaller, over the smallest size of its
+    // splitters below the toolbar. Then until it has been painted so.
+    auto resize = [&](const wxSize& size) {
+        frame->SetSize(size);
+        wxSizer* sizer = frame->GetSizer();
+        auto laidOut = [&] {
+            const wxSize client = frame->GetClientSize();
+            const wxSize least(std::max(client.x, frame->m_splitterFrame->GetMinSize().x),
+                               std::max(client.y, sizer->GetMinSize().y));
+            return sizer->GetSize() == client || sizer->GetSize() == least;
+        };
+        return Await(
+                   wxString::Format("the window laid out at %d x %d", size.x, size.y).ToStdString(),
+                   [&] { return frame->GetSize() == size && laidOut(); },
+                   [&] {
+                       return wxString::Format("a window of %d x %d laid out over %d x %d",
+                                               frame->GetSize().x, frame->GetSize().y,
+                                               sizer->GetSize().x, sizer->GetSize().y)
+                           .ToStdString();
+                   }) &&
+               AwaitPainted(frame);
+    };
+    auto panes = [&] {
+        std::string text;
+        for (wxWindow* pane : std::initializer_list<wxWindow*>{
+                 frame->m_panelTools, frame->m_panelPalette, frame->m_panelProperties, sheet})
+            text += wxString::Format(" %dx%d", pane->GetSize().x, pane->GetSize().y).ToStdString();
+        return text;
+    };
+
+    // Down to 200 x 120 and back to 1200 x 800 in steps.
+    ToolkitMessages messages;
+    std::string seen;
+    for (int i = 1; i <= 80; ++i) {
+        const int k = i <= 40 ? i : 80 - i;
+        const wxSize size(1200 - k * 25, 800 - k * 17);
+        ASSERT_TRUE(resize(size));
+        seen += wxString::Format("\n%d x %d:", size.x, size.y).ToStdString() + panes();
+    }
+    EXPECT_TRUE(messages.Seen().empty()) << messages.Text() << "panes on the way:" << seen;
+
+    // The palettes as before the window shrank.
+    EXPECT_EQ(columns->GetSashPosition(), column) << sashes();
+    EXPECT_EQ(frame->m_splitterPanel->GetSashPosition(), 300) << sashes();
+    EXPECT_EQ(frame->m_panelTools->GetSize().x, column);
+    EXPECT_EQ(frame->m_panelPalette->GetSize(), palette);
+    ASSERT_TRUE(Close(frame));
+    const std::string placed = wxString::Format("%d 300", column).ToStdString();
+    EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "splitter"), placed);
+
+    // Closed while small, the window still leaves the sashes where they were put, and the next
+    // start has them there.
+    frame = Start();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Await("the start-up ticks over", [&] { return frame->StartupTicks == 0; }));
+    ASSERT_TRUE(resize(wxSize(200, 120)));
+    ASSERT_TRUE(Close(frame));
+    EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "splitter"), placed);
+    frame = Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(Await(
+        "the sashes placed where they were put",
+        [&] {
+            return frame->StartupTicks == 0 &&
+                   frame->m_splitterFrame->GetSashPosition() == column &&
+                   frame->m_splitterPanel->GetSashPosition() == 300;
+        },
+        sashes));
+    EXPECT_TRUE(messages.Seen().empty()) << messages.Text();
 }

@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
+#include <wx/menu.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -78,6 +79,21 @@ bool OnScreen(wxTopLevelWindow* window)
     GtkWidget* widget = window ? GTK_WIDGET(window->GetHandle()) : nullptr;
     GdkWindow* gw = widget ? gtk_widget_get_window(widget) : nullptr;
     return widget && gtk_widget_get_mapped(widget) && gw && gdk_window_is_viewable(gw);
+}
+
+wxRect MenuItemOnScreen(const wxMenu* menu, int id)
+{
+    const wxMenuItem* item = menu ? menu->FindItem(id) : nullptr;
+    GtkWidget* widget = item ? item->GetMenuItem() : nullptr;
+    GdkWindow* gw =
+        widget && gtk_widget_get_mapped(widget) ? gtk_widget_get_window(widget) : nullptr;
+    if (!gw || !gdk_window_is_viewable(gw))
+        return wxRect();
+    int x = 0, y = 0;
+    gdk_window_get_origin(gw, &x, &y);
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    return wxRect(x + a.x, y + a.y, a.width, a.height);
 }
 
 void EndDialog(wxDialog* dialog, int code)

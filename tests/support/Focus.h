@@ -12,6 +12,7 @@
 #include <vector>
 
 class wxDialog;
+class wxMenu;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -69,6 +70,10 @@ std::string DescribeFocus();
 // inside its modal loop (giving it the focus, typing, pressing keys ...). A dialog that never shows
 // on screen fails the test and is ended with wxID_CANCEL. Native dialogs run this way too.
 ModalAnswers::Answer ShownForReal(std::function<void(wxDialog*)> script, int timeoutMs = kWaitMs);
+
+// Where a shown popup menu has the item `id`, in screen coordinates; empty while the menu is not
+// on screen.
+wxRect MenuItemOnScreen(const wxMenu* menu, int id);
 
 // Records the warnings and critical messages that the toolkit libraries write on the error output
 // while it lives (they write them there themselves, whichever way they log); when it ends they

@@ -376,10 +376,12 @@ struct Press {
 };
 Press g_lastPress;
 
-void NotePress(int button)
+// `at`: where the pointer was pressed; while the program handles a press (a menu that it opens,
+// say), the pointer may be moved elsewhere.
+void NotePress(int button, const wxPoint& at)
 {
     g_lastPress.time = wxGetLocalTimeMillis();
-    g_lastPress.at = wxGetMousePosition();
+    g_lastPress.at = at;
     g_lastPress.button = button;
 }
 
@@ -495,9 +497,10 @@ bool MouseDown(int button)
     AwaitSeparatePress(button);
     const long before = g_seen.downs[ButtonSlot(button)];
     const long pairedBefore = g_seen.dclicks[ButtonSlot(button)];
+    const wxPoint at = wxGetMousePosition();
     Sim().MouseDown(button);
     const bool delivered = AwaitButton(button, true, before);
-    NotePress(button);
+    NotePress(button, at);
     return delivered && Check(g_seen.dclicks[ButtonSlot(button)] == pairedBefore
                                   ? ::testing::AssertionSuccess()
                                   : ::testing::AssertionFailure()
@@ -512,6 +515,28 @@ bool MouseUp(int button)
     return AwaitButton(button, false, before);
 }
 
+bool MoveNative(const wxPoint& screenPos)
+{
+    Sim().MouseMove(screenPos);
+    return Check(Await(
+        "the pointer at " + Point(screenPos), [&] { return wxGetMousePosition() == screenPos; },
+        InputReport));
+}
+
+bool ButtonNative(bool down, int button)
+{
+    // The toolkit pairs presses into double clicks only within one window, never the program's
+    // windows with its own native ones: the program's last press stays the one to keep apart from.
+    if (down)
+        Sim().MouseDown(button);
+    else
+        Sim().MouseUp(button);
+    // Everything the display sent before the round trip is queued then, and dispatched here.
+    FetchSentInput();
+    Pump();
+    return true;
+}
+
 bool Click(wxWindow* window, const wxPoint& pos, int button)
 {
     return MoveMouse(window, pos) && MouseDown(button) && MouseUp(button);
@@ -523,12 +548,13 @@ bool DoubleClick(wxWindow* window, const wxPoint& pos)
         return false;
     AwaitSeparatePress(wxMOUSE_BTN_LEFT);
     const long before = g_seen.ups[ButtonSlot(wxMOUSE_BTN_LEFT)];
+    const wxPoint at = wxGetMousePosition();
     Sim().MouseDblClick();
     FetchSentInput();
     const bool delivered = Check(Await(
         "both releases of a double click delivered",
         [&] { return g_seen.ups[ButtonSlot(wxMOUSE_BTN_LEFT)] >= before + 2; }, InputReport));
-    NotePress(wxMOUSE_BTN_LEFT);
+    NotePress(wxMOUSE_BTN_LEFT, at);
     return delivered;
 }
 

@@ -134,6 +134,13 @@ bool KeyUp(int keycode);
 // Text typed key by key.
 bool TypeText(const char* text);
 
+// The pointer for a native window of the toolkit that the program's windows do not hear of (a
+// popup menu): moved to a screen position and awaited there, or a button pressed or released where
+// it is, once the toolkit has handled what the display sent for it. The caller awaits what the
+// step does.
+bool MoveNative(const wxPoint& screenPos);
+bool ButtonNative(bool down, int button = wxMOUSE_BTN_LEFT);
+
 // Counts of the input events that reached the program (for tests of the helpers themselves).
 struct InputCounts {
     long motions = 0;
