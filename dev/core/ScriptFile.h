@@ -15,8 +15,8 @@ class ToolInfo;
 // written through ReplacingFile: it holds its old content until the new one is complete, and it
 // keeps its links, owner, group, permissions, ACL and extended attributes. False, with the old
 // content kept (and no new file where there was none), when it cannot be read, created, written
-// or replaced; the reason is logged. Afterwards every generated block holds the range of its lines in
-// the saved file.
+// or replaced; the reason is logged. Afterwards every generated block holds the range of its lines
+// in the saved file.
 bool SaveScript(const wxString& path, const wxString& target, Block* root, const ToolInfo* tools,
                 const wxString& text, const wxString& notes);
 
