@@ -55,14 +55,7 @@ TEST(ProgramRun, OnlyABoundedPartOfTheErrorOutputIsKept)
     }
 }
 
-// A sanitizer reserves more address space than any limit could allow for.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TESSEL_LIMITLESS_ADDRESS_SPACE
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) &&                             \
-    !defined(TESSEL_LIMITLESS_ADDRESS_SPACE)
+#if TESSEL_ADDRESS_SPACE_CAN_BE_LIMITED
 TEST(ProgramRun, AnEndlessOutputCannotTakeTheMemory)
 {
     // 200 MB on the error output, read by a process that may take only 64 MB more address space

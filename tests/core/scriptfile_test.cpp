@@ -498,14 +498,7 @@ TEST_F(ScriptFile, LoadingReadsEveryEncodingAndLineEndAcrossItsPieces)
     EXPECT_EQ("", LoadScript(fifo, &notes));
 }
 
-// A sanitizer reserves more address space than any limit could allow for.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TESSEL_LIMITLESS_ADDRESS_SPACE
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) &&                             \
-    !defined(TESSEL_LIMITLESS_ADDRESS_SPACE)
+#if TESSEL_ADDRESS_SPACE_CAN_BE_LIMITED
 TEST_F(ScriptFile, LoadingAFileOfMillionsOfLinesTakesLittleMemory)
 {
     // 48 MB of line feeds, or of carriage returns, between the notes and the data area, read by a

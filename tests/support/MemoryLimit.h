@@ -12,6 +12,19 @@
 #include <cstdio>
 #include <functional>
 
+// A sanitizer reserves more address space than any limit could allow for: tests that limit it are
+// built only where none runs.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TESSEL_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(TESSEL_SANITIZED_BUILD)
+#define TESSEL_ADDRESS_SPACE_CAN_BE_LIMITED 0
+#else
+#define TESSEL_ADDRESS_SPACE_CAN_BE_LIMITED 1
+#endif
+
 // The child's exit code (3 when the limit could not be set), or -1 when it did not end normally.
 inline int RunWithMemoryLimit(size_t extraBytes, const std::function<int()>& piece)
 {
