@@ -131,9 +131,13 @@ void TakeHundredSteps()
         for (int s = 0; s < step % 50 && script->m_next; ++s)
             script = script->m_next;
         Block* action = script->m_childroot->m_next->m_childroot->m_next;
+        // As an in-place editor changes a value: the block and its rows show it, and the step
+        // is recorded.
         frame->SetBlockFocus(action, true);
         action->SetParameter(1, wxString::Format("%d", step));
         frame->UpdateBitmapParams(action);
+        frame->RefreshParameters();
+        frame->RecordChange();
         frame->SetBlockFocus(nullptr, true);
     }
 }
