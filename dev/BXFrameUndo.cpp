@@ -6,7 +6,6 @@
 #include "Serialize.h"
 #include "WorksheetGeometry.h"
 
-#include <algorithm>
 #include <string>
 
 std::string BXFrame::WorksheetSnapshot() const

@@ -278,7 +278,7 @@ const AppFrame::KeptSash* AppFrame::Kept(const wxSplitterWindow* splitter) const
 
 AppFrame::KeptSash* AppFrame::Kept(const wxSplitterWindow* splitter)
 {
-    return splitter == m_splitterPanel ? &m_keptPanel : &m_keptFrame;
+    return const_cast<KeptSash*>(static_cast<const AppFrame*>(this)->Kept(splitter));
 }
 
 int AppFrame::PutSashPosition(const wxSplitterWindow* splitter) const
