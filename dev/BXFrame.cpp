@@ -315,8 +315,11 @@ void BXFrame::OnUndoRedoKey(wxKeyEvent& event)
             command = wxID_REDO;
     }
     // A field keeps its keys: what was typed there is its own to take back (or nothing is), and
-    // no step of the worksheet is undone, redone or dropped behind it.
-    if (command == wxID_NONE || TakesTypedText(wxWindow::FindFocus())) {
+    // no step of the worksheet is undone, redone or dropped behind it. Keys of the windows this
+    // one owns (the help window) come here too and are none of the worksheet's either.
+    auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (command == wxID_NONE || !from || wxGetTopLevelParent(from) != this ||
+        TakesTypedText(wxWindow::FindFocus())) {
         event.Skip();
         return;
     }

@@ -323,4 +323,15 @@ TEST_F(UserRoad, UndoAndRedoKeysInAFieldStayInIt)
         << "Ctrl+Y on the grid redid nothing; keyboard focus: " << DescribeFocus();
     EXPECT_EQ(SavedValue(kWait, 0).utf8_str().data(), std::string("3000"));
     EXPECT_EQ(SavedValue(kSay, 0).utf8_str().data(), std::string("bye"));
+
+    // In the help window, a window of its own beside the main window, they undo nothing either.
+    PressKey(WXK_F1);
+    ASSERT_TRUE(WaitFor(HelpShown)) << "F1 opened no help window";
+    ASSERT_TRUE(GiveFocus(HelpWindow()));
+    frame->m_statusBar->SetStatusText("-", 0);
+    PressKey('Z', wxMOD_CONTROL);
+    Pump();
+    EXPECT_EQ(status(), "-") << "the key reached the worksheet";
+    ASSERT_TRUE(GiveFocus(frame));
+    EXPECT_EQ(SavedValue(kWait, 0).utf8_str().data(), std::string("3000"));
 }
