@@ -281,6 +281,15 @@ TEST_F(Editing, AProjectPropertiesChangeIsOneStep)
     EXPECT_TRUE(ToolsShow("-U-")) << "an unchanged OK is no change";
     EXPECT_TRUE(Key('Z', wxMOD_CONTROL, "Recent action undone"));
     EXPECT_EQ(SavedPlaylist(), "1: /m/a.wav /m/b.wav") << "the step before is the properties'";
+
+    // A new script keeps the project's audio files, and a click on its worksheet is no change.
+    ModalAnswers noQuestion; // any dialog fails the test
+    const wxRect tool = frame->m_toolBar->GetToolRect(wxID_NEW);
+    Click(frame->m_toolBar, tool.GetPosition() + wxPoint(tool.width / 2, tool.height / 2));
+    ASSERT_TRUE(Await("the new script", [&] { return frame->ActiveScript.empty(); }));
+    EXPECT_EQ(wxJoin(frame->PlaylistFiles, ' '), "/m/a.wav /m/b.wav");
+    ClickEmpty();
+    EXPECT_TRUE(ToolsShow("---"));
 }
 
 // After Save and after Build & Export the block that had the focus no longer shows its outline,
