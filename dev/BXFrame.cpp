@@ -15,6 +15,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 #include <wx/tokenzr.h>
 
 #include <algorithm>
@@ -98,10 +99,10 @@ BXFrame::BXFrame(wxWindow* parent)
         wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F7, ID_EXPORT),
         wxAcceleratorEntry(wxACCEL_CTRL, 'O', wxID_OPEN),
         wxAcceleratorEntry(wxACCEL_CTRL, 'S', wxID_SAVE),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'Y', wxID_REDO),
-        wxAcceleratorEntry(wxACCEL_CTRL, 'Z', wxID_UNDO),
     };
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+    // Not accelerators: those would take the keys from a text field before it sees them.
+    Bind(wxEVT_CHAR_HOOK, &BXFrame::OnUndoRedoKey, this);
 
     m_notebook->SetArtProvider(new wxAuiSimpleTabArt);
 
@@ -289,6 +290,43 @@ void BXFrame::RestoreKeyboard(wxWindow* had)
         target = had;
     if (target)
         target->SetFocus();
+}
+
+namespace
+{
+
+// Whether the keyboard is in a field that takes typed text: the notes, the editor of a grid row
+// (its text, or the text part of its combo box).
+bool TakesTypedText(wxWindow* focus)
+{
+    auto* text = wxDynamicCast(focus, wxTextCtrl);
+    return text && text->IsEditable();
+}
+
+} // namespace
+
+void BXFrame::OnUndoRedoKey(wxKeyEvent& event)
+{
+    int command = wxID_NONE;
+    if (event.GetModifiers() == wxMOD_CONTROL) {
+        if (event.GetKeyCode() == 'Z')
+            command = wxID_UNDO;
+        else if (event.GetKeyCode() == 'Y')
+            command = wxID_REDO;
+    }
+    // A field keeps its keys: what was typed there is its own to take back (or nothing is), and
+    // no step of the worksheet is undone, redone or dropped behind it. Keys of the windows this
+    // one owns (the help window) come here too and are none of the worksheet's either.
+    auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (command == wxID_NONE || !from || wxGetTopLevelParent(from) != this ||
+        TakesTypedText(wxWindow::FindFocus())) {
+        event.Skip();
+        return;
+    }
+    // As the tools send it, so that a drag under way holds it back (TryBefore).
+    wxCommandEvent menu(wxEVT_MENU, command);
+    menu.SetEventObject(this);
+    ProcessWindowEvent(menu);
 }
 
 KeyboardKeeper::KeyboardKeeper(BXFrame* frame) : m_frame(frame)

@@ -207,7 +207,8 @@ public:
 
     // --- Focus, undo and redo ---
     bool SetBlockFocus(Block* block, bool snapshot);
-    // The worksheet's block records, encoded for the undo history.
+    // The project as it stands (block records, audio files, playlist option), encoded for the
+    // undo history.
     std::string WorksheetSnapshot() const;
     // Records the worksheet as it stands in the undo history; true when it was a change.
     bool RecordChange();
@@ -230,6 +231,9 @@ public:
     int CheckBlockParameters(Block* head);
 
     // --- Keyboard ---
+    // Ctrl+Z and Ctrl+Y: the worksheet's Undo and Redo, unless the keyboard is in a field that
+    // takes typed text (the notes, a grid row's editor), which keeps them.
+    void OnUndoRedoKey(wxKeyEvent& event);
     // Gives the keyboard to `had` when it is a control of this window that can still take it,
     // else to the worksheet: after a dialog, a message or a run of an outside program the command
     // keys must reach this window again.
@@ -254,13 +258,18 @@ private:
 
     // A drop: the place is chosen by the core's ChooseDropPlace, then the block is built and
     // linked in there, or the drop is refused.
-    void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible);
+    void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible, bool overPalette);
     // The block a drop puts at pos: a new one of the kind, or the moved subtree rebuilt from its
     // text; null when that text no longer reads as one subtree.
     Block* BuildDropped(const ToolInfo* tool, const wxPoint& pos);
     // Links the dropped block in at its place, sizes what grew, and gives it the focus.
     void LinkDropped(Block* dropped, const DropPlace& place);
-    void RefuseDrop(const wxRect& rect, bool visible);
+    // Flies the refused block back; a moved or copied subtree let go over the palette column is
+    // discarded instead and flies into the palette.
+    void RefuseDrop(bool overPalette);
+    // Whether the drag carries a subtree of the worksheet (moved or copied) rather than a new
+    // block from a palette.
+    bool Moving() const { return !Drag.DragBlockData.empty(); }
     // Shows the drag image at the pointer, holding the picture at `hotspot` (picture coordinates).
     void BeginDragImage(const wxBitmap& picture, const wxPoint& hotspot);
     void StartBlockDrag(Block* block, bool copy);

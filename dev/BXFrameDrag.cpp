@@ -179,9 +179,10 @@ namespace
 
 // Where the pointer of a frame mouse event is on the worksheet.
 struct SheetPointer {
-    wxPoint window; // worksheet window coordinates
-    wxPoint sheet;  // unscrolled worksheet coordinates
-    bool visible;   // inside the part of the worksheet the window shows
+    wxPoint window;   // worksheet window coordinates
+    wxPoint sheet;    // unscrolled worksheet coordinates
+    bool visible;     // inside the part of the worksheet the window shows
+    bool overPalette; // over the left column: the palettes and the property grid
 };
 
 SheetPointer PointerOnSheet(BXFrame& frame, const wxPoint& framePos)
@@ -191,6 +192,9 @@ SheetPointer PointerOnSheet(BXFrame& frame, const wxPoint& framePos)
     p.window = sheet->ScreenToClient(frame.ClientToScreen(framePos));
     p.sheet = sheet->CalcUnscrolledPosition(p.window);
     p.visible = sheet->IsShown() && wxRect(sheet->GetClientSize()).Contains(p.window);
+    wxWindow* column = frame.m_panelTools;
+    p.overPalette = column && column->IsShownOnScreen() &&
+                    column->GetScreenRect().Contains(frame.ClientToScreen(framePos));
     return p;
 }
 
@@ -209,7 +213,7 @@ void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
     const wxRect r(p.sheet - Drag.DragHotspot, size);
 
     if (event.LeftUp()) {
-        DropDragged(tool, r, p.visible);
+        DropDragged(tool, r, p.visible, p.overPalette);
         Drag.InsertMarkPos = wxPoint(-1, -1);
         Refresh();
         SetStatus(wxString());
@@ -220,23 +224,23 @@ void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
 
     Drag.DragImage->Move(event.GetPosition());
     // The mark shows where the block would land if let go now: the drop's own choice.
-    const wxPoint mark = InsertMarkPosition(
-        ChooseDropPlace(&BlockRoot, tool, r, m_panelWorksheet->GetVirtualSize(), p.visible));
+    const wxPoint mark = InsertMarkPosition(ChooseDropPlace(
+        &BlockRoot, tool, r, m_panelWorksheet->GetVirtualSize(), p.visible, Moving()));
     if (mark != Drag.InsertMarkPos) {
         Drag.InsertMarkPos = mark;
         m_panelWorksheet->Refresh();
     }
 }
 
-void BXFrame::DropDragged(const ToolInfo* tool, const wxRect& r, bool visible)
+void BXFrame::DropDragged(const ToolInfo* tool, const wxRect& r, bool visible, bool overPalette)
 {
     const DropPlace place =
-        ChooseDropPlace(&BlockRoot, tool, r, m_panelWorksheet->GetVirtualSize(), visible);
+        ChooseDropPlace(&BlockRoot, tool, r, m_panelWorksheet->GetVirtualSize(), visible, Moving());
     Block* dropped = place.kind == DropPlace::Refused ? nullptr : BuildDropped(tool, place.pos);
     if (!dropped) {
         if (!place.tip.empty())
             SetTip(place.tip, true, place.tipWidth);
-        RefuseDrop(r, visible);
+        RefuseDrop(overPalette);
         return;
     }
     Drag.EndImage();
@@ -298,20 +302,18 @@ void BXFrame::LinkDropped(Block* dropped, const DropPlace& place)
     SetBlockFocus(dropped, true);
 }
 
-void BXFrame::RefuseDrop(const wxRect& r, bool visible)
+void BXFrame::RefuseDrop(bool overPalette)
 {
-    if (!Drag.DragBlockData.empty()) {
-        const wxSize virt = m_panelWorksheet->GetVirtualSize();
-        if (!visible || r.x < 0 || r.y < -16 || r.x > virt.x || r.y > virt.y) {
-            // Dropped on the palette or away from the worksheet: the subtree is thrown away and
-            // flies into the palette. A moved subtree is gone from the worksheet now, a change
-            // that Undo brings back; a discarded copy changes nothing.
-            Drag.DragBlockData.clear();
-            RecordChange();
-            const wxRect book(ScreenToClient(m_notebook->GetScreenPosition()),
-                              m_notebook->GetSize());
-            SetDragBackOrigin(wxPoint(book.x + 16, book.y + book.height / 2));
-        }
+    // Only the pointer decides, not where the picture reaches: a script grabbed at its right end
+    // and let go near the worksheet's left edge must not be lost.
+    if (Moving() && overPalette) {
+        // Let go over the palette column: the subtree is thrown away and flies into the palette.
+        // A moved subtree is gone from the worksheet now, a change that Undo brings back; a
+        // discarded copy changes nothing.
+        Drag.DragBlockData.clear();
+        RecordChange();
+        const wxRect book(ScreenToClient(m_notebook->GetScreenPosition()), m_notebook->GetSize());
+        SetDragBackOrigin(wxPoint(book.x + 16, book.y + book.height / 2));
     }
     StartDragBack();
 }

@@ -335,7 +335,8 @@ void BXFrame::OnProperties(wxCommandEvent& WXUNUSED(event))
     if (dialog.ShowModal() == wxID_OK) {
         PlaylistOption = dialog.m_playlist;
         PlaylistFiles = dialog.m_files;
-        History.MarkModified();
+        // A step of its own when it changed something, which Undo takes back like any other.
+        RecordChange();
         SetStatus("Properties edited and saved");
     } else {
         SetStatus(wxString());

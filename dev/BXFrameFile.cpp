@@ -116,7 +116,8 @@ void BXFrame::OnNew(wxCommandEvent& WXUNUSED(event))
     BlockRoot.DeleteTree();
     UpdateFocusMark();
     m_txtNotes->SetValue(kDefaultNotes);
-    History.Start(std::string());
+    // The project's audio files and playlist option stay with the new script.
+    History.Start(WorksheetSnapshot());
 
     ActiveScript.clear();
     AdjustTitle();
@@ -167,8 +168,8 @@ void BXFrame::OpenScript(const wxString& path)
         UnSerializeAll(text, true);
         m_txtNotes->SetValue(notes.empty() ? wxString(kDefaultNotes) : notes);
     }
-    // The history starts with the worksheet as read (block records, without the target and
-    // playlist lines of the file), so that the first snapshot of an unchanged worksheet equals it.
+    // The history starts with the project as read (without the target line of the file), so
+    // that the first snapshot of an unchanged worksheet equals it.
     History.Start(WorksheetSnapshot());
 
     if (text.empty()) {

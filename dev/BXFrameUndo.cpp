@@ -13,7 +13,7 @@ std::string BXFrame::WorksheetSnapshot() const
     // Encoded straight from the written text: a worksheet of thousands of blocks is never copied
     // into a second wide string on its way to the list.
     std::wstring worksheet;
-    SerializeListTo(worksheet, BlockRoot.m_next);
+    WriteProjectSnapshot(worksheet, &BlockRoot, PlaylistOption, PlaylistFiles);
     return UndoSnapshots::Encode(worksheet.data(), worksheet.size());
 }
 
@@ -47,7 +47,9 @@ bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
     FocusBlock = block;
     RefreshParameters();
     UpdateFocusMark();
-    if (CheckAllBlocks() > 0 && m_panelWorksheet)
+    CheckAllBlocks();
+    // The outline goes with the focus, whoever moved it (a click, Save, Build & Export ...).
+    if (m_panelWorksheet)
         m_panelWorksheet->Refresh(true);
     return true;
 }
@@ -74,7 +76,10 @@ void BXFrame::RestoreSnapshot(const std::string& snapshot)
 {
     const wxString text = UndoSnapshots::Decode(snapshot);
     BlockRoot.DeleteTree();
-    UnSerializeAll(text, false);
+    // The project's properties go back with the blocks; a snapshot names the option only when
+    // it is off or there are audio files.
+    PlaylistOption = true;
+    UnSerializeAll(text, true);
     if (m_panelWorksheet)
         m_panelWorksheet->Refresh(true);
 }

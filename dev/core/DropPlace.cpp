@@ -5,6 +5,8 @@
 
 #include <wx/bitmap.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -55,9 +57,16 @@ DropPlace Place(DropPlace::Kind kind, Block* block, const wxPoint& pos)
     return place;
 }
 
-DropPlace ChooseEventPlace(Block* root, const ToolInfo* tool, const wxRect& r, const wxSize& virt,
-                           bool visible)
+DropPlace ChooseEventPlace(Block* root, const ToolInfo* tool, const wxRect& image,
+                           const wxSize& virt, bool visible, bool moved)
 {
+    wxRect r = image;
+    // A script moved on the worksheet goes where the pointer lets it go: grabbed far from its
+    // corner, its picture may reach past the left or top edge, and is held at that edge.
+    if (moved && visible) {
+        r.x = std::max(r.x, 0);
+        r.y = std::max(r.y, 0);
+    }
     const int X = r.x, Y = r.y;
     if (!visible || X < 0 || Y < 0 || Snap(X) >= virt.x || Snap(Y) >= virt.y)
         return Refuse(); // let go away from the worksheet
@@ -138,12 +147,12 @@ bool FindDropTarget(Block* root, const wxRect& rect, const wxPoint& origin, Bloc
 }
 
 DropPlace ChooseDropPlace(Block* root, const ToolInfo* tool, const wxRect& r,
-                          const wxSize& virtualSize, bool visible)
+                          const wxSize& virtualSize, bool visible, bool moved)
 {
     if (!root || !tool)
         return Refuse(); // nothing to drop: the kind went away
     if (tool->IsEvent())
-        return ChooseEventPlace(root, tool, r, virtualSize, visible);
+        return ChooseEventPlace(root, tool, r, virtualSize, visible, moved);
 
     Block* hit = nullptr;
     bool inFoot = false;

@@ -40,7 +40,8 @@ wxPoint InsertMarkPosition(const DropPlace& place);
 
 // Chooses the place of a block of kind `tool` whose image covers `rect` (unscrolled worksheet
 // coordinates) over the worksheet whose top-level list follows `root`. `virtualSize` is the
-// worksheet's scrollable size; `visible` whether the pointer was over the part the window shows.
+// worksheet's scrollable size; `visible` whether the pointer was over the part the window shows;
+// `moved` whether the block is moved or copied on the worksheet rather than taken from a palette.
 // Changes nothing.
 DropPlace ChooseDropPlace(Block* root, const ToolInfo* tool, const wxRect& rect,
-                          const wxSize& virtualSize, bool visible);
+                          const wxSize& virtualSize, bool visible, bool moved);

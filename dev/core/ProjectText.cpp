@@ -10,19 +10,39 @@
 #include <algorithm>
 #include <string>
 
+namespace
+{
+
+// The playlist lines: the option line and one line per audio file. Without files only a
+// snapshot writes the option line, and only while it is off.
+void AppendPlaylistLines(std::wstring& text, bool option, const wxArrayString& files, bool snapshot)
+{
+    if (files.IsEmpty() && !(snapshot && !option))
+        return;
+    text += option ? L"-1\t1\n" : L"-1\t0\n";
+    for (const wxString& path : files) {
+        text += L"-2\t";
+        text.append(path.wc_str(), path.length());
+        text += L'\n';
+    }
+}
+
+} // namespace
+
 wxString WriteProjectText(const Block* head, const ProjectPlaylist* playlist)
 {
     std::wstring text;
     SerializeListTo(text, head ? head->m_next : nullptr);
-    if (playlist && playlist->files && !playlist->files->IsEmpty()) {
-        text += playlist->option && *playlist->option ? L"-1\t1\n" : L"-1\t0\n";
-        for (const wxString& path : *playlist->files) {
-            text += L"-2\t";
-            text.append(path.wc_str(), path.length());
-            text += L'\n';
-        }
-    }
+    if (playlist && playlist->files)
+        AppendPlaylistLines(text, playlist->option && *playlist->option, *playlist->files, false);
     return wxString(text);
+}
+
+void WriteProjectSnapshot(std::wstring& text, const Block* head, bool option,
+                          const wxArrayString& files)
+{
+    SerializeListTo(text, head ? head->m_next : nullptr);
+    AppendPlaylistLines(text, option, files, true);
 }
 
 size_t ReadTargetLine(const wxString& text, wxString* target)

@@ -7,6 +7,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <string>
+
 class Block;
 class ToolInfo;
 
@@ -20,6 +22,13 @@ struct ProjectPlaylist {
 // The project text of the blocks behind head; with playlist (and files in it), the option line and
 // one line per file follow the records.
 wxString WriteProjectText(const Block* head, const ProjectPlaylist* playlist);
+
+// The project as the undo history holds it, appended to text: as WriteProjectText with the
+// playlist option and audio files, and the option line also without audio files while the option is
+// off, so that every change of the project's properties is a change of the snapshot. Read back with
+// ReadProjectText, the option first set on (its value when no line names it).
+void WriteProjectSnapshot(std::wstring& text, const Block* head, bool option,
+                          const wxArrayString& files);
 
 // Where the block records of a text begin: after a first line "[name]" (name to *target, which is
 // left alone when the text has no such line), else at 0.

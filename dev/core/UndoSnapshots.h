@@ -38,8 +38,8 @@ private:
 // The undo history: the worksheet's snapshots, the undo position, and what the file holds. The
 // entry just before the position is the worksheet as it stands; Undo and Redo move the position
 // and hand back the entry to rebuild. The worksheet differs from its file while the position is
-// not the saved one, or a change the snapshots do not hold (the notes, the project properties)
-// was made since the last save.
+// not the saved one, or a change the snapshots do not hold (the notes) was made since the last
+// save.
 class UndoHistory
 {
 public:

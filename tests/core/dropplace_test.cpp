@@ -67,7 +67,7 @@ const wxSize kSheet(1000, 992);
 
 DropPlace DropAt(Block* root, const ToolInfo* kind, const wxPoint& at, bool visible = true)
 {
-    return ChooseDropPlace(root, kind, wxRect(at, wxSize(160, 32)), kSheet, visible);
+    return ChooseDropPlace(root, kind, wxRect(at, wxSize(160, 32)), kSheet, visible, false);
 }
 
 using Member = Block* DropPlaceTest::*;
@@ -198,6 +198,43 @@ TEST_F(DropPlaceTest, EachRefusalWithItsTip)
         EXPECT_EQ(got.tip, wxString::FromUTF8(c.tip));
         EXPECT_EQ(got.tipWidth, c.width);
         EXPECT_EQ(InsertMarkPosition(got), wxPoint(-1, -1)) << "a refused drop shows no mark";
+    }
+}
+
+// A script moved on the worksheet lands where the pointer lets it go: grabbed far from its corner,
+// its picture may reach past the left or top edge, and is held at that edge. The same picture
+// taken from a palette is refused, and so is a move let go away from the worksheet.
+TEST_F(DropPlaceTest, AMovedEventReachingPastTheEdgeIsHeldThere)
+{
+    const char* const onTop = "Event blocks may not be dropped on top of another block.";
+    struct Case {
+        const char* what;
+        wxPoint at;
+        bool moved;
+        bool visible;
+        DropPlace::Kind place;
+        wxPoint pos;
+        const char* tip;
+    };
+    using P = DropPlace;
+    const Case cases[] = {
+        {"moved, past the left edge", {-130, 490}, true, true, P::TopLevel, {0, 496}, ""},
+        {"moved, past the top edge", {637, -20}, true, true, P::TopLevel, {640, 0}, ""},
+        {"moved, past both", {-5, -5}, true, true, P::TopLevel, {0, 0}, ""},
+        {"moved, held onto another script", {-40, 90}, true, true, P::Refused, {}, onTop},
+        {"from a palette, past the left edge", {-130, 490}, false, true, P::Refused, {}, ""},
+        {"moved, pointer away from the worksheet", {-130, 490}, true, false, P::Refused, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DropPlace got = ChooseDropPlace(&t.root, t.button, wxRect(c.at, wxSize(160, 32)),
+                                              kSheet, c.visible, c.moved);
+        EXPECT_EQ(got.kind, c.place);
+        if (c.place == P::TopLevel) {
+            EXPECT_EQ(got.block, B) << "after the last script";
+            EXPECT_EQ(got.pos, c.pos);
+        }
+        EXPECT_EQ(got.tip, wxString::FromUTF8(c.tip));
     }
 }
 

@@ -135,6 +135,42 @@ TEST_F(ProjectTextTest, WritesRecordsThenPlaylistAndReadsItBack)
     EXPECT_EQ(Blocks(&root), 4);
 }
 
+// The undo history's form holds every state of the project's properties, read back with the
+// option set on first: the option alone, without files, too.
+TEST_F(ProjectTextTest, SnapshotsHoldTheAudioFilesAndThePlaylistOption)
+{
+    const wxString blocks = Rec(start, 1, nullptr, 5, 6) + Rec(say, 0, "a");
+    ReadProjectText(blocks, &tools.head, &root, nullptr, nullptr);
+    struct Case {
+        const char* what;
+        bool option;
+        std::vector<wxString> files;
+        wxString lines; // after the block records
+    } cases[] = {
+        {"option on, no files", true, {}, ""},
+        {"option off, no files", false, {}, "-1\t0\n"},
+        {"option on, files", true, {"/m/a.wav", "b c.mp3"}, "-1\t1\n-2\t/m/a.wav\n-2\tb c.mp3\n"},
+        {"option off, a file", false, {"/m/a.wav"}, "-1\t0\n-2\t/m/a.wav\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxArrayString files(c.files.size(), c.files.data());
+        std::wstring text;
+        WriteProjectSnapshot(text, &root, c.option, files);
+        EXPECT_EQ(wxString(text), blocks + c.lines);
+
+        Block back;
+        bool option = true;
+        wxArrayString read;
+        const ProjectPlaylist playlist{&option, &read};
+        ReadProjectText(wxString(text), &tools.head, &back, nullptr, &playlist);
+        EXPECT_EQ(option, c.option);
+        EXPECT_EQ(std::vector<wxString>(read.begin(), read.end()), c.files);
+        EXPECT_EQ(WriteProjectText(&back, nullptr), blocks);
+        back.DeleteTree();
+    }
+}
+
 TEST_F(ProjectTextTest, TopLevelPositionsStayWithinTheWorksheet)
 {
     ReadProjectText(Rec(say, 0, "x", 2147483647, -2147483647) + Rec(start, 1, nullptr, -5, 9) +

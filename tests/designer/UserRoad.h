@@ -7,6 +7,7 @@
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
 
+#include <wx/propgrid/propgrid.h>
 #include <wx/uiaction.h>
 
 // A board with one kind for every in-place editor: text (Say), number and file (Play), list
@@ -134,6 +135,49 @@ protected:
         while (b && n-- > 0)
             b = b->m_next;
         return b;
+    }
+
+    // A real click on a block's caption, away from its value boxes.
+    void ClickBlock(RoadChild n)
+    {
+        Block* b = ChildBlock(n);
+        ASSERT_NE(b, nullptr);
+        const wxPoint at = frame->BlockAbsPos(b) + wxPoint(6, 6);
+        ASSERT_LT(frame->BlockParamIndex(b, wxPoint(6, 6), nullptr), 0) << "not a value box";
+        guitest::Click(sheet, sheet->CalcScrolledPosition(at));
+    }
+
+    // A real click on the worksheet where no block lies.
+    void ClickEmpty()
+    {
+        const wxSize size = sheet->GetClientSize();
+        guitest::Click(sheet, wxPoint(size.x - 30, size.y - 30));
+    }
+
+    // The Notes page shown, a real click into its text and `text` typed there.
+    void TypeInNotes(const char* text)
+    {
+        using namespace guitest;
+        wxTextCtrl* notes = frame->m_txtNotes;
+        frame->m_notebook->SetSelection(frame->m_notebook->GetPageIndex(frame->m_panelNotes));
+        ASSERT_TRUE(WaitFor([&] { return notes->IsShownOnScreen(); }));
+        Click(notes, wxPoint(notes->GetClientSize().x / 2, notes->GetClientSize().y / 2));
+        TypeText(text);
+        ASSERT_TRUE(WaitFor([&] { return notes->GetValue().Contains(text); }))
+            << "the notes never took the typing; keyboard focus: " << DescribeFocus();
+    }
+
+    // The property grid row of a parameter of the focused block: where its value shows on screen.
+    wxRect ValueCell(const char* name)
+    {
+        wxPropertyGrid* grid = frame->m_propertyGrid;
+        wxPGProperty* row = grid->GetPropertyByName(name);
+        if (!row)
+            return wxRect();
+        wxRect r = grid->GetPropertyRect(row, row);
+        r.x = grid->GetSplitterPosition() + 1;
+        r.width = grid->GetClientSize().x - r.x;
+        return r;
     }
 
     // The value box of parameter `index` of a block, in worksheet coordinates.

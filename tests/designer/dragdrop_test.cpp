@@ -5,8 +5,12 @@
 #include "BXEditors.h"
 #include "DragFixture.h"
 #include "FileBytes.h"
+#include "Focus.h"
+#include "ScriptFile.h"
 
 #include <wx/dragimag.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/statusbr.h>
 #include <wx/tipwin.h>
 
@@ -519,6 +523,54 @@ TEST_F(Moves, AnEventScriptMovesWholeAndSnaps)
     EXPECT_EQ(Shape(Text()).ToStdString(), (S(kTimer, 32, 400, 0) + S(kButton, 608, 304, 2) +
                                             S(kIf, 8, 26, 0) + S(kSay, 8, 70, 0))
                                                .ToStdString());
+}
+
+// Where a moved script goes is decided by the pointer alone: let go over the worksheet it moves,
+// wherever it was grabbed, also when its picture reaches past the worksheet's left edge; only over
+// the palette column is it thrown away. What Ctrl+S saves shows it.
+TEST_F(Moves, AScriptLetGoOverTheWorksheetMovesWhereverItWasGrabbed)
+{
+    Load(WithValue());
+    const wxString script = stage.root + "/moves.zlk";
+    frame->ActiveScript = script;
+    ASSERT_TRUE(GiveFocus(frame));
+    // The worksheet's block records as Ctrl+S saves them.
+    const auto saved = [&] {
+        wxFFile(script, "wb").Close(); // an empty file still exists: Save asks for no name
+        PressKey('S', wxMOD_CONTROL);
+        if (!WaitFor([&] { return wxFileName::GetSize(script) > 0; }))
+            return std::string("<not saved>");
+        return Shape(LoadScript(script, nullptr).AfterFirst('\n')).ToStdString();
+    };
+    Block* button = frame->BlockRoot.m_next;
+    ASSERT_NE(button, nullptr);
+    // Grabbed at the right end of its header, below the value boxes.
+    const wxPoint grab(400 + button->m_bitmap->GetWidth() - 8, 48 + 22);
+    const wxPoint hotspot = grab - wxPoint(400, 48);
+
+    // Let go over the status bar, off the worksheet and the palettes: it flies back.
+    Press(sheet, OnSheet(grab));
+    MoveInSteps(frame->m_statusBar, wxPoint(200, frame->m_statusBar->GetSize().y / 2), 12);
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(saved(), Shape(WithValue()).ToStdString()) << "back in its place";
+
+    // Let go near the left edge: the picture reaches past it, and is held there.
+    const wxPoint to(40, 250);
+    ASSERT_LT(to.x - hotspot.x, 0);
+    MoveBlock(grab, to);
+    ASSERT_TRUE(Idle());
+    // At (0, 224) after snapping, then every script 16 px right, into the margin.
+    EXPECT_EQ(saved(), (S(kTimer, 48, 400, 0) + S(kButton, 16, 224, 2) + S(kIf, 8, 26, 0) +
+                        S(kSay, 8, 70, 0))
+                           .ToStdString());
+
+    // Over the palette column it is thrown away.
+    Press(sheet, OnSheet(wxPoint(16 + hotspot.x, 224 + hotspot.y)));
+    MoveInSteps(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
+    Release();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(saved(), S(kTimer, 48, 400, 0).ToStdString());
 }
 
 TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)

@@ -2,9 +2,14 @@
 // after each step, what every Ctrl+Z and Ctrl+Y shows, and what a refused value in the property
 // grid shows while the user still looks at it. Results are read from the saved file, the toolbar
 // and the screen.
+#include "BXPropertiesAudio.h"
 #include "UserRoad.h"
 
-#include <wx/propgrid/propgrid.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+
+#include <functional>
+#include <string>
 
 using namespace guitest;
 
@@ -49,34 +54,67 @@ protected:
             [&] { return Status().ToStdString(); });
     }
 
-    // A real click on a block's caption, away from its value boxes.
-    void ClickBlock(RoadChild n)
+    // Ctrl+S as the user presses it, and the playlist lines of the saved file: "option: files".
+    std::string SavedPlaylist()
+    {
+        WriteBytes(script, "");
+        PressKey('S', wxMOD_CONTROL);
+        if (!WaitFor([&] { return wxFileName::GetSize(script) > 0; }))
+            return "<not saved>";
+        std::string option = "none", files;
+        for (const wxString& line : wxSplit(LoadScript(script, nullptr), '\n', '\0')) {
+            if (line.StartsWith("-1\t"))
+                option = line.Mid(3).ToStdString();
+            else if (line.StartsWith("-2\t"))
+                files += (files.empty() ? "" : " ") + line.Mid(3).ToStdString();
+        }
+        return option + ": " + files;
+    }
+
+    // The Properties tool clicked; in the dialog, shown for real, `edit` runs (with the dialog
+    // holding the keyboard), then OK is clicked.
+    void EditProperties(const std::function<void(BXPropertiesAudio*)>& edit)
+    {
+        ModalAnswers answers;
+        answers.Then(ShownForReal([&](wxDialog* d) {
+            auto* dialog = dynamic_cast<BXPropertiesAudio*>(d);
+            if (!dialog || !GiveFocus(dialog)) {
+                ADD_FAILURE() << "no properties dialog with the keyboard";
+                EndDialog(d, wxID_CANCEL);
+                return;
+            }
+            DialogEnd end(dialog);
+            edit(dialog);
+            wxWindow* ok = dialog->m_sdbSizerOK;
+            Click(ok, wxPoint(ok->GetSize().x / 2, ok->GetSize().y / 2));
+            if (!end.Wait()) {
+                ADD_FAILURE() << "the dialog stayed open after OK";
+                EndDialog(dialog, wxID_CANCEL);
+            }
+        }));
+        const wxRect r = frame->m_toolBar->GetToolRect(wxID_PROPERTIES);
+        Click(frame->m_toolBar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+        ASSERT_TRUE(WaitFor([&] { return answers.Pending() == 0u; })) << "no dialog opened";
+        ASSERT_TRUE(GiveFocus(frame));
+    }
+
+    // How many pixels of the focus outline's yellow the worksheet shows on screen over a block's
+    // header.
+    int OutlinePixels(RoadChild n)
     {
         Block* b = ChildBlock(n);
-        ASSERT_NE(b, nullptr);
-        const wxPoint at = frame->BlockAbsPos(b) + wxPoint(6, 6);
-        ASSERT_LT(frame->BlockParamIndex(b, wxPoint(6, 6), nullptr), 0) << "not a value box";
-        Click(sheet, sheet->CalcScrolledPosition(at));
-    }
-
-    // A real click on the worksheet where no block lies.
-    void ClickEmpty()
-    {
-        const wxSize size = sheet->GetClientSize();
-        Click(sheet, wxPoint(size.x - 30, size.y - 30));
-    }
-
-    // The property grid row of a parameter of the focused block: where its value shows on screen.
-    wxRect ValueCell(const char* name)
-    {
-        wxPropertyGrid* grid = frame->m_propertyGrid;
-        wxPGProperty* row = grid->GetPropertyByName(name);
-        if (!row)
-            return wxRect();
-        wxRect r = grid->GetPropertyRect(row, row);
-        r.x = grid->GetSplitterPosition() + 1;
-        r.width = grid->GetClientSize().x - r.x;
-        return r;
+        if (!b || !b->m_bitmap)
+            return -1;
+        const wxImage shot = GrabWindow(sheet).ConvertToImage();
+        const wxRect header(sheet->CalcScrolledPosition(frame->BlockAbsPos(b)),
+                            wxSize(b->m_bitmap->GetWidth(), 32));
+        int count = 0;
+        for (int y = header.y; y < header.GetBottom() && y < shot.GetHeight(); ++y)
+            for (int x = header.x; x < header.GetRight() && x < shot.GetWidth(); ++x)
+                if (y >= 0 && x >= 0 && shot.GetRed(x, y) == 255 && shot.GetGreen(x, y) == 255 &&
+                    shot.GetBlue(x, y) == 0)
+                    ++count;
+        return count;
     }
 
     // Clicks a row's value, types over it and presses Enter, as the user edits in the grid.
@@ -194,4 +232,103 @@ TEST_F(Editing, GridEditsAreUndoneAndARefusedValueShowsAtOnce)
                       [&] { return RefusedPixels(cell) > cell.width / 2; }));
     ClickEmpty();
     EXPECT_EQ(SavedValue(kPlay, 1), "9000") << "the refused value is never saved";
+}
+
+// A change in Project properties is one step: Ctrl+Z takes it back (the audio files and the
+// playlist option), not an earlier edit of the worksheet, and Ctrl+Y brings it again. An OK that
+// changed nothing is no step.
+TEST_F(Editing, AProjectPropertiesChangeIsOneStep)
+{
+    ASSERT_NE(StartWithScript("x", "millis()"), nullptr);
+    // A script saved with two audio files and the playlist on, opened again.
+    frame->PlaylistFiles = wxSplit("/m/a.wav /m/b.wav", ' ');
+    frame->PlaylistOption = true;
+    ASSERT_TRUE(frame->WriteScript());
+    frame->OpenScript(script);
+    ASSERT_TRUE(GiveFocus(frame));
+    EXPECT_TRUE(ToolsShow("---"));
+
+    EditValue(kSay, 0, "bye"); // an earlier step that must stay
+    EditProperties([&](BXPropertiesAudio* dialog) {
+        wxListCtrl* list = dialog->m_listFiles;
+        wxRect row;
+        ASSERT_TRUE(list->GetItemRect(0, row));
+        Click(list, wxPoint(row.x + 20, row.y + row.height / 2));
+        ASSERT_TRUE(Await("the first file selected and Remove offered",
+                          [&] { return dialog->m_btnRemove->IsEnabled(); }));
+        wxWindow* remove = dialog->m_btnRemove;
+        Click(remove, wxPoint(remove->GetSize().x / 2, remove->GetSize().y / 2));
+        ASSERT_TRUE(Await("one file left", [&] { return list->GetItemCount() == 1; }));
+        wxCheckBox* box = dialog->m_chkPlaylist;
+        Click(box, wxPoint(8, box->GetSize().y / 2));
+        ASSERT_TRUE(Await("the playlist unticked", [&] { return !box->GetValue(); }));
+    });
+    EXPECT_TRUE(ToolsShow("SU-"));
+    EXPECT_EQ(SavedPlaylist(), "0: /m/b.wav");
+
+    EXPECT_TRUE(Key('Z', wxMOD_CONTROL, "Recent action undone"));
+    EXPECT_EQ(SavedPlaylist(), "1: /m/a.wav /m/b.wav") << "Ctrl+Z took the properties back";
+    EXPECT_EQ(SavedValue(kSay, 0), "bye") << "and left the earlier edit alone";
+    EXPECT_TRUE(ToolsShow("-UR"));
+
+    EXPECT_TRUE(Key('Y', wxMOD_CONTROL, "Recently \"undone\" action re-done"));
+    EXPECT_EQ(SavedPlaylist(), "0: /m/b.wav");
+    EXPECT_EQ(SavedValue(kSay, 0), "bye");
+
+    // OK without a change: no step, nothing to save.
+    EXPECT_TRUE(ToolsShow("-U-"));
+    EditProperties([](BXPropertiesAudio*) {});
+    EXPECT_TRUE(ToolsShow("-U-")) << "an unchanged OK is no change";
+    EXPECT_TRUE(Key('Z', wxMOD_CONTROL, "Recent action undone"));
+    EXPECT_EQ(SavedPlaylist(), "1: /m/a.wav /m/b.wav") << "the step before is the properties'";
+
+    // A new script keeps the project's audio files, and a click on its worksheet is no change.
+    ModalAnswers noQuestion; // any dialog fails the test
+    const wxRect tool = frame->m_toolBar->GetToolRect(wxID_NEW);
+    Click(frame->m_toolBar, tool.GetPosition() + wxPoint(tool.width / 2, tool.height / 2));
+    ASSERT_TRUE(Await("the new script", [&] { return frame->ActiveScript.empty(); }));
+    EXPECT_EQ(wxJoin(frame->PlaylistFiles, ' '), "/m/a.wav /m/b.wav");
+    ClickEmpty();
+    EXPECT_TRUE(ToolsShow("---"));
+}
+
+// After Save and after Build & Export the block that had the focus no longer shows its outline,
+// also when no block has a warning.
+TEST_F(Editing, TheFocusOutlineGoesWithTheFocusOnSaveAndBuild)
+{
+    ASSERT_NE(StartWithScript("x", "millis()"), nullptr);
+    // A sound that exists: no block of the script has a warning.
+    const wxString sound = work + "/beep.wav";
+    WriteBytes(sound, "RIFF");
+    EditValue(kPlay, 0, sound.utf8_str());
+    ASSERT_EQ(frame->CheckAllBlocks(), 0);
+    const wxString card = work + "/card";
+    ASSERT_TRUE(wxMkdir(card));
+
+    struct Case {
+        const char* what;
+        int key;
+        int modifiers;
+        const char* status;
+        bool chooser; // the export folder is asked for
+    } cases[] = {
+        {"Ctrl+S", 'S', wxMOD_CONTROL, "Saved script", false},
+        {"F7", WXK_F7, wxMOD_NONE, "Script was successfully exported", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChooserAnswers chooser;
+        if (c.chooser)
+            chooser.Then(card);
+        ClickBlock(kSay);
+        ASSERT_TRUE(Await(
+            "the outline around the focused block on screen",
+            [&] { return OutlinePixels(kSay) > 100; },
+            [&] { return std::to_string(OutlinePixels(kSay)) + " pixels of it"; }));
+        EXPECT_TRUE(Key(c.key, c.modifiers, c.status));
+        EXPECT_EQ(frame->m_propertyGrid->GetRoot()->GetChildCount(), 0u) << "the grid is empty";
+        EXPECT_TRUE(Await(
+            "the outline gone from the screen", [&] { return OutlinePixels(kSay) == 0; },
+            [&] { return std::to_string(OutlinePixels(kSay)) + " pixels of it"; }));
+    }
 }

@@ -210,9 +210,9 @@ TEST_F(FileCommandsTest, OpenReadsTheScriptAndStartsAFreshHistory)
     EXPECT_FALSE(frame->PlaylistOption);
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "line one\nline two");
     EXPECT_EQ(Status(frame), "Opened script");
-    // The history starts with the blocks as read; the target and playlist stay with the file.
+    // The history starts with the project as read; the target stays with the file.
     EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
-    EXPECT_EQ(frame->History.Entries()[0], kWorksheet);
+    EXPECT_EQ(frame->History.Entries()[0], kWorksheet + "-1\t0\n-2\t/a/song.mp3\n");
     EXPECT_TRUE(Unchanged(frame));
 }
 

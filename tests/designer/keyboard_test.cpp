@@ -219,12 +219,7 @@ TEST_F(UserRoad, AClickOnTheWorksheetTakesTheKeyboard)
 {
     ASSERT_NE(StartWithScript("x", "millis()"), nullptr);
     wxTextCtrl* notes = frame->m_txtNotes;
-    frame->m_notebook->SetSelection(frame->m_notebook->GetPageIndex(frame->m_panelNotes));
-    ASSERT_TRUE(WaitFor([&] { return notes->IsShownOnScreen(); }));
-    Click(notes, wxPoint(notes->GetClientSize().x / 2, notes->GetClientSize().y / 2));
-    TypeText("abc");
-    ASSERT_TRUE(WaitFor([&] { return notes->GetValue().Contains("abc"); }))
-        << "the notes never took the typing; keyboard focus: " << DescribeFocus();
+    ASSERT_NO_FATAL_FAILURE(TypeInNotes("abc"));
 
     // Free space on the worksheet, right of the blocks.
     Click(sheet, wxPoint(sheet->GetClientSize().x - 20, sheet->GetClientSize().y - 20));
@@ -233,4 +228,110 @@ TEST_F(UserRoad, AClickOnTheWorksheetTakesTheKeyboard)
     EXPECT_TRUE(WaitFor(HelpShown))
         << "F1 opened no help window; keyboard focus: " << DescribeFocus();
     EXPECT_FALSE(notes->GetValue().Contains("q")) << "typing after the click went to the notes";
+}
+
+// Ctrl+Z and Ctrl+Y typed into a field belong to it: the notes, a grid row being edited and an
+// in-place editor keep them, and no step of the worksheet is undone, redone or dropped behind
+// them. On the worksheet and on a grid row that is not being edited they are Undo and Redo.
+TEST_F(UserRoad, UndoAndRedoKeysInAFieldStayInIt)
+{
+    ASSERT_NE(StartWithScript("x", "millis()", "hello", "500"), nullptr);
+    const auto status = [this] { return frame->m_statusBar->GetStatusText(0); };
+    EditValue(kSay, 0, "bye");   // a step that must stay
+    EditValue(kWait, 0, "3000"); // undone now; Redo must still reach it at the end
+    PressKey('Z', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return status() == "Recent action undone"; }))
+        << "Ctrl+Z on the worksheet undid nothing; keyboard focus: " << DescribeFocus();
+
+    // The keys in the field, then a character that shows they have all been handled there.
+    const auto undoRedoIn = [&](wxTextEntry* field, const char* what) {
+        SCOPED_TRACE(what);
+        // A click on the worksheet empties the status text; the keys must leave this one.
+        frame->m_statusBar->SetStatusText("-", 0);
+        PressKey('Z', wxMOD_CONTROL);
+        PressKey('Y', wxMOD_CONTROL);
+        PressKey('Z', wxMOD_CONTROL);
+        TypeText("9");
+        EXPECT_TRUE(WaitFor([&] { return field->GetValue().EndsWith("9"); }))
+            << "typing after the keys never reached the field; keyboard focus: " << DescribeFocus();
+        EXPECT_EQ(status(), "-") << "the keys reached the worksheet";
+    };
+
+    // The notes.
+    ASSERT_NO_FATAL_FAILURE(TypeInNotes(" hello"));
+    undoRedoIn(frame->m_txtNotes, "notes");
+
+    // A grid row being edited, with a value the row takes and one it refuses.
+    wxPropertyGrid* grid = frame->m_propertyGrid;
+    ClickBlock(kPlay);
+    ASSERT_TRUE(Await("the grid showing the play block's rows",
+                      [&] { return !ValueCell("Volume").IsEmpty(); }));
+    const wxRect cell = ValueCell("Volume");
+    Click(grid, wxPoint(cell.x + 30, cell.y + cell.height / 2));
+    ASSERT_TRUE(
+        Await("the row's editor taking the keyboard", [&] { return grid->IsEditorFocused(); }));
+    auto* editor = dynamic_cast<wxTextEntry*>(grid->GetEditorControl());
+    ASSERT_NE(editor, nullptr);
+    for (const char* typed : {"750", "abc"}) {
+        PressKey('A', wxMOD_CONTROL);
+        TypeText(typed);
+        undoRedoIn(editor, typed);
+    }
+    // Left refused: nothing of it is stored.
+    ClickEmpty();
+
+    // An in-place editor.
+    {
+        ModalAnswers answers;
+        answers.Then(ShownForReal([&](wxDialog* dialog) {
+            if (!GiveFocus(dialog)) {
+                ADD_FAILURE() << "editor never got the keyboard";
+                EndDialog(dialog, wxID_CANCEL);
+                return;
+            }
+            DialogEnd end(dialog);
+            TypeText("lost");
+            undoRedoIn(dynamic_cast<wxTextEntry*>(dialog->GetChildren().GetFirst()->GetData()),
+                       "in-place editor");
+            PressKey(WXK_ESCAPE);
+            if (!end.Wait()) {
+                ADD_FAILURE() << "editor stayed open";
+                EndDialog(dialog, wxID_CANCEL);
+            }
+        }));
+        ClickValueBox(ChildBlock(kSay), 0);
+        ASSERT_TRUE(WaitFor([&] { return answers.Pending() == 0u; })) << "no editor opened";
+        ASSERT_TRUE(GiveFocus(frame));
+    }
+
+    // Nothing was undone, redone or dropped: the file holds both steps as they stood, and Redo on
+    // a grid row that is not being edited brings the undone one.
+    ClickEmpty();
+    EXPECT_EQ(SavedValue(kSay, 0).utf8_str().data(), std::string("bye"));
+    EXPECT_EQ(SavedValue(kWait, 0).utf8_str().data(), std::string("500"));
+    EXPECT_EQ(SavedValue(kPlay, 1).utf8_str().data(), std::string("500"));
+    ClickBlock(kPlay);
+    ASSERT_TRUE(Await("the grid showing the play block's rows",
+                      [&] { return !ValueCell("Volume").IsEmpty(); }));
+    Click(grid, wxPoint(cell.x / 2, cell.y + cell.height / 2)); // the row's label
+    ASSERT_TRUE(Await("the row selected, its editor without the keyboard", [&] {
+        return grid->GetSelection() == grid->GetPropertyByName("Volume") &&
+               !grid->IsEditorFocused();
+    }));
+    PressKey('Y', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([&] { return status() == "Recently \"undone\" action re-done"; }))
+        << "Ctrl+Y on the grid redid nothing; keyboard focus: " << DescribeFocus();
+    EXPECT_EQ(SavedValue(kWait, 0).utf8_str().data(), std::string("3000"));
+    EXPECT_EQ(SavedValue(kSay, 0).utf8_str().data(), std::string("bye"));
+
+    // In the help window, a window of its own beside the main window, they undo nothing either.
+    PressKey(WXK_F1);
+    ASSERT_TRUE(WaitFor(HelpShown)) << "F1 opened no help window";
+    ASSERT_TRUE(GiveFocus(HelpWindow()));
+    frame->m_statusBar->SetStatusText("-", 0);
+    PressKey('Z', wxMOD_CONTROL);
+    Pump();
+    EXPECT_EQ(status(), "-") << "the key reached the worksheet";
+    ASSERT_TRUE(GiveFocus(frame));
+    EXPECT_EQ(SavedValue(kWait, 0).utf8_str().data(), std::string("3000"));
 }
