@@ -348,6 +348,80 @@ TEST_F(Installed, DesignerAsksForTheTargetThenOpensItsWindowAndClosesCleanly)
     EXPECT_NE(settings.Find("TargetModel=srboard"), wxNOT_FOUND) << settings;
 }
 
+TEST_F(Installed, DesignerNamesATargetThatIsGoneAndOffersTheChoiceAgain)
+{
+    wxArrayString names;
+    {
+        wxDir dir(prefix + "/target");
+        wxString file;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&file, "*.zpd", wxDIR_FILES); more;
+             more = dir.GetNext(&file))
+            names.Add(file.BeforeLast('.'));
+    }
+    const int index = names.Index("srboard");
+    ASSERT_NE(index, wxNOT_FOUND);
+    ASSERT_TRUE(wxFileName::Mkdir(home + "/.tessel-designer", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteText(home + "/.tessel-designer/Tessel.ini", "[Settings]\nTargetModel=gone\n"));
+
+    Child designer;
+    ASSERT_TRUE(designer.Start({prefix + "/bin/tessel-designer"}, {{"HOME", home}}));
+    // The designer's message, then the choice of target.
+    xwin::Window message;
+    ASSERT_TRUE(AwaitWindow(designer, "Tessel Designer", &message))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    ASSERT_TRUE(xwin::Focus(message.id));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    xwin::Window choice;
+    ASSERT_TRUE(AwaitWindow(designer, "Target selection", &choice))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    ASSERT_TRUE(xwin::Focus(choice.id));
+    for (int i = 0; i < index; ++i)
+        keys.Char(WXK_DOWN);
+    keys.Char(WXK_RETURN);
+
+    xwin::Window main;
+    ASSERT_TRUE(AwaitWindow(designer, "Tessel [srboard] - (new script)", &main))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    CloseAndExpectCleanEnd(designer, main);
+    wxString settings;
+    wxFFile(home + "/.tessel-designer/Tessel.ini").ReadAll(&settings);
+    EXPECT_NE(settings.Find("TargetModel=srboard"), wxNOT_FOUND) << settings;
+}
+
+TEST_F(Installed, DesignerCaptionsItsRefusalOfARememberedScriptTooLargeToRead)
+{
+    const std::string script =
+        "// huge.zlk\n//\n// " + std::string(5 * 1024 * 1024, 'n') +
+        "\n\nmain() {\n}\n\n// NOTE: The lines below are required for Tessel "
+        "Designer.\n//\n//-Begin [srboard]\n//-End\n";
+    const wxString huge = home + "/huge.zlk";
+    ASSERT_TRUE(wxFFile(huge, "wb").Write(script.data(), script.size()));
+    ASSERT_TRUE(wxFileName::Mkdir(home + "/.tessel-designer", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(WriteText(home + "/.tessel-designer/Tessel.ini",
+                          "[Settings]\nTargetModel=srboard\n[Recent]\nactive=" + huge + "\n"));
+
+    Child designer;
+    ASSERT_TRUE(designer.Start({prefix + "/bin/tessel-designer"}, {{"HOME", home}}));
+    xwin::Window message;
+    ASSERT_TRUE(AwaitWindow(designer, "Tessel Designer", &message))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    ASSERT_TRUE(xwin::Focus(message.id));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(
+        WaitFor([&] { return xwin::FindByTitle("Tessel Designer", designer.Pid()).empty(); }));
+    xwin::Window main;
+    ASSERT_TRUE(AwaitWindow(designer, "Tessel [srboard] - (new script)", &main))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    CloseAndExpectCleanEnd(designer, main);
+}
+
 TEST_F(Installed, ConfiguratorOpensShowingNoInterfaceAndClosesCleanly)
 {
     ReferenceWindow reference({"Not detected", "-", "-", "-", "-"});
