@@ -224,8 +224,9 @@ TEST_F(DesignerTest, WithoutATargetTheStartSaysWhyAndBuildAndExportRefuses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         wxFileName::Rmdir(stage.target, wxPATH_RMDIR_RECURSIVE);
-        if (c.folder)
+        if (c.folder) {
             ASSERT_TRUE(wxMkdir(stage.target));
+        }
         if (wxFileExists(stage.settings))
             wxRemoveFile(stage.settings);
         if (*c.settings)
