@@ -4,12 +4,39 @@
 #include "tlapi.h"
 
 #include <wx/filename.h>
+#include <wx/generic/logg.h>
 #include <wx/image.h>
+#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
 #include <sys/stat.h>
 
 BXApp* theApp = nullptr;
+
+namespace
+{
+
+// What is logged as an error or warning outside the designer's own messages (a script that is too
+// large to reopen at start-up, a failure inside the toolkit) reaches the user in a message box with
+// the designer's caption; the toolkit would caption it with the executable's name.
+class DesignerLog : public wxLogGui
+{
+private:
+    void DoShowSingleLogMessage(const wxString& message, const wxString& WXUNUSED(title),
+                                int style) override
+    {
+        wxMessageBox(message, "Tessel Designer", wxOK | style);
+    }
+    void DoShowMultipleLogMessages(const wxArrayString& messages,
+                                   const wxArrayInt& WXUNUSED(severities),
+                                   const wxArrayLong& WXUNUSED(times),
+                                   const wxString& WXUNUSED(title), int style) override
+    {
+        wxMessageBox(wxJoin(messages, '\n', '\0'), "Tessel Designer", wxOK | style);
+    }
+};
+
+} // namespace
 
 BXApp::BXApp() = default;
 
@@ -49,10 +76,13 @@ bool BXApp::Start(const Paths& paths)
 {
     theApp = this;
     InitFolders(paths);
+    if (!dynamic_cast<DesignerLog*>(wxLog::GetActiveTarget()))
+        delete wxLog::SetActiveTarget(new DesignerLog);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     auto* frame = new BXFrame(nullptr);
     frame->Show(true);
+    frame->TellTargetProblem();
     return true;
 }
 

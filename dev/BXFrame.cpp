@@ -111,9 +111,7 @@ BXFrame::BXFrame(wxWindow* parent)
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &BXFrame::OnDragCaptureLost, this);
 
     cfgKit settings(theApp ? theApp->SettingsFile : wxString());
-    TargetName = settings.gets("Settings", "TargetModel", "");
-    if (TargetName.empty())
-        ChooseTarget(settings);
+    SettleTarget(settings);
     ReadTargetFile();
 
     const wxString programFolder = theApp ? theApp->ProgramFolder : wxString();

@@ -34,6 +34,7 @@
 
 class cfgKit;
 struct DropPlace;
+struct TargetList;
 class wxDC;
 class wxGenericDragImage;
 class wxMemoryDC;
@@ -112,6 +113,9 @@ public:
     wxArrayString PlaylistFiles;
     bool PlaylistOption;
     wxString TargetName; // compiler option, title, script marker
+    // Why there is no usable target (which one is missing, where targets were looked for); empty
+    // when the palettes' target was read from its file. Build & Export refuses while it is set.
+    wxString TargetProblem;
     wxString TransferTool;
     wxString PropertiesTool;
     wxString BootSetting;  // [Settings] Boot of the target file: kept as read, used nowhere
@@ -120,7 +124,14 @@ public:
     wxString SavePath;
     wxString ExportPath;
     BlockPictureCache PictureCache; // composed block pictures and measured texts, for reuse
-    FileExistsCache ExistingFiles;  // folder listings behind the checks of file values
+    // A path chosen in the save dialog and not yet written to, with the script's path and the save
+    // folder from before it, which a failed write gives back.
+    struct ChosenPath {
+        bool pending = false;
+        wxString script;
+        wxString savePath;
+    } Chosen;
+    FileExistsCache ExistingFiles; // folder listings behind the checks of file values
 
     // --- Handlers of the layout, all overridden ---
     void OnCloseApp(wxCloseEvent& event) override;
@@ -160,6 +171,9 @@ public:
     bool ToolAdd(wxScrolledWindow* page, const wxString& key, const wxString& value,
                  const wxString& category, cfgKit& file);
     void ToolDeleteAll();
+    // Tells the user, after the window has come up, why there is no usable target (nothing when
+    // there is one).
+    void TellTargetProblem();
 
     // --- File commands ---
     int CheckSave(bool always);
@@ -274,7 +288,12 @@ private:
     void BeginDragImage(const wxBitmap& picture, const wxPoint& hotspot);
     void StartBlockDrag(Block* block, bool copy);
     void OpenParameterEditor(Block* block, int index, const wxRect& field);
-    void ChooseTarget(cfgKit& settings);
+    // The target of the settings; when it is not installed, the user is told and may choose
+    // another (the first start's choice when none was set). Sets TargetProblem.
+    void SettleTarget(cfgKit& settings);
+    // The choice among the installed targets (a single one is taken without asking unless
+    // `always`); the result, also an empty one, goes to the settings.
+    void ChooseTarget(cfgKit& settings, const TargetList& targets, bool always);
     void ReadTargetFile();
     void RestoreGeometry(cfgKit& settings);
     void OpenRememberedScript(cfgKit& settings, wxString* text);

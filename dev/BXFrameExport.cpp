@@ -207,6 +207,11 @@ void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))
 {
     // Whichever way the command ends, the keys F1, F7, Ctrl+S ... must reach this window again.
     KeyboardKeeper keyboard(this);
+    // Without a target there is nothing to build for: say why instead of running the compiler.
+    if (!TargetProblem.empty()) {
+        ShowError(TargetProblem);
+        return;
+    }
     SetBlockFocus(nullptr, true);
     const int answer = CheckSave(true);
     if (answer == wxCANCEL)

@@ -48,7 +48,7 @@ wxString BXFrame::AskScriptSavePath()
         const int answer = wxMessageBox(
             wxString::Format("The file \"%s\" already exists.\nDo you want to replace it?",
                              path.AfterLast('/')),
-            "Save Script", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this);
+            "Tessel Designer", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this);
         if (answer != wxYES)
             return wxString();
     }
@@ -57,6 +57,8 @@ wxString BXFrame::AskScriptSavePath()
 
 void BXFrame::SetActiveScript(const wxString& path)
 {
+    if (!Chosen.pending)
+        Chosen = {true, ActiveScript, SavePath};
     ActiveScript = path;
     SavePath = wxPathOnly(path);
     AdjustTitle();
@@ -64,20 +66,29 @@ void BXFrame::SetActiveScript(const wxString& path)
 
 bool BXFrame::WriteScript()
 {
+    const wxString path = ActiveScript;
     const wxString text = SerializeAll(true);
     wxString reason;
     {
         CollectedLog reasons;
-        if (SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
-                       m_txtNotes->GetValue()))
+        if (SaveScript(path, TargetName, &BlockRoot, &ToolList, text, m_txtNotes->GetValue())) {
+            Chosen.pending = false;
             return true;
+        }
         reason = reasons.Take();
+    }
+    // A path chosen for this write becomes the script's only once the script is there: the
+    // script keeps its file, title and folder from before, and the next save asks again.
+    if (Chosen.pending) {
+        ActiveScript = Chosen.script;
+        SavePath = Chosen.savePath;
+        Chosen.pending = false;
+        AdjustTitle();
     }
     if (reason.empty())
         reason = "The file could not be written.";
-    wxMessageBox(
-        wxString::Format("The script could not be saved to\n%s\n\n%s", ActiveScript, reason),
-        "Tessel Designer", wxOK | wxICON_ERROR | wxCENTRE, this);
+    wxMessageBox(wxString::Format("The script could not be saved to\n%s\n\n%s", path, reason),
+                 "Tessel Designer", wxOK | wxICON_ERROR | wxCENTRE, this);
     return false;
 }
 

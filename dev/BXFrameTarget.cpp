@@ -8,9 +8,9 @@
 
 #include <wx/choicdlg.h>
 #include <wx/dcmemory.h>
-#include <wx/dir.h>
 #include <wx/graphics.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/tokenzr.h>
@@ -102,28 +102,39 @@ void DrawCaption(wxBitmap* bitmap, const wxString& text, const wxFont& font, dou
 
 } // namespace
 
-void BXFrame::ChooseTarget(cfgKit& settings)
+void BXFrame::SettleTarget(cfgKit& settings)
 {
     const wxString folder = theApp ? theApp->TargetFolder : wxString();
-    wxArrayString labels;
-    wxArrayString names;
-    if (wxDirExists(folder)) {
-        wxDir dir(folder);
-        wxString file;
-        bool more = dir.IsOpened() && dir.GetFirst(&file, "*.zpd", wxDIR_FILES);
-        while (more) {
-            cfgKit target(folder + "/" + file);
-            labels.Add(target.gets("Settings", "Label", ""));
-            names.Add(file.BeforeLast('.'));
-            more = dir.GetNext(&file);
-        }
-    }
+    TargetName = settings.gets("Settings", "TargetModel", "");
+    TargetProblem.clear();
+    if (TargetInstalled(folder, TargetName))
+        return;
 
+    const TargetList targets = ListTargets(folder);
+    if (TargetName.empty()) {
+        ChooseTarget(settings, targets, false);
+    } else if (!targets.names.IsEmpty()) {
+        // The target of the settings has gone: say so, and let the user choose among those that
+        // are there (also the only one, which the user should see replace the old).
+        wxMessageBox(MissingTargetText(folder, TargetName, targets), "Tessel Designer",
+                     wxOK | wxICON_WARNING | wxCENTRE, this);
+        ChooseTarget(settings, targets, true);
+    }
+    // A target that is still missing keeps its name in the settings, so that it is used again
+    // once it is installed; until then nothing can be built.
+    if (!TargetInstalled(folder, TargetName))
+        TargetProblem = MissingTargetText(folder, TargetName, targets) +
+                        "\n\nWithout a target the palettes are empty and no script can be built.";
+}
+
+void BXFrame::ChooseTarget(cfgKit& settings, const TargetList& targets, bool always)
+{
     TargetName.clear();
-    if (names.GetCount() == 1) {
+    const wxArrayString& names = targets.names;
+    if (names.GetCount() == 1 && !always) {
         TargetName = names[0];
-    } else if (names.GetCount() > 1) {
-        TargetChoiceDialog dialog(this, labels);
+    } else if (!names.IsEmpty()) {
+        TargetChoiceDialog dialog(this, targets.labels);
         const int choice = dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
         if (choice >= 0 && choice < (int)names.GetCount())
             TargetName = names[choice];
@@ -131,10 +142,16 @@ void BXFrame::ChooseTarget(cfgKit& settings)
     settings.put("Settings", "TargetModel", TargetName);
 }
 
+void BXFrame::TellTargetProblem()
+{
+    if (!TargetProblem.empty())
+        wxMessageBox(TargetProblem, "Tessel Designer", wxOK | wxICON_WARNING | wxCENTRE, this);
+}
+
 void BXFrame::ReadTargetFile()
 {
     const wxString folder = theApp ? theApp->TargetFolder : wxString();
-    cfgKit target(folder + "/" + TargetName + ".zpd");
+    cfgKit target(TargetFilePath(folder, TargetName));
 
     TransferTool = target.gets("Settings", "Transfer", "");
     PropertiesTool = target.gets("Settings", "Properties", "");

@@ -4,6 +4,8 @@
 #include "Mask.h"
 #include "cfgKit.h"
 
+#include <wx/dir.h>
+#include <wx/filefn.h>
 #include <wx/tokenzr.h>
 
 void SplitKindValue(const wxString& key, const wxString& value, wxString* caption,
@@ -83,4 +85,48 @@ void ReadKindSection(cfgKit& file, const wxString& section, ToolInfo* tool)
             tool->pdefault.Add(def);
         }
     }
+}
+
+TargetList ListTargets(const wxString& folder)
+{
+    TargetList list;
+    list.folderExists = !folder.empty() && wxDirExists(folder);
+    if (!list.folderExists)
+        return list;
+    wxDir dir(folder);
+    wxString file;
+    bool more = dir.IsOpened() && dir.GetFirst(&file, "*.zpd", wxDIR_FILES);
+    while (more) {
+        cfgKit target(folder + "/" + file);
+        list.labels.Add(target.gets("Settings", "Label", ""));
+        list.names.Add(file.BeforeLast('.'));
+        more = dir.GetNext(&file);
+    }
+    return list;
+}
+
+wxString TargetFilePath(const wxString& folder, const wxString& name)
+{
+    return folder + "/" + name + ".zpd";
+}
+
+bool TargetInstalled(const wxString& folder, const wxString& name)
+{
+    return !name.empty() && wxFileExists(TargetFilePath(folder, name));
+}
+
+wxString MissingTargetText(const wxString& folder, const wxString& name, const TargetList& targets)
+{
+    if (name.empty() && !targets.names.IsEmpty())
+        return "No target is selected.\nThe choice of target is offered again at the next start.";
+    wxString text = name.empty() ? wxString("No target is installed.")
+                                 : wxString::Format("The target \"%s\" is not installed.", name);
+    text += "\nTargets are looked for in the folder\n" + folder + "\n";
+    if (!targets.folderExists)
+        text += "which does not exist.";
+    else if (targets.names.IsEmpty())
+        text += "which holds no target definition file (*.zpd).";
+    else
+        text += wxString::Format("which holds no file \"%s.zpd\".", name);
+    return text;
 }

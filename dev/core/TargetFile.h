@@ -1,7 +1,9 @@
-// Reading the target definition file: the value of a kind in its category
-// section, the kind's own section, and parameter-definition lines.
+// The target definition files: which targets a folder holds, what the user is told when the
+// chosen one is not there, and reading one file: the value of a kind in its category section, the
+// kind's own section, and parameter-definition lines.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class ToolInfo;
@@ -20,3 +22,22 @@ void ParseParameterLine(const wxString& value, wxString* key, wxString* mask, wx
 // Reads the kind's section (".syntax", ".config", ".event", ".type" and the parameter lines, in
 // file order) into tool; stops at the first key without a name.
 void ReadKindSection(cfgKit& file, const wxString& section, ToolInfo* tool);
+
+// The targets a folder holds: its "*.zpd" files (files only, no hidden ones, the pattern
+// case-sensitive) in the order in which the folder lists them.
+struct TargetList {
+    bool folderExists = false;
+    wxArrayString names;  // file names without folder and extension
+    wxArrayString labels; // [Settings] Label of each file ("" when it has none)
+};
+TargetList ListTargets(const wxString& folder);
+
+// The definition file of the target `name` in `folder`.
+wxString TargetFilePath(const wxString& folder, const wxString& name);
+
+// Whether the target `name` has its definition file in `folder` (never for the empty name).
+bool TargetInstalled(const wxString& folder, const wxString& name);
+
+// What the user is told when the target `name` is not installed (the empty name: none was
+// chosen): which target is missing and where targets were looked for.
+wxString MissingTargetText(const wxString& folder, const wxString& name, const TargetList& targets);

@@ -81,3 +81,63 @@ TEST(TargetFile, AKindSectionInFileOrder)
     EXPECT_EQ(tool.pdefault[1], "80");
     EXPECT_EQ(tool.ptooltip[1], "Loudness.");
 }
+
+TEST(TargetFile, InstalledTargetsAndWhatIsSaidWhenOneIsMissing)
+{
+    const wxString root = wxFileName::CreateTempFileName("targets");
+    wxRemoveFile(root);
+    const wxString none = root + "/none";   // no such folder
+    const wxString empty = root + "/empty"; // a folder without definition files
+    const wxString two = root + "/two";     // two targets, and files that are none
+    ASSERT_TRUE(wxFileName::Mkdir(empty, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(two + "/sub.zpd", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    wxFFile(empty + "/notes.txt", "wb").Write(wxString("x"));
+    wxFFile(two + "/alpha.zpd", "wb").Write(wxString("[Settings]\nLabel=Board A\n"));
+    wxFFile(two + "/beta.zpd", "wb").Write(wxString("[Action]\nGo=go\n"));
+    wxFFile(two + "/upper.ZPD", "wb").Write(wxString("[Settings]\nLabel=Upper\n"));
+    wxFFile(two + "/.hidden.zpd", "wb").Write(wxString("[Settings]\nLabel=Hidden\n"));
+
+    const TargetList inTwo = ListTargets(two);
+    EXPECT_TRUE(inTwo.folderExists);
+    ASSERT_EQ(inTwo.names.GetCount(), 2u);
+    const int a = inTwo.names.Index("alpha");
+    ASSERT_NE(a, wxNOT_FOUND);
+    EXPECT_NE(inTwo.names.Index("beta"), wxNOT_FOUND);
+    EXPECT_EQ(inTwo.labels[a], "Board A");
+    EXPECT_EQ(inTwo.labels[1 - a], "");
+    EXPECT_TRUE(TargetInstalled(two, "alpha"));
+    EXPECT_FALSE(TargetInstalled(two, "gone"));
+    EXPECT_FALSE(TargetInstalled(two, "sub")) << "a folder is no definition file";
+    EXPECT_FALSE(TargetInstalled(two, ""));
+
+    struct Case {
+        wxString folder;
+        const char* name;
+        wxString text;
+    } cases[] = {
+        {none, "gone",
+         "The target \"gone\" is not installed.\nTargets are looked for in the folder\n" + none +
+             "\nwhich does not exist."},
+        {empty, "gone",
+         "The target \"gone\" is not installed.\nTargets are looked for in the folder\n" + empty +
+             "\nwhich holds no target definition file (*.zpd)."},
+        {two, "gone",
+         "The target \"gone\" is not installed.\nTargets are looked for in the folder\n" + two +
+             "\nwhich holds no file \"gone.zpd\"."},
+        {none, "",
+         "No target is installed.\nTargets are looked for in the folder\n" + none +
+             "\nwhich does not exist."},
+        {empty, "",
+         "No target is installed.\nTargets are looked for in the folder\n" + empty +
+             "\nwhich holds no target definition file (*.zpd)."},
+        {two, "",
+         "No target is selected.\nThe choice of target is offered again at the next start."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + " " + c.name);
+        const TargetList list = ListTargets(c.folder);
+        EXPECT_EQ(list.folderExists, c.folder != none);
+        EXPECT_EQ(MissingTargetText(c.folder, c.name, list), c.text);
+    }
+    wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+}

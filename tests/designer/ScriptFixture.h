@@ -5,12 +5,15 @@
 
 #include "DesignerFixture.h"
 #include "FileBytes.h"
+#include "Focus.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include <functional>
 #include <string>
 
 // One block record as the worksheet writes it: kind, position, child count, values (in double
@@ -67,6 +70,50 @@ inline std::string BuildTarget(bool usb)
            "[Store]\nCopy=[copy]Copies a board value.\n"
            "[store:Copy]\n.syntax=\"[0]$var = $source;\"\nField=[var]Field.\n"
            "From=[source:_millis()>0,_buttons()>1@_millis()]Board value.\n";
+}
+
+// A press on the arrow beside the Save tool, let go on the item `id` of the Save menu that it
+// opens, as a user picks "Save as..."; `shown` looks at the menu while it is on screen. Returns
+// once `done` holds (what the item's command leads to); false when the menu never showed.
+inline bool PickFromSaveMenu(BXFrame* frame, int id, const std::function<bool()>& done,
+                             const std::function<void()>& shown = {})
+{
+    using namespace guitest;
+    bool opened = false;
+    auto onOpen = [&](wxMenuEvent& event) {
+        event.Skip();
+        if (event.GetMenu() != frame->SaveMenu)
+            return;
+        opened = true;
+        frame->CallAfter([&] {
+            wxRect item;
+            if (!WaitFor(
+                    [&] { return !(item = MenuItemOnScreen(frame->SaveMenu, id)).IsEmpty(); })) {
+                ADD_FAILURE() << "the Save menu never came on screen";
+                return;
+            }
+            if (shown)
+                shown();
+            MoveNative(item.GetPosition() + item.GetSize() / 2);
+            ButtonNative(false);
+            // A release soon after the menu opened leaves it open.
+            if (!MenuItemOnScreen(frame->SaveMenu, id).IsEmpty()) {
+                ButtonNative(true);
+                ButtonNative(false);
+            }
+        });
+    };
+    frame->Bind(wxEVT_MENU_OPEN, onOpen);
+    wxAuiToolBar* toolbar = frame->m_toolBar;
+    const wxRect tool = toolbar->GetToolRect(wxID_SAVE);
+    EXPECT_TRUE(MoveMouse(toolbar, wxPoint(tool.GetRight() - 3, tool.y + tool.height / 2)));
+    EXPECT_TRUE(MouseDown());
+    EXPECT_TRUE(Await("what the menu's item leads to", done));
+    // A press that no menu took is let go here.
+    if (wxGetMouseState().LeftIsDown())
+        MouseUp();
+    frame->Unbind(wxEVT_MENU_OPEN, onOpen);
+    return opened;
 }
 
 class ScriptTest : public DesignerTest

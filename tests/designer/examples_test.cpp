@@ -195,46 +195,15 @@ TEST_F(ExampleScripts, AnExampleJustOpenedIsSavedUnderANewNameFromTheArrowOfSave
         << "the arrow of the disabled Save tool differs from the Help tool's";
 
     // The arrow beside the Save tool pressed with the pointer opens the Save menu; the press is let
-    // go on "Save as...", which is clicked when the menu still shows. Whether the menu offered
-    // Save is noted.
-    int menus = 0;
+    // go on "Save as...". Whether the menu offered Save is noted.
     bool saveOffered = false;
-    frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
-        event.Skip();
-        if (event.GetMenu() != frame->SaveMenu)
-            return;
-        ++menus;
-        frame->CallAfter([&] {
-            wxRect item;
-            if (!WaitFor([&] {
-                    return !(item = MenuItemOnScreen(frame->SaveMenu, wxID_SAVEAS)).IsEmpty();
-                })) {
-                ADD_FAILURE() << "the Save menu never came on screen";
-                return;
-            }
-            saveOffered = frame->SaveMenu->IsEnabled(wxID_SAVE);
-            MoveNative(item.GetPosition() + item.GetSize() / 2);
-            ButtonNative(false);
-            // A release soon after the menu opened leaves it open.
-            if (!MenuItemOnScreen(frame->SaveMenu, wxID_SAVEAS).IsEmpty()) {
-                ButtonNative(true);
-                ButtonNative(false);
-            }
-        });
-    });
     auto saveAsFromTheArrow = [&](const wxString& answer) {
         SCOPED_TRACE(answer.ToStdString());
         ChooserAnswers chooser;
         chooser.Then(answer);
-        const int before = menus;
-        const wxRect tool = toolbar->GetToolRect(wxID_SAVE);
-        EXPECT_TRUE(MoveMouse(toolbar, wxPoint(tool.GetRight() - 3, tool.y + tool.height / 2)));
-        EXPECT_TRUE(MouseDown());
-        EXPECT_TRUE(Await("the name asked for", [&] { return chooser.Asked() == 1; }));
-        // A press that no menu took is let go here.
-        if (wxGetMouseState().LeftIsDown())
-            MouseUp();
-        EXPECT_EQ(menus, before + 1);
+        EXPECT_TRUE(PickFromSaveMenu(
+            frame, wxID_SAVEAS, [&] { return chooser.Asked() == 1; },
+            [&] { saveOffered = frame->SaveMenu->IsEnabled(wxID_SAVE); }));
         EXPECT_EQ(chooser.LastMessage(), "Save Script");
     };
 

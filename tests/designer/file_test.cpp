@@ -3,6 +3,7 @@
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
 #include "SmallDisk.h"
+#include "UserRoad.h"
 
 #include <wx/dir.h>
 
@@ -13,6 +14,26 @@ namespace
 
 const std::string kWorksheet =
     Record("event", "Startup", 1) + Record("store", "Copy", 0, {"x", "millis()"}, 8, 26);
+
+// Enter on a message box once it holds the keyboard, and its answer awaited. After the Save menu
+// the toolkit still counts its main window as holding the keyboard, so the key cannot be awaited
+// as delivered there.
+ModalAnswers::Answer EnterOnMessage()
+{
+    return ShownForReal([](wxDialog* d) {
+        if (!GiveFocus(d)) {
+            ADD_FAILURE() << "the message never got the keyboard";
+            EndDialog(d, wxID_CANCEL);
+            return;
+        }
+        DialogEnd end(d);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        if (!end.Wait()) {
+            ADD_FAILURE() << "the message stayed open after Enter";
+            EndDialog(d, wxID_CANCEL);
+        }
+    });
+}
 
 // A text as gtest shows it best.
 std::string U8(const wxString& text)
@@ -84,6 +105,7 @@ TEST_F(FileCommandsTest, SaveAsAsksBeforeItOverwritesAFileThatTheExtensionNames)
     answers.Then(wxID_NO);
     Command(frame, wxID_SAVEAS);
     ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Tessel Designer");
     EXPECT_EQ(answers.Seen()[0].message, "The file \"old.zlk\" already exists.\nDo you want to "
                                          "replace it?");
     EXPECT_EQ(ReadFileBytes(work + "/old.zlk"), "keep me");
@@ -125,12 +147,84 @@ TEST_F(FileCommandsTest, AFailedSaveIsReportedAndLeavesTheScriptUnsaved)
     EXPECT_TRUE(frame->History.IsChanged());
     EXPECT_EQ(frame->History.SavedPosition(), saved);
 
-    // Build & Export stops after the failed save: only the save message, no compiler run.
+    // The script is still new: Build & Export asks for a path again, and stops after the failed
+    // save: only the save message, no compiler run.
+    EXPECT_EQ(frame->ActiveScript, "");
+    chooser.Then(work + "/plain/demo.zlk");
     answers.Then(wxID_OK);
     Command(frame, ID_EXPORT);
+    EXPECT_EQ(chooser.Asked(), 2);
     EXPECT_EQ(answers.Seen().size(), 2u);
     EXPECT_TRUE(answers.Seen()[1].message.StartsWith("The script could not be saved to"));
     EXPECT_EQ(answers.Pending(), 0u);
+}
+
+TEST_F(FileCommandsTest, AFailedSaveAsLeavesTheScriptItsFileTitleAndUnsavedChanges)
+{
+    BXFrame* frame = StartWithWorksheet();
+    ASSERT_NE(frame, nullptr);
+    WriteBytes(work + "/plain", "a regular file, not a folder");
+    ModalAnswers answers;
+    ChooserAnswers chooser;
+    chooser.Then(work + "/demo");
+    SaveByKey(frame, work + "/demo.zlk", answers);
+    ASSERT_EQ(frame->GetTitle(), "Tessel [board] - demo");
+    frame->m_txtNotes->SetValue("later notes");
+
+    // Save as into a place that cannot hold a file; Enter on the message.
+    const wxString copy = work + "/plain/copy.zlk";
+    chooser.Then(copy);
+    answers.Then(EnterOnMessage());
+    EXPECT_TRUE(PickFromSaveMenu(frame, wxID_SAVEAS, [&] { return answers.Pending() == 0u; }));
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Tessel Designer");
+    EXPECT_EQ(U8("The script could not be saved to\n" + copy + "\n\nCould not write the file '" +
+                 copy + "': Not a directory."),
+              U8(answers.Seen()[0].message));
+
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - demo");
+    EXPECT_EQ(frame->ActiveScript, work + "/demo.zlk");
+    EXPECT_EQ(frame->SavePath, work);
+    EXPECT_TRUE(Await("the Save tool enabled",
+                      [&] { return frame->m_toolBar->GetToolEnabled(wxID_SAVE); }));
+
+    // Closing asks about the changes, and Yes saves them where the script was.
+    answers.Then(EnterOnMessage());
+    ASSERT_TRUE(Close(frame));
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    EXPECT_EQ(answers.Seen()[1].message, "Do you wish to save changes?");
+    wxString notes;
+    EXPECT_EQ(LoadScript(work + "/demo.zlk", &notes), "[board]\n" + kWorksheet);
+    EXPECT_EQ(notes, "later notes");
+    EXPECT_EQ(IniValue(stage.ReadSettings(), "Recent", "active"), U8(work + "/demo.zlk"));
+}
+
+TEST_F(FileCommandsTest, ANewScriptThatCouldNotBeSavedOnClosingAsksForAPathAgain)
+{
+    BXFrame* frame = StartWithWorksheet();
+    ASSERT_NE(frame, nullptr);
+    WriteBytes(work + "/plain", "a regular file, not a folder");
+    ModalAnswers answers;
+    ChooserAnswers chooser;
+    // Yes to saving the changes, a path that cannot be written, Enter on the message: the window
+    // stays, still with a new script.
+    answers.Then(PressIn(WXK_RETURN)).Then(PressIn(WXK_RETURN));
+    chooser.Then(work + "/plain/demo");
+    frame->Close();
+    ASSERT_TRUE(Await("the question and the message", [&] { return answers.Pending() == 0u; }));
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    EXPECT_TRUE(answers.Seen()[1].message.StartsWith("The script could not be saved to"));
+    Pump();
+    ASSERT_NE(wxTopLevelWindows.Find(frame), nullptr) << "the window stays open";
+    EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
+    EXPECT_EQ(frame->ActiveScript, "");
+
+    // The next close asks for a path again.
+    answers.Then(PressIn(WXK_RETURN));
+    chooser.Then(work + "/demo");
+    ASSERT_TRUE(Close(frame));
+    EXPECT_EQ(chooser.Asked(), 2);
+    EXPECT_EQ(LoadScript(work + "/demo.zlk", nullptr), "[board]\n" + kWorksheet);
 }
 
 TEST_F(FileCommandsTest, AFirstSaveOnAFullDiskLeavesNoFile)

@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 #include "Focus.h"
 #include "ScriptFile.h"
+#include "UserRoad.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -460,10 +461,12 @@ TEST_F(ShellTest, RememberedScriptTooLargeToReadStartsANewScriptAndSaysWhy)
     const std::string huge = DesignerScript("huge.zlk", std::string(MaxScriptKeptChars + 1, 'n'));
     WriteFile(path, huge);
     ModalAnswers answers;
-    answers.Then(wxID_OK);
+    answers.Then(PressIn(WXK_RETURN));
     BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(Await("the reason shown", [&] { return answers.Seen().size() == 1; }));
+    ASSERT_TRUE(Await("the reason shown", [&] { return answers.Pending() == 0; }));
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].title, "Tessel Designer");
     EXPECT_TRUE(answers.Seen()[0].message.Contains("holds more than 4 MiB of notes and blocks"))
         << answers.Seen()[0].message;
     EXPECT_EQ(frame->ActiveScript, "");
@@ -483,6 +486,10 @@ TEST_F(ShellTest, DamagedSettingsFileStillGivesAWorkingWindow)
     };
     for (const std::string& text : cases) {
         stage.WriteSettings(text);
+        // A target that is not there is named, and the choice among those there offered.
+        ModalAnswers answers;
+        if (text.find("nowhere") != std::string::npos)
+            answers.Then(wxID_OK).Then(wxID_OK);
         BXFrame* frame = Start();
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->IsShown());

@@ -1,5 +1,7 @@
-// Start-up: the folder rules, the per-user folder, the target choice at the first start.
+// Start-up: the folder rules, the per-user folder, the target choice at the first start, and a
+// target that is not there.
 #include "DesignerFixture.h"
+#include "UserRoad.h"
 
 #include <wx/choicdlg.h>
 #include <wx/ffile.h>
@@ -121,9 +123,12 @@ TEST_F(DesignerTest, CancelledChoiceStoresAnEmptyTargetAndAsksAgainNextTime)
 {
     stage.AddTarget("alpha", "[Settings]\nLabel=Board A\n[Action]\nGo=go\n");
     stage.AddTarget("beta", "[Settings]\nLabel=Board B\n[Action]\nRun=run\n");
+    const wxString said = "No target is selected.\nThe choice of target is offered again at the "
+                          "next start.\n\nWithout a target the palettes are empty and no script "
+                          "can be built.";
     {
         ModalAnswers answers;
-        answers.Then(wxID_CANCEL);
+        answers.Then(wxID_CANCEL).Then(wxID_OK);
         BXFrame* frame = Start();
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->TargetName, "");
@@ -131,24 +136,133 @@ TEST_F(DesignerTest, CancelledChoiceStoresAnEmptyTargetAndAsksAgainNextTime)
         EXPECT_EQ(frame->m_panelActions->GetSizer()->GetItemCount(), 0u);
         EXPECT_EQ(frame->GetTitle(), "Tessel [] - (new script)");
         EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "TargetModel"), "");
+        // The empty palettes are explained.
+        ASSERT_EQ(answers.Seen().size(), 2u);
+        EXPECT_EQ(answers.Seen()[1].title, "Tessel Designer");
+        EXPECT_EQ(answers.Seen()[1].message, said);
         EXPECT_TRUE(Close(frame));
     }
     ModalAnswers again;
-    again.Then(wxID_CANCEL);
+    again.Then(wxID_CANCEL).Then(wxID_OK);
     BXFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(again.Seen().size(), 1u);
+    ASSERT_EQ(again.Seen().size(), 2u);
+    EXPECT_EQ(again.Seen()[0].title, "Target selection");
 }
 
-TEST_F(DesignerTest, NoTargetFolderGivesEmptyPalettesWithoutAsking)
+TEST_F(DesignerTest, ATargetThatIsGoneIsNamedAndTheChoiceIsOfferedAgain)
 {
-    wxFileName::Rmdir(stage.target, wxPATH_RMDIR_RECURSIVE);
-    ModalAnswers none;
+    stage.AddTarget("alpha", "[Settings]\nLabel=Board A\n[Action]\nGo=go\n");
+    stage.AddTarget("beta", "[Settings]\nLabel=Board B\n[Action]\nRun=run\n");
+    stage.WriteSettings("[Settings]\nTargetModel=gone\nframe=40 40 900 600\n");
+    // Enter on the message; in the choice, Down to the second board and Enter.
+    wxArrayString listed;
+    ModalAnswers answers;
+    answers.Then(PressIn(WXK_RETURN));
+    answers.Then(ShownForReal([&](wxDialog* d) {
+        for (wxWindow* child : d->GetChildren())
+            if (auto* list = dynamic_cast<wxListBox*>(child))
+                listed = list->GetStrings();
+        if (!GiveFocus(d)) {
+            ADD_FAILURE() << "the choice never got the keyboard";
+            EndDialog(d, wxID_CANCEL);
+            return;
+        }
+        DialogEnd end(d);
+        PressKey(WXK_DOWN);
+        PressKey(WXK_RETURN);
+        if (!end.Wait()) {
+            ADD_FAILURE() << "the choice stayed open; keyboard focus: " << DescribeFocus();
+            EndDialog(d, wxID_CANCEL);
+        }
+    }));
+
     BXFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->TargetName, "");
-    EXPECT_EQ(frame->ToolList.next, nullptr);
-    EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "TargetModel"), "");
+    ASSERT_EQ(answers.Seen().size(), 2u) << "a message, then the choice, and nothing after";
+    EXPECT_EQ(answers.Seen()[0].title, "Tessel Designer");
+    EXPECT_EQ(answers.Seen()[0].message,
+              "The target \"gone\" is not installed.\nTargets are looked for in the folder\n" +
+                  stage.target + "\nwhich holds no file \"gone.zpd\".");
+    EXPECT_EQ(answers.Seen()[1].title, "Target selection");
+    ASSERT_EQ(listed.GetCount(), 2u);
+    const wxString chosen = listed[1] == "Board A" ? "alpha" : "beta";
+    EXPECT_EQ(frame->TargetName, chosen);
+    EXPECT_EQ(frame->GetTitle(), "Tessel [" + chosen + "] - (new script)");
+    ASSERT_NE(frame->ToolList.next, nullptr);
+    EXPECT_EQ(frame->ToolList.next->key, chosen == "alpha" ? "Go" : "Run");
+    EXPECT_EQ(frame->TargetProblem, "");
+    EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "TargetModel"), chosen);
+}
+
+TEST_F(DesignerTest, WithoutATargetTheStartSaysWhyAndBuildAndExportRefuses)
+{
+    const wxString mark = stage.root + "/compiler-ran";
+    InstallScript(stage, "zelkcc", "touch '" + std::string(mark.fn_str()) + "'\n");
+    const wxString consequence =
+        "\n\nWithout a target the palettes are empty and no script can be built.";
+    struct Case {
+        const char* what;
+        bool folder;          // the target folder exists (and is empty)
+        const char* settings; // "" for a first start
+        const char* name;
+        wxString said;
+    };
+    const Case cases[] = {
+        {"no target folder, the settings name a target", false, "[Settings]\nTargetModel=gone\n",
+         "gone",
+         "The target \"gone\" is not installed.\nTargets are looked for in the folder\n" +
+             stage.target + "\nwhich does not exist."},
+        {"an empty target folder, the settings name a target", true,
+         "[Settings]\nTargetModel=gone\n", "gone",
+         "The target \"gone\" is not installed.\nTargets are looked for in the folder\n" +
+             stage.target + "\nwhich holds no target definition file (*.zpd)."},
+        {"no target folder, the first start", false, "", "",
+         "No target is installed.\nTargets are looked for in the folder\n" + stage.target +
+             "\nwhich does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxFileName::Rmdir(stage.target, wxPATH_RMDIR_RECURSIVE);
+        if (c.folder) {
+            ASSERT_TRUE(wxMkdir(stage.target));
+        }
+        if (wxFileExists(stage.settings))
+            wxRemoveFile(stage.settings);
+        if (*c.settings)
+            stage.WriteSettings(c.settings);
+
+        ModalAnswers answers;
+        ChooserAnswers chooser;
+        answers.Then(PressIn(WXK_RETURN)).Then(PressIn(WXK_RETURN));
+        BXFrame* frame = Start();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(Await(
+            "the message at the start", [&] { return answers.Seen().size() == 1; },
+            [&] {
+                std::string seen;
+                for (const ModalRecord& r : answers.Seen())
+                    seen += "[" + r.title.ToStdString() + ": " + r.message.ToStdString() + "]";
+                return seen;
+            }));
+        EXPECT_EQ(answers.Seen()[0].title, "Tessel Designer");
+        EXPECT_EQ(answers.Seen()[0].message, c.said + consequence);
+        EXPECT_EQ(frame->GetTitle(), "Tessel [" + wxString(c.name) + "] - (new script)");
+        EXPECT_EQ(frame->ToolList.next, nullptr);
+
+        // F7: the same message, and neither a save dialog nor the compiler.
+        ASSERT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
+        ASSERT_TRUE(PressKey(WXK_F7));
+        ASSERT_TRUE(Await("the refusal of F7", [&] { return answers.Seen().size() == 2; }));
+        EXPECT_EQ(answers.Seen()[1].title, "Tessel Designer");
+        EXPECT_EQ(answers.Seen()[1].message, c.said + consequence);
+        EXPECT_EQ(chooser.Asked(), 0);
+        EXPECT_FALSE(wxFileExists(mark));
+
+        // A target named in the settings stays there, to be used once it is installed again.
+        ASSERT_TRUE(Close(frame));
+        EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "TargetModel"), c.name);
+    }
 }
 
 TEST_F(DesignerTest, PerUserFolderThatCannotBeMadeLeavesDefaults)

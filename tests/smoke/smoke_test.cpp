@@ -295,6 +295,36 @@ protected:
         EXPECT_EQ(ToolkitWarnings(program.err), "") << "error output:\n" << program.err;
     }
 
+    // The installed target definition files by name, in the order the folder gives them (the
+    // order of the target choice).
+    static wxArrayString InstalledTargets()
+    {
+        wxArrayString names;
+        wxDir dir(prefix + "/target");
+        wxString file;
+        for (bool more = dir.IsOpened() && dir.GetFirst(&file, "*.zpd", wxDIR_FILES); more;
+             more = dir.GetNext(&file))
+            names.Add(file.BeforeLast('.'));
+        return names;
+    }
+
+    // The designer's settings file in the fresh home folder.
+    bool WriteDesignerSettings(const wxString& text) const
+    {
+        return wxFileName::Mkdir(home + "/.tessel-designer", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL) &&
+               WriteText(home + "/.tessel-designer/Tessel.ini", text);
+    }
+
+    // Waits for the designer's top-level window with this title and gives it the keyboard.
+    static bool AwaitAndFocus(Child& designer, const std::string& title, xwin::Window* found)
+    {
+        const bool shown = AwaitWindow(designer, title, found);
+        EXPECT_TRUE(shown) << title << " not shown; status " << designer.Status()
+                           << ", error output:\n"
+                           << designer.err;
+        return shown && xwin::Focus(found->id);
+    }
+
     static wxString prefix;
     static wxString installLog;
     static bool installed;
@@ -310,14 +340,7 @@ bool Installed::installed = false;
 TEST_F(Installed, DesignerAsksForTheTargetThenOpensItsWindowAndClosesCleanly)
 {
     // The target choice lists the definition files in the order the folder gives them.
-    wxArrayString names;
-    {
-        wxDir dir(prefix + "/target");
-        wxString file;
-        for (bool more = dir.IsOpened() && dir.GetFirst(&file, "*.zpd", wxDIR_FILES); more;
-             more = dir.GetNext(&file))
-            names.Add(file.BeforeLast('.'));
-    }
+    const wxArrayString names = InstalledTargets();
     ASSERT_GE(names.size(), 2u) << "the installed targets make the designer ask";
     const int index = names.Index("srboard");
     ASSERT_NE(index, wxNOT_FOUND);
@@ -325,10 +348,7 @@ TEST_F(Installed, DesignerAsksForTheTargetThenOpensItsWindowAndClosesCleanly)
     Child designer;
     ASSERT_TRUE(designer.Start({prefix + "/bin/tessel-designer"}, {{"HOME", home}}));
     xwin::Window choice;
-    ASSERT_TRUE(AwaitWindow(designer, "Target selection", &choice))
-        << "status " << designer.Status() << ", error output:\n"
-        << designer.err;
-    ASSERT_TRUE(xwin::Focus(choice.id));
+    ASSERT_TRUE(AwaitAndFocus(designer, "Target selection", &choice));
     wxUIActionSimulator keys;
     for (int i = 0; i < index; ++i)
         keys.Char(WXK_DOWN);
@@ -346,6 +366,57 @@ TEST_F(Installed, DesignerAsksForTheTargetThenOpensItsWindowAndClosesCleanly)
     wxString settings;
     wxFFile(home + "/.tessel-designer/Tessel.ini").ReadAll(&settings);
     EXPECT_NE(settings.Find("TargetModel=srboard"), wxNOT_FOUND) << settings;
+}
+
+TEST_F(Installed, DesignerNamesATargetThatIsGoneAndOffersTheChoiceAgain)
+{
+    const int index = InstalledTargets().Index("srboard");
+    ASSERT_NE(index, wxNOT_FOUND);
+    ASSERT_TRUE(WriteDesignerSettings("[Settings]\nTargetModel=gone\n"));
+
+    Child designer;
+    ASSERT_TRUE(designer.Start({prefix + "/bin/tessel-designer"}, {{"HOME", home}}));
+    // The designer's message, Enter; then the choice of target.
+    wxUIActionSimulator keys;
+    xwin::Window message, choice, main;
+    ASSERT_TRUE(AwaitAndFocus(designer, "Tessel Designer", &message));
+    keys.Char(WXK_RETURN);
+    ASSERT_TRUE(AwaitAndFocus(designer, "Target selection", &choice));
+    for (int i = 0; i < index; ++i)
+        keys.Char(WXK_DOWN);
+    keys.Char(WXK_RETURN);
+
+    ASSERT_TRUE(AwaitWindow(designer, "Tessel [srboard] - (new script)", &main))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    CloseAndExpectCleanEnd(designer, main);
+    wxString settings;
+    wxFFile(home + "/.tessel-designer/Tessel.ini").ReadAll(&settings);
+    EXPECT_NE(settings.Find("TargetModel=srboard"), wxNOT_FOUND) << settings;
+}
+
+TEST_F(Installed, DesignerCaptionsItsRefusalOfARememberedScriptTooLargeToRead)
+{
+    const std::string script =
+        "// huge.zlk\n//\n// " + std::string(5 * 1024 * 1024, 'n') +
+        "\n\nmain() {\n}\n\n// NOTE: The lines below are required for Tessel "
+        "Designer.\n//\n//-Begin [srboard]\n//-End\n";
+    const wxString huge = home + "/huge.zlk";
+    ASSERT_TRUE(wxFFile(huge, "wb").Write(script.data(), script.size()));
+    ASSERT_TRUE(
+        WriteDesignerSettings("[Settings]\nTargetModel=srboard\n[Recent]\nactive=" + huge + "\n"));
+
+    Child designer;
+    ASSERT_TRUE(designer.Start({prefix + "/bin/tessel-designer"}, {{"HOME", home}}));
+    xwin::Window message, main;
+    ASSERT_TRUE(AwaitAndFocus(designer, "Tessel Designer", &message));
+    wxUIActionSimulator().Char(WXK_RETURN);
+    EXPECT_TRUE(
+        WaitFor([&] { return xwin::FindByTitle("Tessel Designer", designer.Pid()).empty(); }));
+    ASSERT_TRUE(AwaitWindow(designer, "Tessel [srboard] - (new script)", &main))
+        << "status " << designer.Status() << ", error output:\n"
+        << designer.err;
+    CloseAndExpectCleanEnd(designer, main);
 }
 
 TEST_F(Installed, ConfiguratorOpensShowingNoInterfaceAndClosesCleanly)
@@ -495,9 +566,7 @@ TEST_F(Installed, ExamplesLieInTheInstalledTreeWhereTheSaveDialogOpens)
 
     // A fresh designer's save dialog opens among them: a name typed into it and Enter put the
     // script there.
-    ASSERT_TRUE(wxFileName::Mkdir(home + "/.tessel-designer", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-    ASSERT_TRUE(
-        WriteText(home + "/.tessel-designer/Tessel.ini", "[Settings]\nTargetModel=srboard\n"));
+    ASSERT_TRUE(WriteDesignerSettings("[Settings]\nTargetModel=srboard\n"));
     Child designer;
     ASSERT_TRUE(designer.Start({prefix + "/bin/tessel-designer"}, {{"HOME", home}}));
     xwin::Window main;
@@ -511,11 +580,13 @@ TEST_F(Installed, ExamplesLieInTheInstalledTreeWhereTheSaveDialogOpens)
     ASSERT_TRUE(AwaitWindow(designer, "Save Script", &save)) << "error output:\n" << designer.err;
     // Typed keys reach the name field once the dialog has shown its folder. (The name begins
     // with a letter no example begins with, which the field would offer to complete.)
+    // A window not yet drawn reads as black all over: the drawn dialog is mostly light.
     std::vector<unsigned char> shown;
     ASSERT_TRUE(WaitFor(
         [&] {
             const auto now = xwin::Grab(save.id, 0, 0, save.width, save.height);
-            const bool same = !now.empty() && now == shown && HasInk(now);
+            const bool same =
+                !now.empty() && now == shown && HasInk(now) && CountInk(now) < now.size() / 3 / 2;
             shown = now;
             return same;
         },
