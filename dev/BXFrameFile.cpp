@@ -69,8 +69,12 @@ bool BXFrame::WriteScript()
     {
         CollectedLog reasons;
         if (SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
-                       m_txtNotes->GetValue()))
+                       m_txtNotes->GetValue())) {
+            // Whoever wrote it (Save, the question before closing, Build & Export), the file now
+            // holds the worksheet: an Undo after this is a change again.
+            History.MarkSaved();
             return true;
+        }
         reason = reasons.Take();
     }
     if (reason.empty())
@@ -215,7 +219,6 @@ void BXFrame::OnSave(wxCommandEvent& WXUNUSED(event))
     if (!WriteScript())
         return;
     SetStatus("Saved script");
-    History.MarkSaved();
 }
 
 void BXFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
@@ -228,5 +231,4 @@ void BXFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
     if (!WriteScript())
         return;
     SetStatus("Saved script");
-    History.MarkSaved();
 }
