@@ -179,7 +179,8 @@ public:
     int CheckSave(bool always);
     // Reads the script file at path into the worksheet (Open after its dialog).
     void OpenScript(const wxString& path);
-    // Saves the worksheet to ActiveScript; a failure is reported (path and reason) and gives false.
+    // Saves the worksheet to ActiveScript, and the history counts it saved there; a failure is
+    // reported (path and reason) and gives false.
     bool WriteScript();
 
     // --- Block images and worksheet geometry ---

@@ -207,6 +207,9 @@ void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))
 {
     // Whichever way the command ends, the keys F1, F7, Ctrl+S ... must reach this window again.
     KeyboardKeeper keyboard(this);
+    // Only this run's success may stand on the status bar: whichever way it fails, the text of
+    // an earlier export is gone.
+    SetStatus(wxString());
     // Without a target there is nothing to build for: say why instead of running the compiler.
     if (!TargetProblem.empty()) {
         ShowError(TargetProblem);

@@ -73,6 +73,9 @@ bool BXFrame::WriteScript()
         CollectedLog reasons;
         if (SaveScript(path, TargetName, &BlockRoot, &ToolList, text, m_txtNotes->GetValue())) {
             Chosen.pending = false;
+            // Whoever wrote it (Save, the question before closing, Build & Export), the file now
+            // holds the worksheet: an Undo after this is a change again.
+            History.MarkSaved();
             return true;
         }
         reason = reasons.Take();
@@ -227,7 +230,6 @@ void BXFrame::OnSave(wxCommandEvent& WXUNUSED(event))
     if (!WriteScript())
         return;
     SetStatus("Saved script");
-    History.MarkSaved();
 }
 
 void BXFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
@@ -240,5 +242,4 @@ void BXFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
     if (!WriteScript())
         return;
     SetStatus("Saved script");
-    History.MarkSaved();
 }

@@ -1,5 +1,6 @@
 #include "Blocks.h"
 
+#include "CodeGen.h"
 #include "MurmurHash3.h"
 #include "NumberText.h"
 
@@ -409,7 +410,9 @@ void Block::CollectFiles(wxArrayString* files) const
                     continue;
                 const wxString v = b->GetParameter((unsigned)n);
                 // File names on Linux differ by case, so the comparison is exact.
-                if (v.empty() || !wxFileExists(v) || files->Index(v, true) != wxNOT_FOUND)
+                if (v.empty() || files->Index(v, true) != wxNOT_FOUND)
+                    continue;
+                if (!wxFileExists(v) && IsValidVarName(v))
                     continue;
                 files->Add(v);
             }

@@ -124,6 +124,10 @@ public:
     wxSize GetOutline() const;
 
     void CollectVariables(wxArrayString* names) const;
+    // The media files the tree names, each path once (compared exactly), appended in tree order.
+    // A file that is not there is named all the same, so that an export can say it is missing;
+    // only a value that names no file and has the form of a store field's name is left out, as
+    // the program reads that field for the file's name.
     void CollectFiles(wxArrayString* files) const;
 
     // Appends a block as the last child, creating the child list head on the first child.

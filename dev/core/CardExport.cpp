@@ -5,6 +5,8 @@
 
 #include <wx/filename.h>
 
+#include <set>
+
 std::string PlaylistText(const wxArrayString& audio)
 {
     wxArrayString keys, values;
@@ -56,8 +58,10 @@ wxArrayString ExportToCard(const wxString& folder, const CardContent& content)
     WriteFolder media;
     if (!media.Open(card, "media"))
         failures.Add(media.Error());
+    std::set<wxString> copied;
     for (const wxString& file : content.media)
-        if (!CopyReplacing(file, media, wxFileName(file).GetFullName(), &why))
+        if (copied.insert(file).second &&
+            !CopyReplacing(file, media, wxFileName(file).GetFullName(), &why))
             failures.Add(why);
 
     if (content.withPlaylist) {

@@ -12,7 +12,8 @@
 
 struct CardContent {
     wxString program;          // the compiled program
-    wxArrayString media;       // the files for the media folder, in order
+    wxArrayString media;       // the files for the media folder, in order; a path named twice
+                               // (by a block and as an audio file) is one file
     wxArrayString playlist;    // the project's audio files
     bool withPlaylist = false; // playlist.pls is written; otherwise an old one is deleted
 };
@@ -24,5 +25,6 @@ struct CardContent {
 std::string PlaylistText(const wxArrayString& audio);
 
 // Writes the content into the folder; the steps that failed, one sentence each (empty when all
-// was written). A step that fails does not stop the others.
+// was written). A step that fails does not stop the others. Each media file is copied once, so a
+// file that cannot be copied is reported once.
 wxArrayString ExportToCard(const wxString& folder, const CardContent& content);

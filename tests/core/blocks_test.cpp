@@ -335,7 +335,7 @@ TEST_F(BlockTree, CollectVariablesSkipsNumbersBelowOneSymbolsAndRepeats)
     EXPECT_EQ("nested", names[3]);
 }
 
-TEST_F(BlockTree, CollectFilesKeepsExistingPathsOnceComparedExactly)
+TEST_F(BlockTree, CollectFilesNamesEachFileOnceMissingOnesTooButNoStoreField)
 {
     const wxString dir = wxFileName::CreateTempFileName("blk");
     wxRemoveFile(dir);
@@ -346,7 +346,10 @@ TEST_F(BlockTree, CollectFilesKeepsExistingPathsOnceComparedExactly)
         wxFFile f(p, "w");
         ASSERT_TRUE(f.IsOpened());
     }
-    const wxString paths[] = {lower, upper, lower, dir + "/missing.wav", ""};
+    const wxString missing = dir + "/missing.wav";
+    // A file moved away is still a file the program plays; "track" names no file and is read as
+    // the store field that holds the file's name.
+    const wxString paths[] = {lower, upper, lower, missing, "", "track", missing, "moved.mp3"};
     for (const wxString& p : paths) {
         Block* b = New(action);
         b->SetParameter(1, p);
@@ -354,9 +357,10 @@ TEST_F(BlockTree, CollectFilesKeepsExistingPathsOnceComparedExactly)
     }
     wxArrayString files;
     root.CollectFiles(&files);
-    ASSERT_EQ(2u, files.GetCount());
-    EXPECT_EQ(lower, files[0]);
-    EXPECT_EQ(upper, files[1]);
+    const wxString expected[] = {lower, upper, missing, "moved.mp3"};
+    ASSERT_EQ(WXSIZEOF(expected), files.GetCount());
+    for (size_t n = 0; n < WXSIZEOF(expected); ++n)
+        EXPECT_EQ(expected[n], files[n]) << n;
     wxRemoveFile(lower);
     wxRemoveFile(upper);
     wxRmdir(dir);

@@ -175,3 +175,39 @@ TEST_F(ReplacingCalls, ALongPlaylistCostsTheCardAHandfulOfSyncs)
     EXPECT_LE(renames[1], 2);
     EXPECT_GE(fsyncs[1], 2) << "the wrapped calls were not seen";
 }
+
+TEST_F(ReplacingCalls, AFileNamedTwiceIsCopiedOnceAndReportedOnce)
+{
+    // A sound that a block plays and that the project lists as an audio file too, and a missing
+    // one named both ways: the card gets one copy of each file there is, and one sentence for the
+    // one that is not there. The same export with each file named once is the measure.
+    const std::string card = dir + "/card";
+    ASSERT_EQ(0, ::mkdir(card.c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir((card + "/media").c_str(), 0755));
+    Write(dir + "/program", "program");
+    Write(dir + "/bell.wav", "bell");
+    const wxString bell(dir + "/bell.wav"), missing(dir + "/gone.mp3");
+    const wxString reason = "Could not read the file '" + missing + "': No such file or directory.";
+    int renames[2] = {0, 0};
+    for (int twice = 0; twice < 2; ++twice) {
+        // Both exports replace what an export before them left.
+        for (const char* name : {"/startup.vxe", "/media/bell.wav", "/media/playlist.pls"})
+            Write(card + name, "old");
+        CardContent content;
+        content.program = wxString(dir + "/program");
+        for (int n = 0; n <= twice; ++n) {
+            content.media.Add(bell);
+            content.media.Add(missing);
+        }
+        content.playlist = content.media;
+        content.withPlaylist = true;
+        g_renames = 0;
+        const wxArrayString failures = ExportToCard(card, content);
+        renames[twice] = g_renames;
+        ASSERT_EQ(1u, failures.GetCount()) << twice;
+        EXPECT_EQ(std::string(reason.utf8_str()), std::string(failures[0].utf8_str()));
+        EXPECT_EQ("bell", Read(card + "/media/bell.wav"));
+    }
+    EXPECT_GT(renames[0], 0) << "the wrapped calls were not seen";
+    EXPECT_EQ(renames[0], renames[1]);
+}

@@ -193,6 +193,36 @@ TEST_F(Editing, EveryUndoTakesBackOneEditAndRedoBringsItBack)
     EXPECT_TRUE(Key('Y', wxMOD_CONTROL, "")) << "nothing further forward";
 }
 
+// Build & Export writes the script before it builds: for the history that is a save. Ctrl+Z after
+// it takes the worksheet away from what the file holds, so Save is offered and closing asks.
+TEST_F(Editing, BuildAndExportWritesTheScriptAsASave)
+{
+    ASSERT_NE(StartWithScript("x", "millis()"), nullptr);
+    EditValue(kSay, 0, "bye");
+    EXPECT_TRUE(ToolsShow("SU-"));
+    {
+        ChooserAnswers chooser;
+        chooser.Then(""); // no card: the script is written and built all the same
+        PressKey(WXK_F7);
+        ASSERT_TRUE(Await(
+            "the export folder asked for", [&] { return chooser.Asked() == 1; }, {}, 30000));
+    }
+    const wxString written = LoadScript(script, nullptr);
+    EXPECT_TRUE(written.Contains("\t\"bye\"\n")) << written;
+    EXPECT_TRUE(ToolsShow("-U-")) << "the file holds the worksheet";
+
+    ASSERT_TRUE(GiveFocus(frame));
+    EXPECT_TRUE(Key('Z', wxMOD_CONTROL, "Recent action undone"));
+    EXPECT_EQ(ChildBlock(kSay)->GetParameter(0), "hello");
+    EXPECT_TRUE(ToolsShow("S-R")) << "the worksheet differs from the file again";
+    ModalAnswers answers;
+    answers.Then(wxID_CANCEL);
+    frame->Close();
+    ASSERT_EQ(answers.Seen().size(), 1u) << "closing asked nothing";
+    EXPECT_EQ(answers.Seen()[0].message, "Do you wish to save changes?");
+    EXPECT_EQ(LoadScript(script, nullptr), written);
+}
+
 // The same for a value typed into the property grid; a refused one shows in the refusal colour at
 // once, while its row is still selected, and is never saved.
 TEST_F(Editing, GridEditsAreUndoneAndARefusedValueShowsAtOnce)

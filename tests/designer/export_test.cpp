@@ -138,6 +138,31 @@ protected:
             << "no message after F7; status: " << Status(frame);
     }
 
+    // Build & Export with its key and `card` chosen, for an export that fails: the text of the one
+    // message that says what failed.
+    wxString FailedExportMessage(BXFrame* frame, ChooserAnswers& chooser, const wxString& card)
+    {
+        ModalAnswers answers;
+        chooser.Then(card);
+        answers.Then(wxID_OK);
+        ExportByKey(frame, answers);
+        EXPECT_EQ(answers.Seen().size(), 1u);
+        return answers.Seen().empty() ? wxString("<no message>") : answers.Seen()[0].message;
+    }
+
+    // Build & Export with its key, for a run that must end in success (told by this run's own
+    // status text).
+    ::testing::AssertionResult ExportsByKey(BXFrame* frame)
+    {
+        frame->m_statusBar->SetStatusText("-");
+        EXPECT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
+        PressKey(WXK_F7);
+        return Await(
+            "the export's success on the status bar",
+            [&] { return Status(frame) == "Script was successfully exported"; },
+            [&] { return "status \"" + U8(Status(frame)) + "\""; }, 30000);
+    }
+
     wxString bell;
 };
 
@@ -285,18 +310,16 @@ TEST_F(ExportTest, AnExportThatCannotWriteSaysWhatFailed)
 {
     BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
+    // The bell that the Play block names is one of the audio files too: one file, named once.
+    frame->PlaylistFiles.Add(bell);
     frame->PlaylistFiles.Add(work + "/missing.mp3");
     const wxString card = work + "/card";
     wxMkdir(card);
     WriteBytes(card + "/media", "a file where the media folder should be");
     ChooserAnswers chooser;
-    ModalAnswers answers;
-    chooser.Then(card);
-    answers.Then(wxID_OK);
-    Command(frame, ID_EXPORT);
+    const wxString message = FailedExportMessage(frame, chooser, card);
 
-    // Each step that failed, in plain sentences that say why.
-    ASSERT_EQ(answers.Seen().size(), 1u);
+    // Each step that failed, once, in plain sentences that say why.
     const wxString expected = "The script was not exported completely. These steps failed:\n"
                               "- Could not open the folder '" +
                               card +
@@ -310,8 +333,100 @@ TEST_F(ExportTest, AnExportThatCannotWriteSaysWhatFailed)
                               "/missing.mp3': No such file or directory.\n"
                               "- Could not write the file '" +
                               card + "/media/playlist.pls': Not a directory.";
-    EXPECT_EQ(U8(expected), U8(answers.Seen()[0].message));
+    EXPECT_EQ(U8(expected), U8(message));
     EXPECT_NE(Status(frame), "Script was successfully exported");
+}
+
+// A sound that the program plays and that was moved away since the last export: the export names
+// it like any other file it could not copy, and the success of the export before does not stay.
+TEST_F(ExportTest, ASoundMovedAwayIsReportedByNameAndNoSuccessStands)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    const wxString card = work + "/card";
+    ASSERT_TRUE(wxMkdir(card));
+    ChooserAnswers chooser;
+    chooser.Then(card);
+    ASSERT_TRUE(ExportsByKey(frame));
+    EXPECT_EQ(ReadFileBytes(card + "/media/bell.wav"), "RIFF bell");
+
+    ASSERT_TRUE(wxRenameFile(bell, work + "/elsewhere.wav"));
+    EXPECT_EQ(U8(FailedExportMessage(frame, chooser, card)),
+              U8("The script was not exported completely. These steps failed:\n"
+                 "- Could not read the file '" +
+                 bell + "': No such file or directory."));
+    EXPECT_EQ(U8(Status(frame)), "");
+    // Everything else is on the card.
+    EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"),
+              zelk::Compile(ReadFileBytes(frame->ActiveScript)));
+}
+
+// Whichever way a build or an export fails after one that succeeded, the earlier success does not
+// stay on the status bar.
+TEST_F(ExportTest, NoEarlierSuccessStandsAfterAFailedBuildOrExport)
+{
+    BXFrame* frame = StartWith("board", false);
+    ASSERT_NE(frame, nullptr);
+    const wxString card = work + "/card";
+    ASSERT_TRUE(wxMkdir(card));
+    WriteBytes(work + "/file", "");
+    const struct {
+        const char* what;
+        const char* compiler; // the stand-in compiler's script; null: the stand-in itself
+        bool chosen;          // a folder is asked for
+        wxString folder;      // and this one is chosen ("": the choice cancelled)
+        bool message;         // a message says what failed
+    } cases[] = {
+        {"messages from the compiler", "echo 'my script.zlk(1) : error 29: x' >&2\nexit 1\n", false,
+         "", true},
+        {"a compiler that writes no program", "exit 0\n", false, "", true},
+        {"a card that cannot be written", nullptr, true, work + "/file/card", true},
+        {"the folder choice cancelled", nullptr, true, "", false},
+    };
+    ChooserAnswers chooser;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallTool(stage, "zelkcc");
+        chooser.Then(card);
+        ASSERT_TRUE(ExportsByKey(frame));
+        if (c.compiler)
+            InstallScript(stage, "zelkcc", c.compiler);
+        if (c.chosen)
+            chooser.Then(c.folder);
+        const int asked = chooser.Asked();
+        ModalAnswers answers;
+        if (c.message) {
+            answers.Then(wxID_OK);
+            ExportByKey(frame, answers);
+        } else {
+            ASSERT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
+            PressKey(WXK_F7);
+            ASSERT_TRUE(Await(
+                "the export folder asked for", [&] { return chooser.Asked() > asked; }, {}, 30000));
+        }
+        EXPECT_EQ(chooser.Asked(), asked + (c.chosen ? 1 : 0));
+        EXPECT_EQ(U8(Status(frame)), "");
+    }
+}
+
+TEST_F(ExportTest, NoEarlierSuccessStandsAfterAFailedTransfer)
+{
+    BXFrame* frame = StartWith("board-usb", false);
+    ASSERT_NE(frame, nullptr);
+    const wxString board = work + "/board";
+    ASSERT_TRUE(wxMkdir(board));
+    wxSetEnv("SRB_TRANSFER_DIR", board);
+    const bool transferred = ExportsByKey(frame);
+    wxUnsetEnv("SRB_TRANSFER_DIR");
+    ASSERT_TRUE(transferred);
+
+    ModalAnswers answers;
+    answers.Then(wxID_OK);
+    ExportByKey(frame, answers);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_EQ(answers.Seen()[0].message,
+              "Transfer failed with message:\nNo board found (SRB_TRANSFER_DIR is not set).");
+    EXPECT_EQ(U8(Status(frame)), "");
 }
 
 TEST_F(ExportTest, AFullCardKeepsEveryOldFileWhole)
@@ -393,13 +508,7 @@ TEST_F(ExportTest, AnExportNeverWritesThroughALinkOnTheCard)
     ASSERT_EQ(0, symlink((work + "/elsewhere").fn_str(), (card + "/media").fn_str()));
 
     ChooserAnswers chooser;
-    ModalAnswers answers;
-    chooser.Then(card);
-    answers.Then(wxID_OK);
-    ExportByKey(frame, answers);
-
-    ASSERT_EQ(answers.Seen().size(), 1u);
-    EXPECT_EQ(U8(answers.Seen()[0].message),
+    EXPECT_EQ(U8(FailedExportMessage(frame, chooser, card)),
               U8("The script was not exported completely. These steps failed:\n"
                  "- Could not open the folder '" +
                  card +
@@ -453,14 +562,9 @@ TEST_F(ExportTest, ALockedCardIsReportedInPlainSentences)
     const std::map<wxString, std::string> before = CardFiles(card);
 
     ChooserAnswers chooser;
-    ModalAnswers answers;
-    chooser.Then(card);
-    answers.Then(wxID_OK);
-    ExportByKey(frame, answers);
+    const wxString message = FailedExportMessage(frame, chooser, card);
 
     // The playlist that could not be deleted reads like the others.
-    ASSERT_EQ(answers.Seen().size(), 1u);
-    const wxString message = answers.Seen()[0].message;
     EXPECT_EQ(message, "The script was not exported completely. These steps failed:\n"
                        "- Could not write the file '" +
                            card +
