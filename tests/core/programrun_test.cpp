@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,16 @@ const ProgramRun& RunToEnd(ProgramRunner& runner)
     }
     EXPECT_TRUE(runner.Poll(0)) << "the program is still running after a minute";
     return runner.Result();
+}
+
+// Whether a process ends within ten seconds: a killed process is gone once the system has
+// scheduled it to die, which on a busy machine takes a moment.
+bool Ends(long pid)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ProcessRuns(pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !ProcessRuns(pid);
 }
 
 ProgramRun RunAll(const std::vector<wxString>& args)
@@ -167,7 +178,7 @@ TEST_F(ProgramRunTest, AStoppedRunEndsWithEverythingItStarted)
         ASSERT_EQ(1u, run.errors.GetCount()) << c.what;
         EXPECT_EQ("started", run.errors[0]) << c.what;
         for (long pid : started)
-            EXPECT_FALSE(ProcessRuns(pid)) << c.what << ": process " << pid << " is left";
+            EXPECT_TRUE(Ends(pid)) << c.what << ": process " << pid << " is left";
     }
 }
 
@@ -185,7 +196,7 @@ TEST_F(ProgramRunTest, ARunThatIsLeftEndsWithItsRunner)
             EXPECT_TRUE(ProcessRuns(pid));
     }
     for (long pid : started)
-        EXPECT_FALSE(ProcessRuns(pid)) << "process " << pid << " is left";
+        EXPECT_TRUE(Ends(pid)) << "process " << pid << " is left";
 }
 
 TEST(ProgramRun, MessagesAboutTheEndSayWhatHappened)
