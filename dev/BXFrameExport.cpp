@@ -11,48 +11,49 @@
 #include "ScriptFile.h"
 
 #include <wx/artprov.h>
-#include <wx/busyinfo.h>
+#include <wx/button.h>
 #include <wx/choicdlg.h>
+#include <wx/dialog.h>
 #include <wx/dirdlg.h>
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/stdpaths.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-// Runs a program synchronously with each argument passed on as it stands (no shell). Captured:
-// its error output is kept (a bounded part of it) while the windows stay painted; otherwise the
-// program's output goes where the designer's goes.
-ProgramRun Run(const std::vector<wxString>& args, bool capture)
+// Runs the properties tool synchronously with each argument passed on as it stands (no shell);
+// its output goes where the designer's goes.
+ProgramRun RunUncaptured(const std::vector<wxString>& args)
 {
     ProgramRun result;
     // A program that is not there cannot start; asking the system anyway would only have the
     // forked child complain on our error output.
     if (args.empty() || !wxFileName::IsFileExecutable(args[0]))
         return result;
-    if (capture)
-        return RunProgram(args, [] {
-            if (wxTheApp)
-                wxTheApp->Yield(true);
-        });
     std::vector<const wchar_t*> argv;
     for (const wxString& a : args)
         argv.push_back(a.wc_str());
     argv.push_back(nullptr);
-    // The callers disable the windows themselves, around the busy notice.
-    result.status = wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NODISABLE);
+    const long status = wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NODISABLE);
+    // The toolkit's failure value; what the tool itself returns is not looked at.
+    result.started = (unsigned long)status <= 254;
+    result.status = status;
     return result;
 }
 
@@ -117,37 +118,102 @@ wxString EscapeMarkup(const wxString& text)
     return out;
 }
 
-// The busy notice while an external program runs, with every window of the designer disabled.
-class BusyRun
+// The notice shown while the compiler or the transfer tool runs, with every other window of the
+// designer disabled. Its Cancel button (or Escape, or closing it) stops the program and everything
+// it started; the notice stays until they have ended.
+class BusyNotice : public wxDialog
 {
 public:
-    BusyRun(wxWindow* parent, const wxString& what, const wxString& script) : m_parent(parent)
+    BusyNotice(wxWindow* parent, const wxString& title, ProgramRunner& runner)
+        : wxDialog(parent, wxID_ANY, "Tessel Designer", wxDefaultPosition, wxDefaultSize,
+                   wxBORDER_SIMPLE),
+          m_runner(runner)
     {
-        m_info.reset(
-            new wxBusyInfo(wxBusyInfoFlags()
-                               .Parent(parent)
-                               .Icon(wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_OTHER))
-                               .Title("<b>" + what + " " + EscapeMarkup(script) + "</b>")
-                               .Text("Please wait...")
-                               .Foreground(*wxWHITE)
-                               .Background(*wxBLACK)
-                               .Transparency(204)));
-        m_disabler.reset(new wxWindowDisabler(true));
+        SetBackgroundColour(*wxBLACK);
+        SetForegroundColour(*wxWHITE);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticBitmap(this, wxID_ANY,
+                                      wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_OTHER)),
+                   wxSizerFlags().DoubleBorder(wxLEFT | wxRIGHT | wxTOP).Centre());
+        auto* heading = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition,
+                                         wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+        heading->SetFont(heading->GetFont().Scaled(2));
+        heading->SetLabelMarkup(title);
+        sizer->Add(heading, wxSizerFlags().DoubleBorder(wxLEFT | wxRIGHT | wxTOP).Expand());
+        m_text = new wxStaticText(this, wxID_ANY, "Please wait...", wxDefaultPosition,
+                                  wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL);
+        sizer->Add(m_text, wxSizerFlags().DoubleBorder(wxLEFT | wxRIGHT | wxTOP).Expand());
+        m_cancel = new wxButton(this, wxID_CANCEL, "Cancel");
+        sizer->Add(m_cancel, wxSizerFlags().DoubleBorder().Centre());
+        for (wxWindow* w : {(wxWindow*)heading, (wxWindow*)m_text}) {
+            w->SetForegroundColour(*wxWHITE);
+            w->SetBackgroundColour(*wxBLACK);
+        }
+        SetSizerAndFit(sizer);
+        SetMinSize(wxSize(400, -1));
+        Fit();
+        CentreOnParent();
+        SetTransparent(204);
+
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { StopRun(); }, wxID_CANCEL);
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+            if (event.CanVeto())
+                event.Veto();
+            StopRun();
+        });
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            // Most of each tick goes to reading the program's output, so that it never waits
+            // long for room in the pipe; the rest keeps the windows painted and the button live.
+            if (m_runner.Poll(10)) {
+                m_timer.Stop();
+                if (m_loop.IsRunning())
+                    m_loop.Exit();
+            }
+        });
     }
-    ~BusyRun()
+
+    // Shows the notice and runs a loop of its own until the program has ended.
+    void Run()
     {
-        m_info.reset();
-        m_disabler.reset();
-        m_parent->Raise();
+        Show();
+        wxWindowDisabler others(this);
+        m_cancel->SetFocus();
+        m_timer.Start(20);
+        if (!m_runner.Poll(0))
+            m_loop.Run();
+        m_timer.Stop();
     }
-    BusyRun(const BusyRun&) = delete;
-    BusyRun& operator=(const BusyRun&) = delete;
 
 private:
-    wxWindow* m_parent;
-    std::unique_ptr<wxBusyInfo> m_info;
-    std::unique_ptr<wxWindowDisabler> m_disabler;
+    void StopRun()
+    {
+        if (m_runner.Stopping())
+            return;
+        m_runner.Stop();
+        m_text->SetLabel("Stopping...");
+        m_cancel->Disable();
+    }
+
+    ProgramRunner& m_runner;
+    wxStaticText* m_text = nullptr;
+    wxButton* m_cancel = nullptr;
+    wxTimer m_timer;
+    wxGUIEventLoop m_loop;
 };
+
+// Runs the compiler or the transfer tool under the busy notice.
+ProgramRun RunBusy(wxWindow* parent, const wxString& what, const wxString& script,
+                   const std::vector<wxString>& args)
+{
+    ProgramRunner runner(args);
+    if (runner.Started()) {
+        BusyNotice notice(parent, "<b>" + what + " " + EscapeMarkup(script) + "</b>", runner);
+        notice.Run();
+    }
+    parent->Raise();
+    return runner.Result();
+}
 
 wxString ScriptName(const wxString& path)
 {
@@ -191,6 +257,30 @@ void ShowError(const wxString& text)
     wxMessageBox(text, "Tessel Designer", wxOK | wxICON_ERROR);
 }
 
+// Says so when a run did not end by itself: the program could not be started, was stopped by
+// the user, or was ended by a signal (a crash), then with the start of what it wrote. False when
+// it ended by itself, whatever its exit code.
+bool ReportedBrokenRun(const ProgramRun& run, const wxString& program, const wxString& notStarted,
+                       const wxString& stopped)
+{
+    if (run.NotStarted()) {
+        ShowError(notStarted);
+        return true;
+    }
+    if (run.stopped) {
+        ShowError(stopped);
+        return true;
+    }
+    if (run.signal == 0)
+        return false;
+    wxString text = EndedBySignal(program, run.signal);
+    const wxString output = OutputExcerpt(run);
+    if (!output.empty())
+        text += "\n\nIts error output:\n" + output;
+    ShowError(text);
+    return true;
+}
+
 } // namespace
 
 Block* BXFrame::FindBlockLine(const Block* head, int line)
@@ -231,17 +321,14 @@ void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))
     const wxString output = folder.Path() + "/startup.vxe";
     const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();
 
-    ProgramRun build;
-    {
-        BusyRun busy(this, "Building", ScriptName(ActiveScript));
-        build =
-            Run({exeFolder + "/zelkcc", "-T" + TargetName, "-w206", "-o:" + output, ActiveScript},
-                true);
-    }
-    if (build.NotStarted()) {
-        ShowError("Zelk compiler could not be started.\nPlease check the installation.");
+    const ProgramRun build =
+        RunBusy(this, "Building", ScriptName(ActiveScript),
+                {exeFolder + "/zelkcc", "-T" + TargetName, "-w206", "-o:" + output, ActiveScript});
+    // Its output goes with the build folder: nothing of a stopped or broken build is used.
+    if (ReportedBrokenRun(build, "Zelk compiler",
+                          "Zelk compiler could not be started.\nPlease check the installation.",
+                          "The build was stopped.\nNothing was exported."))
         return;
-    }
 
     if (MarkCompilerMessages(build.errors) > 0) {
         wxArrayString listed = build.errors;
@@ -302,15 +389,14 @@ void BXFrame::ExportToFolder(const wxString& program)
 void BXFrame::RunTransfer(const wxString& program)
 {
     const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();
-    ProgramRun transfer;
-    {
-        BusyRun busy(this, "Transferring", ScriptName(ActiveScript));
-        transfer = Run({exeFolder + "/" + TransferTool, program}, true);
-    }
-    if (transfer.NotStarted()) {
-        ShowError("Transfer utility could not be started.\nPlease check the installation.");
+    const ProgramRun transfer = RunBusy(this, "Transferring", ScriptName(ActiveScript),
+                                        {exeFolder + "/" + TransferTool, program});
+    // What the tool wrote onto the board before it was stopped cannot be taken back.
+    if (ReportedBrokenRun(
+            transfer, "Transfer utility",
+            "Transfer utility could not be started.\nPlease check the installation.",
+            "The transfer was stopped.\nThe board may not hold the complete program."))
         return;
-    }
     if (!transfer.errors.IsEmpty()) {
         ShowError("Transfer failed with message:\n" + transfer.errors[0]);
         return;
@@ -331,7 +417,7 @@ void BXFrame::OnProperties(wxCommandEvent& WXUNUSED(event))
     if (!PropertiesTool.empty()) {
         wxBusyCursor busy;
         const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();
-        if (Run({exeFolder + "/" + PropertiesTool}, false).NotStarted())
+        if (RunUncaptured({exeFolder + "/" + PropertiesTool}).NotStarted())
             ShowError("The \"Properties\" tool could not be started.\nPlease check the "
                       "installation.");
         return;

@@ -1,11 +1,14 @@
 // Build & Export: the compiler run with its arguments, messages mapped to blocks, the export to a
 // folder with media and playlist, the transfer tool, the busy notice, and every way they fail.
+#include "Focus.h"
+#include "HangingTool.h"
 #include "ProgramRun.h"
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
 #include "SmallDisk.h"
 #include "ZelkCheck.h"
 
+#include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -105,6 +108,39 @@ int LogLikeLines(const wxString& message)
         if (logLine.Matches(line))
             ++n;
     return n;
+}
+
+// A text of a window other than the main window that is shown now, by the start of its label
+// (null: none).
+wxStaticText* ShownText(BXFrame* frame, const wxString& start)
+{
+    for (wxWindow* top : wxTopLevelWindows) {
+        if (top == frame || !top->IsShown())
+            continue;
+        wxWindowList pending(top->GetChildren());
+        while (!pending.empty()) {
+            wxWindow* w = pending.front();
+            pending.pop_front();
+            for (wxWindow* c : w->GetChildren())
+                pending.push_back(c);
+            auto* text = dynamic_cast<wxStaticText*>(w);
+            if (text && text->GetLabelText().StartsWith(start))
+                return text;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a label is on screen whole: as tall as its text and inside its window.
+bool ShownWhole(wxStaticText* text)
+{
+    if (!text || !text->IsShownOnScreen())
+        return false;
+    wxWindow* top = wxGetTopLevelParent(text);
+    const wxRect inside(wxPoint(0, 0), top->GetClientSize());
+    const wxRect at(top->ScreenToClient(text->GetScreenPosition()), text->GetSize());
+    return at.height >= text->GetBestSize().y && at.width >= text->GetBestSize().x &&
+           inside.Contains(at);
 }
 
 } // namespace
@@ -677,7 +713,148 @@ TEST_F(ExportTest, TransferToolGetsTheProgramAndItsFailuresAreReported)
               "Transfer utility could not be started.\nPlease check the installation.");
 }
 
-TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled)
+// A tool that could not be started says so; one that started and failed says how it ended, with
+// what it wrote, however it failed.
+TEST_F(ExportTest, AToolThatStartedAndFailedIsNotCalledMissing)
+{
+    BXFrame* frame = StartWith("board-usb", false);
+    ASSERT_NE(frame, nullptr);
+    const wxString board = work + "/board";
+    wxMkdir(board);
+    wxSetEnv("SRB_TRANSFER_DIR", board);
+    struct Case {
+        const char* what;
+        const char* tool;
+        std::string file; // the whole file
+        bool executable;
+        const char* message;
+    } cases[] = {
+        {"compiler crashed", "zelkcc",
+         "#!/bin/sh\necho 'zelkcc: internal error in pass 2' >&2\nkill -SEGV $$\n", true,
+         "Zelk compiler stopped by signal 11 (Segmentation fault).\n\nIts error output:\n"
+         "zelkcc: internal error in pass 2"},
+        {"compiler ended with 255", "zelkcc", "#!/bin/sh\nexit 255\n", true,
+         "The Zelk compiler ended without writing the compiled program (status 255)."},
+        {"compiler's interpreter missing", "zelkcc", "#!/nonexistent/sh\nexit 0\n", true,
+         "Zelk compiler could not be started.\nPlease check the installation."},
+        {"transfer tool crashed", "srb-transfer",
+         "#!/bin/sh\necho 'Board not answering' >&2\necho 'retrying' >&2\nkill -SEGV $$\n", true,
+         "Transfer utility stopped by signal 11 (Segmentation fault).\n\nIts error output:\n"
+         "Board not answering\nretrying"},
+        {"transfer tool killed without a word", "srb-transfer", "#!/bin/sh\nkill -KILL $$\n", true,
+         "Transfer utility stopped by signal 9 (Killed)."},
+        {"transfer tool ended with 255", "srb-transfer", "#!/bin/sh\nexit 255\n", true,
+         "Transfer failed with message:\nThe transfer utility ended with status 255."},
+        {"transfer tool not executable", "srb-transfer", "#!/bin/sh\nexit 0\n", false,
+         "Transfer utility could not be started.\nPlease check the installation."},
+    };
+    ModalAnswers answers;
+    for (const Case& c : cases) {
+        InstallTool(stage, "zelkcc");
+        InstallTool(stage, "srb-transfer");
+        WriteBytes(stage.bin + "/" + c.tool, c.file);
+        wxChmod(stage.bin + "/" + c.tool, c.executable ? 0755 : 0644);
+        if (wxFileExists(board + "/startup.vxe"))
+            wxRemoveFile(board + "/startup.vxe");
+        frame->m_statusBar->SetStatusText("");
+        answers.Then(wxID_OK);
+        const size_t seen = answers.Seen().size();
+        ExportByKey(frame, answers);
+        ASSERT_EQ(answers.Seen().size(), seen + 1) << c.what;
+        EXPECT_EQ(U8(answers.Seen().back().message), U8(c.message)) << c.what;
+        EXPECT_EQ(answers.Seen().back().title, "Tessel Designer") << c.what;
+        EXPECT_NE(Status(frame), "Script was successfully exported") << c.what;
+        EXPECT_FALSE(wxFileExists(board + "/startup.vxe")) << c.what;
+        EXPECT_EQ(BuildFoldersLeft(), 0) << c.what;
+    }
+    wxUnsetEnv("SRB_TRANSFER_DIR");
+}
+
+// A tool that never ends (a transfer tool waiting for a board that never answers): Escape or the
+// busy notice's Cancel button stops it and everything it started, the designer says so, and
+// nothing of the stopped build reaches the board.
+TEST_F(ExportTest, AHungToolIsStoppedFromTheBusyNotice)
+{
+    BXFrame* frame = StartWith("board-usb", false);
+    ASSERT_NE(frame, nullptr);
+    const wxString board = work + "/board";
+    wxMkdir(board);
+    WriteBytes(board + "/startup.vxe", "old program");
+    wxSetEnv("SRB_TRANSFER_DIR", board);
+    ASSERT_TRUE(frame->WriteScript());
+    struct Case {
+        const char* what;
+        const char* tool;
+        bool byKey; // Escape; else a click on Cancel
+        const char* heading;
+        const char* message;
+    } cases[] = {
+        {"compiler, Escape", "zelkcc", true, "Building my script",
+         "The build was stopped.\nNothing was exported."},
+        {"compiler, Cancel", "zelkcc", false, "Building my script",
+         "The build was stopped.\nNothing was exported."},
+        {"transfer tool, Escape", "srb-transfer", true, "Transferring my script",
+         "The transfer was stopped.\nThe board may not hold the complete program."},
+        {"transfer tool, Cancel", "srb-transfer", false, "Transferring my script",
+         "The transfer was stopped.\nThe board may not hold the complete program."},
+    };
+    ModalAnswers answers;
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string pids = std::string(work.utf8_str()) + "/pids" + std::to_string(++n);
+        InstallTool(stage, "zelkcc");
+        InstallTool(stage, "srb-transfer");
+        // The compiler writes a part of its program before it hangs.
+        InstallScript(stage, c.tool,
+                      "case \"$3\" in -o:*) printf 'part' > \"${3#-o:}\";; esac\n" +
+                          HangingToolBody(pids));
+        const std::string script = ReadFileBytes(frame->ActiveScript);
+
+        bool frameDisabled = false, textShown = false, stopped = false;
+        wxTimer probe;
+        probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxStaticText* heading = ShownText(frame, c.heading);
+            if (!heading || HangingToolPids(pids).size() < 2)
+                return;
+            probe.Stop();
+            auto* notice = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(heading));
+            frameDisabled = !frame->IsEnabled();
+            textShown = WaitFor([&] { return ShownWhole(ShownText(frame, "Please wait...")); });
+            if (c.byKey) {
+                stopped = GiveFocus(notice) && PressKey(WXK_ESCAPE);
+            } else {
+                auto* cancel = dynamic_cast<wxButton*>(notice->FindWindow(wxID_CANCEL));
+                stopped = cancel && AwaitPainted(notice) &&
+                          Click(cancel, wxPoint(cancel->GetSize().x / 2, cancel->GetSize().y / 2));
+            }
+        });
+        probe.Start(10);
+        answers.Then(wxID_OK);
+        const size_t seen = answers.Seen().size();
+        ExportByKey(frame, answers);
+        probe.Stop();
+
+        EXPECT_TRUE(stopped) << c.what;
+        ASSERT_EQ(answers.Seen().size(), seen + 1) << c.what;
+        EXPECT_EQ(U8(answers.Seen().back().message), U8(c.message)) << c.what;
+        EXPECT_TRUE(frameDisabled) << c.what << ": the main window stays disabled while it runs";
+        EXPECT_TRUE(textShown) << c.what;
+        EXPECT_TRUE(frame->IsEnabled()) << c.what;
+        EXPECT_NE(Status(frame), "Script was successfully exported") << c.what;
+        const std::vector<long> started = HangingToolPids(pids);
+        ASSERT_EQ(started.size(), 2u) << c.what;
+        for (long pid : started)
+            EXPECT_TRUE(Await("process " + std::to_string(pid) + " ended", [&] {
+                return !ProcessRuns(pid);
+            })) << c.what;
+        EXPECT_EQ(ReadFileBytes(board + "/startup.vxe"), "old program") << c.what;
+        EXPECT_EQ(ReadFileBytes(frame->ActiveScript), script) << c.what;
+        EXPECT_EQ(BuildFoldersLeft(), 0) << c.what;
+    }
+    wxUnsetEnv("SRB_TRANSFER_DIR");
+}
+
+TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameAndItsTextWhileEveryWindowIsDisabled)
 {
     BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
@@ -689,26 +866,15 @@ TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled
                   "i=0\nwhile [ ! -e '" + std::string(go.utf8_str()) +
                       "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\nexit 0\n");
     wxString title;
-    bool frameEnabled = true;
+    bool frameEnabled = true, textShown = false;
     wxTimer probe;
     probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows) {
-            if (top == frame)
-                continue;
-            wxWindowList pending(top->GetChildren());
-            while (!pending.empty()) {
-                wxWindow* w = pending.front();
-                pending.pop_front();
-                for (wxWindow* c : w->GetChildren())
-                    pending.push_back(c);
-                if (auto* text = dynamic_cast<wxStaticText*>(w))
-                    if (text->GetLabelText().StartsWith("Building"))
-                        title = text->GetLabel();
-            }
-        }
+        if (wxStaticText* heading = ShownText(frame, "Building"))
+            title = heading->GetLabel();
         if (!title.empty()) {
-            frameEnabled = frame->IsEnabled();
             probe.Stop();
+            frameEnabled = frame->IsEnabled();
+            textShown = WaitFor([&] { return ShownWhole(ShownText(frame, "Please wait...")); });
             wxFFile(go, "w").Close();
         }
     });
@@ -717,6 +883,7 @@ TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameWhileEveryWindowIsDisabled
     answers.Then(wxID_OK); // the compiler wrote nothing
     Command(frame, ID_EXPORT);
     EXPECT_EQ(title, "Building a<b>&c");
+    EXPECT_TRUE(textShown) << "the notice shows \"Please wait...\" under its title";
     EXPECT_FALSE(frameEnabled);
     EXPECT_TRUE(frame->IsEnabled());
 }

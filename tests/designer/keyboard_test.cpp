@@ -2,8 +2,12 @@
 // top-level window the way a window manager gives it (no click, no focus call of the toolkit in a
 // test's steps), keys and clicks are real X input, and results are read from the saved script or
 // the windows on screen. The program runs once without a window manager and once under openbox.
+#include "HangingTool.h"
 #include "HelpWindowFinder.h"
 #include "UserRoad.h"
+
+#include <wx/button.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -160,6 +164,41 @@ TEST_F(KeysAfter, BuildWithoutACompiler)
     ASSERT_NE(StartWithScript("x", "millis()"), nullptr);
     ASSERT_TRUE(wxRemoveFile(stage.bin + "/zelkcc"));
     ThenHelp(F7, [](ModalAnswers& answers) { answers.Then(PressIn(WXK_RETURN)); });
+}
+
+// A compiler that never ends: the busy notice has the keyboard as the desktop gives a new window
+// to it, Escape stops the compiler and what it started, and the message about it closes with
+// Enter.
+TEST_F(KeysAfter, BuildOfAHungCompilerStoppedWithEscape)
+{
+    ASSERT_NE(StartWithScript("x", "millis()"), nullptr);
+    const std::string pids = std::string(work.utf8_str()) + "/pids";
+    InstallScript(stage, "zelkcc", HangingToolBody(pids));
+    bool escaped = false;
+    wxTimer probe;
+    probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxTopLevelWindow* notice = nullptr;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top != frame && top->IsShown() &&
+                dynamic_cast<wxButton*>(top->FindWindow(wxID_CANCEL)))
+                notice = dynamic_cast<wxTopLevelWindow*>(top);
+        if (!notice || HangingToolPids(pids).size() < 2)
+            return;
+        probe.Stop();
+        // A window manager gives the new window the keyboard by itself.
+        const bool focused = WindowManagerRuns() ? WaitFor([&] { return HoldsKeyboard(notice); })
+                                                 : GiveFocus(notice);
+        EXPECT_TRUE(focused) << "the busy notice never got the keyboard";
+        escaped = focused && PressKey(WXK_ESCAPE);
+    });
+    probe.Start(10);
+    ThenHelp(F7, [](ModalAnswers& answers) { answers.Then(PressIn(WXK_RETURN)); });
+    EXPECT_TRUE(escaped);
+    const std::vector<long> started = HangingToolPids(pids);
+    ASSERT_EQ(started.size(), 2u);
+    for (long pid : started)
+        EXPECT_TRUE(
+            Await("process " + std::to_string(pid) + " ended", [&] { return !ProcessRuns(pid); }));
 }
 
 TEST_F(KeysAfter, ProjectPropertiesClosedWithEscape)
