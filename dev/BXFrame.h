@@ -238,7 +238,14 @@ public:
     void RefreshParameters();
     // Commits text typed into a grid row and not yet confirmed, as if it had been confirmed.
     void CommitGridEdit();
-    void SaveParameters(bool validate, bool leaving);
+    // Writes the rows into the focused block, or, when the block is being left, only remembers
+    // its shared values. `edited` is the row the user changed: its shared value, and those of the
+    // rows tied to it when it is a selector, go to the blocks that share them.
+    void SaveParameters(bool validate, bool leaving, const wxPGProperty* edited = nullptr);
+    // Remembers the value of a block's parameter `index` for its selector value when the
+    // parameter is shared; with `spread`, also sets it in every block that shares it and redraws
+    // those.
+    void ShareValue(Block* block, int index, bool spread);
     void SetDefaultParameters(Block* block);
 
     // --- Parameter checks ---

@@ -6,6 +6,8 @@
 #include "Mask.h"
 #include "NumberText.h"
 
+#include <wx/control.h>
+#include <wx/dcmemory.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/propgrid/advprops.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace
 {
@@ -60,6 +63,39 @@ public:
 protected:
     // The toolkit's character filter reports refused text in a message box of its own.
     wxValidator* DoGetValidator() const override { return nullptr; }
+};
+
+// A file row. Its value is the path as typed, and its text field shows it whole. The cell shows
+// the whole path too, with its start left out when the cell is too narrow for it: the file's name
+// and the folders nearest to it tell which file is meant. (The toolkit's own row shows the name
+// alone, and joins a typed path to the old value's folder.)
+class PathProperty : public wxFileProperty
+{
+public:
+    PathProperty(const wxString& label, const wxString& name, const wxString& value)
+        : wxFileProperty(label, name, value)
+    {
+        SetAttribute(wxPG_FILE_SHOW_FULL_PATH, true);
+    }
+
+    wxString ValueToString(wxVariant& value, int argFlags) const override
+    {
+        const wxString path = value.IsType(wxPG_VARIANT_TYPE_STRING) ? value.GetString() : "";
+        const wxPropertyGrid* grid = GetGrid();
+        if ((argFlags & (wxPG_FULL_VALUE | wxPG_EDITABLE_VALUE)) || !grid || path.empty())
+            return path;
+        const int room =
+            grid->GetClientSize().x - grid->GetSplitterPosition() - 3 * wxPG_XBEFORETEXT;
+        if (room <= 0)
+            return path;
+        // Measured in the font the cell is drawn with: changed rows are drawn bold.
+        wxBitmap scratch(1, 1);
+        wxMemoryDC dc(scratch);
+        dc.SetFont(HasFlag(wxPG_PROP_MODIFIED) && grid->HasFlag(wxPG_BOLD_MODIFIED)
+                       ? grid->GetCaptionFont()
+                       : grid->GetFont());
+        return wxControl::Ellipsize(path, dc, wxELLIPSIZE_START, room);
+    }
 };
 
 // The row's value as text: numbers in decimal, a list choice as its item number.
@@ -130,7 +166,7 @@ void BXFrame::RefreshParameters()
         case PT_FILE: {
             wxString pattern = mask;
             pattern.Replace(" ", ";");
-            row = new wxFileProperty(label, name, value);
+            row = new PathProperty(label, name, value);
             row->SetAttribute(wxPG_FILE_WILDCARD, label + " (" + pattern + ")|" + pattern);
             if (!MediaPath.empty())
                 row->SetAttribute(wxPG_FILE_INITIAL_PATH, MediaPath);
@@ -190,12 +226,44 @@ void BXFrame::RefreshParameters()
     m_propertyGrid->SetSplitterLeft();
 }
 
-void BXFrame::SaveParameters(bool validate, bool leaving)
+void BXFrame::SaveParameters(bool validate, bool leaving, const wxPGProperty* edited)
 {
     if (!FocusBlock || !FocusBlock->m_tool || !m_propertyGrid)
         return;
     const ToolInfo* tool = FocusBlock->m_tool;
 
+    if (leaving) {
+        // Every row is stored when the user changes it, so leaving stores nothing: storing the
+        // rows again would make a click a change (a number shown clamped, the default an empty
+        // row shows), and copying shared values belongs to the edit that set them.
+        for (int i = 0; i < tool->ParameterCount(); ++i)
+            ShareValue(FocusBlock, i, false);
+        return;
+    }
+
+    // The rows whose value this edit sets: the edited row, and when it is a selector, the rows
+    // tied to it, which show what was last set for its new value. A change of any other row
+    // leaves them as they are.
+    wxArrayString set;
+    if (edited) {
+        const wxString key = edited->GetName();
+        set.Add(key);
+        if (SharedParams.IsSelector(key)) {
+            const wxString selvalue = RowValueText(edited);
+            wxString name;
+            for (int n = 0; SharedParams.GetGlobal(key, n, &name); ++n) {
+                if (tool->ParameterIndex(name) < 0)
+                    continue;
+                if (wxPGProperty* tied = m_propertyGrid->GetPropertyByName(name)) {
+                    m_propertyGrid->SetPropertyValueString(
+                        tied, SharedParams.GetDefault(name, selvalue, tied->GetValueAsString()));
+                    set.Add(name);
+                }
+            }
+        }
+    }
+
+    std::vector<int> spread;
     for (int i = 0; i < tool->ParameterCount(); ++i) {
         const wxString key = CleanKey(i < (int)tool->pkey.GetCount() ? tool->pkey[i] : wxString());
         wxPGProperty* row = m_propertyGrid->GetPropertyByName(key);
@@ -232,32 +300,41 @@ void BXFrame::SaveParameters(bool validate, bool leaving)
             continue;
         }
         ColourRow(m_propertyGrid, row, *wxWHITE);
+        if (set.Index(key) != wxNOT_FOUND && FocusBlock->GetParameter((unsigned)i) != value)
+            spread.push_back(i);
         FocusBlock->SetParameter((unsigned)i, value);
-
-        if (leaving) {
-            wxString selector;
-            if (SharedParams.Find(key, &selector)) {
-                const wxString selvalue = SharedParams.GetSelValue(tool, FocusBlock, selector);
-                SharedParams.SetDefault(key, selvalue, value);
-                SharedParams.PropagateGlobal(&BlockRoot, key, value, selector, selvalue);
-            }
-        } else if (SharedParams.IsSelector(key)) {
-            // The rows tied to this selector show what was last set for its new value.
-            wxString name;
-            for (int n = 0; SharedParams.GetGlobal(key, n, &name); ++n) {
-                if (tool->ParameterIndex(name) < 0)
-                    continue;
-                if (wxPGProperty* tied = m_propertyGrid->GetPropertyByName(name))
-                    m_propertyGrid->SetPropertyValueString(
-                        tied, SharedParams.GetDefault(name, value, tied->GetValueAsString()));
-            }
-        }
     }
+    // Spread once every row is stored: a selector read for a shared value is the new one, whatever
+    // the order of the rows.
+    for (int i : spread)
+        ShareValue(FocusBlock, i, true);
 }
 
-void BXFrame::OnPropertyChanged(wxPropertyGridEvent& WXUNUSED(event))
+void BXFrame::ShareValue(Block* block, int index, bool spread)
 {
-    SaveParameters(true, false);
+    if (!block || !block->m_tool || index < 0)
+        return;
+    const ToolInfo* tool = block->m_tool;
+    const wxString key =
+        CleanKey(index < (int)tool->pkey.GetCount() ? tool->pkey[index] : wxString());
+    wxString selector;
+    if (!SharedParams.Find(key, &selector))
+        return;
+    const wxString value = block->GetParameter((unsigned)index);
+    const wxString selvalue = SharedParams.GetSelValue(tool, block, selector);
+    SharedParams.SetDefault(key, selvalue, value);
+    if (!spread)
+        return;
+    std::vector<Block*> changed;
+    SharedParams.PropagateGlobal(&BlockRoot, key, value, selector, selvalue, &changed);
+    // The blocks show the new value at once, as the edited one does.
+    for (Block* b : changed)
+        UpdateBitmapParams(b);
+}
+
+void BXFrame::OnPropertyChanged(wxPropertyGridEvent& event)
+{
+    SaveParameters(true, false, event.GetProperty());
     if (!FocusBlock)
         return;
     FocusBlock->m_error.clear();
@@ -268,7 +345,8 @@ void BXFrame::OnPropertyChanged(wxPropertyGridEvent& WXUNUSED(event))
     CheckAllBlocks();
     if (m_panelWorksheet)
         m_panelWorksheet->Refresh(true);
-    // An edit is a step of its own: Undo takes it back, and Save is offered at once.
+    // An edit, with the shared values it set in other blocks, is one step: Undo takes it back,
+    // and Save is offered at once.
     RecordChange();
 }
 

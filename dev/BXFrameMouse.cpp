@@ -184,7 +184,11 @@ void BXFrame::OpenParameterEditor(Block* block, int index, const wxRect& field)
     if (!ok)
         return;
 
+    const bool changed = block->GetParameter((unsigned)index) != result;
     block->SetParameter((unsigned)index, result);
+    // A shared value goes to the blocks that share it as part of this edit.
+    if (changed)
+        ShareValue(block, index, true);
     block->m_error.clear();
     UpdateBitmapParams(block);
     UpdateFocusMark();
@@ -193,7 +197,8 @@ void BXFrame::OpenParameterEditor(Block* block, int index, const wxRect& field)
     m_panelWorksheet->Refresh();
     RefreshParameters();
     CheckAllBlocks();
-    // An edit is a step of its own: Undo takes it back, and Save is offered at once.
+    // An edit, with the shared values it set in other blocks, is one step: Undo takes it back,
+    // and Save is offered at once.
     RecordChange();
 }
 

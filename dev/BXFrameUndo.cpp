@@ -39,8 +39,7 @@ bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
         FocusBlock->m_showerror = true;
         FocusBlock->m_error.clear();
     }
-    // What leaving the block stores (its rows, shared values copied to other blocks) belongs to
-    // the snapshot, so that the history always holds the worksheet as the user sees it.
+    // Leaving the block remembers its shared values; its rows were stored as they changed.
     SaveParameters(true, true);
     if (snapshot)
         RecordChange();

@@ -7,8 +7,11 @@ bool IsNumberText(std::wstring_view text)
 {
     size_t i = 0;
     const size_t n = text.size();
-    if (n > 0 && (text[0] == L'+' || text[0] == L'-'))
+    if (n > 0 && (text[0] == L'+' || text[0] == L'-')) {
+        if (n == 1)
+            return false;
         i = 1;
+    }
     for (; i < n; ++i)
         if (text[i] < L'0' || text[i] > L'9')
             return false;

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The number test: an optional leading "+" or "-", then only decimal digits. The empty text,
-// a lone "+" and a lone "-" pass.
+// The number test: an optional leading "+" or "-", then only decimal digits. The empty text
+// passes (emptiness is a rule of its own); a sign needs at least one digit after it, so that a
+// lone "+" or "-" never stands where a number is written.
 bool IsNumberText(const wxString& text);
 bool IsNumberText(std::wstring_view text);
 

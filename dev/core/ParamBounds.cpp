@@ -160,7 +160,8 @@ wxString ParamBounds::GetSelValue(const ToolInfo* tool, const Block* block,
 }
 
 void ParamBounds::PropagateGlobal(Block* list, const wxString& name, const wxString& value,
-                                  const wxString& selector, const wxString& selvalue) const
+                                  const wxString& selector, const wxString& selvalue,
+                                  std::vector<Block*>* changed) const
 {
     for (Block* b = list; b; b = b->m_next) {
         // Head nodes carry no kind and no values.
@@ -172,11 +173,15 @@ void ParamBounds::PropagateGlobal(Block* list, const wxString& name, const wxStr
                     const int sel = LabelIndex(tool, selector);
                     set = sel >= 0 && b->GetParameter((unsigned)sel).IsSameAs(selvalue, false);
                 }
-                if (set)
+                if (set) {
+                    const bool differs = b->GetParameter((unsigned)at) != value;
                     b->SetParameter((unsigned)at, value);
+                    if (differs && changed)
+                        changed->push_back(b);
+                }
             }
         }
         if (b->m_childroot)
-            PropagateGlobal(b->m_childroot, name, value, selector, selvalue);
+            PropagateGlobal(b->m_childroot, name, value, selector, selvalue, changed);
     }
 }

@@ -6,6 +6,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <vector>
+
 class Block;
 class ToolInfo;
 
@@ -49,9 +51,11 @@ public:
     // The value `block` holds for the first parameter of `tool` labelled `label`.
     wxString GetSelValue(const ToolInfo* tool, const Block* block, const wxString& label) const;
     // Sets the parameter labelled `name` to `value` in every block of the list and its nested
-    // lists; with a selector, only in blocks whose selector parameter holds `selvalue`.
+    // lists; with a selector, only in blocks whose selector parameter holds `selvalue`. The blocks
+    // whose value this changed go to *changed when given (their pictures show the old value).
     void PropagateGlobal(Block* list, const wxString& name, const wxString& value,
-                         const wxString& selector, const wxString& selvalue) const;
+                         const wxString& selector, const wxString& selvalue,
+                         std::vector<Block*>* changed = nullptr) const;
 
     ParamBoundsItem* First() const { return m_first; }
 

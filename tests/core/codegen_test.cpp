@@ -125,7 +125,10 @@ TEST_F(CodeGen, ValuesFormattedByType)
         const char* line;
     } cases[] = {
         {t.say, "", "say(0);"},
-        {t.say, "+", "say(0);"},
+        // A sign alone is no number: the text is written as text.
+        {t.say, "+", "say(\"+\");"},
+        {t.say, "-", "say(\"-\");"},
+        {t.say, "+5", "say(5);"},
         {t.say, "007", "say(7);"},
         {t.say, "-12", "say(-12);"},
         {t.say, "hello", "say(\"hello\");"},

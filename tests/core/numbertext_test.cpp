@@ -13,9 +13,11 @@ TEST(NumberText, NumberTest)
         const char* text;
         bool number;
     } cases[] = {
-        {"", true},    {"+", true},    {"-", true},    {"12", true},   {"-7", true},
-        {"+3", true},  {"007", true},  {"1.5", false}, {"12a", false}, {" 5", false},
-        {"5 ", false}, {"--1", false}, {"+-1", false}, {"abc", false},
+        // A sign without digits is no number; the empty text passes (emptiness is checked apart).
+        {"", true},     {"+", false},   {"-", false},  {"12", true},
+        {"-7", true},   {"+3", true},   {"-0", true},  {"007", true},
+        {"1.5", false}, {"12a", false}, {" 5", false}, {"5 ", false},
+        {"--1", false}, {"+-1", false}, {"-+", false}, {"abc", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.number, IsNumberText(c.text)) << c.text;

@@ -140,12 +140,19 @@ TEST(ParamBounds, SelectorValueAndPropagation)
     EXPECT_EQ("", b1->GetParameter(0));
     EXPECT_EQ("", p3->GetParameter(1));
 
-    // Without a selector: every block with a parameter of that label.
-    list.PropagateGlobal(&root, "Volume", "5", "", "");
+    // Without a selector: every block with a parameter of that label. The blocks whose value
+    // changed are named, in walking order, so that their pictures can be redrawn.
+    std::vector<Block*> changed;
+    p2->SetParameter(1, "5");
+    list.PropagateGlobal(&root, "Volume", "5", "", "", &changed);
     EXPECT_EQ("5", p1->GetParameter(1));
     EXPECT_EQ("5", p2->GetParameter(1));
     EXPECT_EQ("5", b1->GetParameter(0));
     EXPECT_EQ("5", p3->GetParameter(1));
     EXPECT_EQ("", p3->GetParameter(0));
+    EXPECT_EQ(changed, (std::vector<Block*>{p1, b1, p3})) << "p2 held 5 already";
+    changed.clear();
+    list.PropagateGlobal(&root, "Volume", "5", "", "", &changed);
+    EXPECT_TRUE(changed.empty());
     root.DeleteTree();
 }

@@ -60,8 +60,10 @@ TEST_F(WorksheetText, ValuesBareOrQuoted)
         const char* written;
     } cases[] = {
         {"", ""},
-        {"+", "+"},
-        {"-", "-"},
+        // A sign alone is no number: quoted, and read back as it was.
+        {"+", "\"+\""},
+        {"-", "\"-\""},
+        {"+3", "+3"},
         {"42", "42"},
         {"-7", "-7"},
         {"true", "true"},

@@ -24,7 +24,10 @@ TEST(ValueChecks, ValuesByTypeAndMask)
         {"0", PT_NUMBER, "0~100", true},
         {"100", PT_NUMBER, "0~100", true},
         {"", PT_NUMBER, "0~100", true},
-        {"-", PT_NUMBER, "0~100", true},
+        // A sign without digits is no number, though it would read as 0.
+        {"-", PT_NUMBER, "0~100", false},
+        {"+", PT_NUMBER, "0~100", false},
+        {"-", PT_NUMBER, "", false},
         {"101", PT_NUMBER, "0~100", false},
         {"-1", PT_NUMBER, "0~100", false},
         {"abc", PT_NUMBER, "0~100", false},
@@ -40,6 +43,9 @@ TEST(ValueChecks, ValuesByTypeAndMask)
         {"12", PT_STORE_NUMBER, "_Off>0,1~9", false},
         {"level_2", PT_STORE_NUMBER, "_Off>0,1~9", true},
         {"a b", PT_STORE_NUMBER, "_Off>0,1~9", false},
+        {"-", PT_STORE_NUMBER, "_>0,0~600000", false},
+        {"+", PT_STORE_NUMBER, "_>0,0~600000", false},
+        {"-0", PT_STORE_NUMBER, "_>0,0~600000", true},
         {"", PT_STORE_NUMBER, "_Off>0,1~9", false}, // the empty value reads 0, below the range
         {"77", PT_STORE_NUMBER, "_Off>0,5", true},
         {"any thing", PT_TEXT, "0~1", true},

@@ -7,6 +7,7 @@
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/toplevel.h>
 
 #include <sstream>
@@ -110,6 +111,30 @@ bool DesignerTest::Close(BXFrame* frame)
 {
     frame->Close();
     return guitest::WaitFor([&] { return wxTopLevelWindows.Find(frame) == nullptr; });
+}
+
+bool ShowsWarning(BXFrame* frame, Block* block)
+{
+    wxScrolledWindow* sheet = frame->m_panelWorksheet;
+    EXPECT_TRUE(guitest::Repaint(sheet));
+    const wxImage shot = guitest::GrabWindow(sheet).ConvertToImage();
+    const wxImage mark = frame->ErrorMark->ConvertToImage();
+    const wxPoint at = sheet->CalcScrolledPosition(frame->BlockAbsPos(block));
+    int same = 0, probes = 0;
+    for (int y = 0; y < mark.GetHeight(); y += 2)
+        for (int x = 0; x < mark.GetWidth(); x += 2) {
+            if ((mark.HasAlpha() && mark.GetAlpha(x, y) < 255) ||
+                (mark.HasMask() && mark.GetRed(x, y) == mark.GetMaskRed() &&
+                 mark.GetGreen(x, y) == mark.GetMaskGreen() &&
+                 mark.GetBlue(x, y) == mark.GetMaskBlue()))
+                continue;
+            ++probes;
+            if (shot.GetRed(at.x + x, at.y + y) == mark.GetRed(x, y) &&
+                shot.GetGreen(at.x + x, at.y + y) == mark.GetGreen(x, y) &&
+                shot.GetBlue(at.x + x, at.y + y) == mark.GetBlue(x, y))
+                ++same;
+        }
+    return probes > 20 && same > probes * 3 / 4;
 }
 
 std::string IniValue(const std::string& text, const std::string& section, const std::string& key)

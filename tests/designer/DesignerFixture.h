@@ -47,5 +47,8 @@ protected:
 // Reads one line of an INI text, "key=value", from a section; "<missing>" when absent.
 std::string IniValue(const std::string& text, const std::string& section, const std::string& key);
 
+// Whether the worksheet shows the warning triangle at a block's corner (repainted first).
+bool ShowsWarning(BXFrame* frame, Block* block);
+
 // A minimal target file: one kind per category.
 extern const char* const kSmallTarget;

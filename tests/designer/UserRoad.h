@@ -1,14 +1,29 @@
 // The designer as a user walks its main road: started on a board with one kind for every in-place
-// editor and a saved script open, the keyboard given to its window the way a desktop gives it, and
-// the helpers to click a value box and read back what Ctrl+S saved.
+// editor (or on another board) and a saved script open, the keyboard given to its window the way a
+// desktop gives it, and the helpers to click blocks and value boxes, type into the property grid,
+// press command keys, and read back what Ctrl+S saved, the toolbar and the screen.
 #pragma once
 
 #include "Focus.h"
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
 
+#include <wx/image.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/uiaction.h>
+
+#include <cstring>
+#include <string>
+
+// The background of a refused value.
+inline const wxColour kRefused(255, 128, 128);
+
+// Two pictures with the same pixels.
+inline bool SamePixels(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           memcmp(a.GetData(), b.GetData(), (size_t)a.GetWidth() * a.GetHeight() * 3) == 0;
+}
 
 // A board with one kind for every in-place editor: text (Say), number and file (Play), list
 // (Relay), store field (Copy) and store field or number (Wait).
@@ -85,13 +100,28 @@ protected:
     BXFrame* StartWithScript(const char* field, const char* source, const char* say = "hello",
                              const char* wait = "500")
     {
+        return StartWithRecords("road", kRoadTarget,
+                                Record("event", "Startup", kChildren, {}, 40, 40) +
+                                    Record("store", "Copy", 0, {field, source}, 8, 26) +
+                                    Record("action", "Play", 0, {"/media/old.wav", "500"}, 8, 58) +
+                                    Record("action", "Say", 0, {say}, 8, 90) +
+                                    Record("action", "Relay", 0, {"1"}, 8, 122) +
+                                    Record("action", "Wait", 0, {wait}, 8, 154));
+    }
+
+    // The designer on the board `target` (its target file's text) with a saved script of these
+    // block records open; the children of its first event are the blocks ChildBlock counts.
+    BXFrame* StartWithRecords(const wxString& target, const std::string& zpd,
+                              const std::string& records)
+    {
         // The run under a window manager must really have one, and the other none.
         EXPECT_EQ(guitest::ExpectedWindowManager().empty(), !guitest::WindowManagerRuns())
             << "window manager asked for: \"" << guitest::ExpectedWindowManager() << "\"";
         InstallTool(stage, "zelkcc");
-        stage.AddTarget("road", kRoadTarget);
-        stage.WriteSettings("[Settings]\nTargetModel=road\nframe=40 40 1000 760\n"
-                            "splitter=300 300\n");
+        stage.AddTarget(target, zpd);
+        stage.WriteSettings(
+            ("[Settings]\nTargetModel=" + target + "\nframe=40 40 1000 760\nsplitter=300 300\n")
+                .ToStdString());
         frame = Start();
         if (!frame)
             return nullptr;
@@ -101,19 +131,13 @@ protected:
         if (!wxDirExists(work))
             wxMkdir(work);
         script = work + "/road.zlk";
-        const wxString text = Record("event", "Startup", kChildren, {}, 40, 40) +
-                              Record("store", "Copy", 0, {field, source}, 8, 26) +
-                              Record("action", "Play", 0, {"/media/old.wav", "500"}, 8, 58) +
-                              Record("action", "Say", 0, {say}, 8, 90) +
-                              Record("action", "Relay", 0, {"1"}, 8, 122) +
-                              Record("action", "Wait", 0, {wait}, 8, 154);
         // Set up as a script the user saved and opened again, so that the undo history starts
         // with it.
-        frame->UnSerializeAll(text, false);
+        frame->UnSerializeAll(wxString::FromUTF8(records), false);
         frame->ActiveScript = script;
         EXPECT_TRUE(frame->WriteScript());
         frame->OpenScript(script);
-        EXPECT_EQ(frame->GetTitle(), "Tessel [road] - road");
+        EXPECT_EQ(frame->GetTitle(), "Tessel [" + target + "] - road");
         EXPECT_TRUE(guitest::Repaint(frame->m_panelWorksheet));
         // The user's desktop hands the keyboard to the new main window.
         EXPECT_TRUE(guitest::GiveFocus(frame)) << "main window never got the keyboard";
@@ -138,7 +162,7 @@ protected:
     }
 
     // A real click on a block's caption, away from its value boxes.
-    void ClickBlock(RoadChild n)
+    void ClickBlock(int n)
     {
         Block* b = ChildBlock(n);
         ASSERT_NE(b, nullptr);
@@ -203,7 +227,7 @@ protected:
 
     // A click on the value box, `typed` typed over the value in the editor that opens and Enter;
     // then the keyboard back in the main window, as the desktop gives it back.
-    void EditValue(RoadChild block, int index, const char* typed)
+    void EditValue(int block, int index, const char* typed)
     {
         using namespace guitest;
         ModalAnswers answers;
@@ -237,6 +261,65 @@ protected:
         if (value.StartsWith("\"") && value.EndsWith("\""))
             value = value.Mid(1, value.length() - 2);
         return value;
+    }
+
+    // Save, Undo and Redo as the toolbar shows them once the window has caught up.
+    std::string Tools()
+    {
+        guitest::Pump();
+        guitest::Pump();
+        std::string s;
+        s += frame->m_toolBar->GetToolEnabled(wxID_SAVE) ? 'S' : '-';
+        s += frame->m_toolBar->GetToolEnabled(wxID_UNDO) ? 'U' : '-';
+        s += frame->m_toolBar->GetToolEnabled(wxID_REDO) ? 'R' : '-';
+        return s;
+    }
+
+    ::testing::AssertionResult ToolsShow(const std::string& expected)
+    {
+        return guitest::Await(
+            "the toolbar showing " + expected, [&] { return Tools() == expected; },
+            [&] { return Tools(); });
+    }
+
+    wxString Status() const { return frame->m_statusBar->GetStatusText(0); }
+
+    // A key in the main window, and the status text it must leave.
+    ::testing::AssertionResult Key(int key, int modifiers, const wxString& status)
+    {
+        frame->m_statusBar->SetStatusText("-", 0);
+        guitest::PressKey(key, modifiers);
+        return guitest::Await(
+            "the status \"" + status.ToStdString() + "\"", [&] { return Status() == status; },
+            [&] { return Status().ToStdString(); });
+    }
+
+    // Clicks a row's value, types over it and presses Enter, as the user edits in the grid.
+    void TypeIntoRow(const char* name, const char* text)
+    {
+        wxPropertyGrid* grid = frame->m_propertyGrid;
+        const wxRect cell = ValueCell(name);
+        ASSERT_FALSE(cell.IsEmpty()) << "no row " << name;
+        guitest::Click(grid, wxPoint(cell.x + 30, cell.y + cell.height / 2));
+        ASSERT_TRUE(guitest::Await("the row's editor taking the keyboard",
+                                   [&] { return grid->IsEditorFocused(); }));
+        guitest::PressKey('A', wxMOD_CONTROL);
+        guitest::TypeText(text);
+        guitest::PressKey(WXK_RETURN);
+    }
+
+    // How many pixels of a cell's middle band show the refusal colour on screen.
+    int RefusedPixels(const wxRect& cell)
+    {
+        const wxImage shot = guitest::GrabWindow(frame->m_propertyGrid).ConvertToImage();
+        int n = 0;
+        for (int x = cell.x + 2; x < cell.GetRight() - 2 && x < shot.GetWidth(); ++x) {
+            const int y = cell.y + cell.height / 2;
+            if (y < shot.GetHeight() && shot.GetRed(x, y) == kRefused.Red() &&
+                shot.GetGreen(x, y) == kRefused.Green() && shot.GetBlue(x, y) == kRefused.Blue())
+                ++n;
+        }
+        return n;
     }
 
     BXFrame* frame = nullptr;

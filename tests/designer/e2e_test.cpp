@@ -132,30 +132,6 @@ protected:
         return b;
     }
 
-    // Whether the worksheet shows the warning triangle at a block's corner.
-    bool ShowsWarning(Block* block)
-    {
-        EXPECT_TRUE(Repaint(sheet));
-        const wxImage shot = GrabWindow(sheet).ConvertToImage();
-        const wxImage mark = frame->ErrorMark->ConvertToImage();
-        const wxPoint at = OnSheet(frame->BlockAbsPos(block));
-        int same = 0, probes = 0;
-        for (int y = 0; y < mark.GetHeight(); y += 2)
-            for (int x = 0; x < mark.GetWidth(); x += 2) {
-                if ((mark.HasAlpha() && mark.GetAlpha(x, y) < 255) ||
-                    (mark.HasMask() && mark.GetRed(x, y) == mark.GetMaskRed() &&
-                     mark.GetGreen(x, y) == mark.GetMaskGreen() &&
-                     mark.GetBlue(x, y) == mark.GetMaskBlue()))
-                    continue;
-                ++probes;
-                if (shot.GetRed(at.x + x, at.y + y) == mark.GetRed(x, y) &&
-                    shot.GetGreen(at.x + x, at.y + y) == mark.GetGreen(x, y) &&
-                    shot.GetBlue(at.x + x, at.y + y) == mark.GetBlue(x, y))
-                    ++same;
-            }
-        return probes > 20 && same > probes * 3 / 4;
-    }
-
     BXFrame* frame = nullptr;
     wxScrolledWindow* sheet = nullptr;
     wxString work;
@@ -217,8 +193,8 @@ TEST_F(MainRoad, BuildFailsOnTheBlockThenExportsToTheMemoryCard)
         EXPECT_EQ(listed[0], zelk::Format((work + "/road.zlk").utf8_str().data(), expected[0]));
         EXPECT_EQ(Child(0)->GetErrorString(), "A parameter has invalid content");
         EXPECT_EQ(Child(1)->GetErrorString(), "");
-        EXPECT_TRUE(ShowsWarning(Child(0)));
-        EXPECT_FALSE(ShowsWarning(Child(1)));
+        EXPECT_TRUE(ShowsWarning(frame, Child(0)));
+        EXPECT_FALSE(ShowsWarning(frame, Child(1)));
         EXPECT_EQ(chooser.Asked(), 1) << "no export folder was asked for";
     }
 

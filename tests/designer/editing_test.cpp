@@ -13,47 +13,10 @@
 
 using namespace guitest;
 
-namespace
-{
-
-const wxColour kRefused(255, 128, 128);
-
-} // namespace
-
+// The helpers of the road (the toolbar, keys, clicks, typing into the grid) are UserRoad's.
 class Editing : public UserRoad
 {
 protected:
-    // Save, Undo and Redo as the toolbar shows them once the window has caught up.
-    std::string Tools()
-    {
-        Pump();
-        Pump();
-        std::string s;
-        s += frame->m_toolBar->GetToolEnabled(wxID_SAVE) ? 'S' : '-';
-        s += frame->m_toolBar->GetToolEnabled(wxID_UNDO) ? 'U' : '-';
-        s += frame->m_toolBar->GetToolEnabled(wxID_REDO) ? 'R' : '-';
-        return s;
-    }
-
-    ::testing::AssertionResult ToolsShow(const std::string& expected)
-    {
-        return Await(
-            "the toolbar showing " + expected, [&] { return Tools() == expected; },
-            [&] { return Tools(); });
-    }
-
-    wxString Status() const { return frame->m_statusBar->GetStatusText(0); }
-
-    // A key in the main window, and the status text it must leave.
-    ::testing::AssertionResult Key(int key, int modifiers, const wxString& status)
-    {
-        frame->m_statusBar->SetStatusText("-", 0);
-        PressKey(key, modifiers);
-        return Await(
-            "the status \"" + status.ToStdString() + "\"", [&] { return Status() == status; },
-            [&] { return Status().ToStdString(); });
-    }
-
     // Ctrl+S as the user presses it, and the playlist lines of the saved file: "option: files".
     std::string SavedPlaylist()
     {
@@ -115,34 +78,6 @@ protected:
                     shot.GetBlue(x, y) == 0)
                     ++count;
         return count;
-    }
-
-    // Clicks a row's value, types over it and presses Enter, as the user edits in the grid.
-    void TypeIntoRow(const char* name, const char* text)
-    {
-        wxPropertyGrid* grid = frame->m_propertyGrid;
-        const wxRect cell = ValueCell(name);
-        ASSERT_FALSE(cell.IsEmpty()) << "no row " << name;
-        Click(grid, wxPoint(cell.x + 30, cell.y + cell.height / 2));
-        ASSERT_TRUE(
-            Await("the row's editor taking the keyboard", [&] { return grid->IsEditorFocused(); }));
-        PressKey('A', wxMOD_CONTROL);
-        TypeText(text);
-        PressKey(WXK_RETURN);
-    }
-
-    // How many pixels of a cell's middle band show the refusal colour on screen.
-    int RefusedPixels(const wxRect& cell)
-    {
-        const wxImage shot = GrabWindow(frame->m_propertyGrid).ConvertToImage();
-        int n = 0;
-        for (int x = cell.x + 2; x < cell.GetRight() - 2 && x < shot.GetWidth(); ++x) {
-            const int y = cell.y + cell.height / 2;
-            if (y < shot.GetHeight() && shot.GetRed(x, y) == kRefused.Red() &&
-                shot.GetGreen(x, y) == kRefused.Green() && shot.GetBlue(x, y) == kRefused.Blue())
-                ++n;
-        }
-        return n;
     }
 };
 

@@ -218,7 +218,9 @@ TEST_F(EditorsTest, NumberEditorChecksTheRangeAndKeepsRefusedValuesOpen)
     const Case cases[] = {
         {"0~100", "5", "50", Confirm::ClickOK, "50"},
         {"0~100", "5", "100", Confirm::Enter, "100"},
-        {"0~100", "5", "-", Confirm::ClickOK, "-"}, // reads as 0, inside the range
+        // A sign without digits is no number, though it would read as 0, inside the range.
+        {"0~100", "5", "-", Confirm::ClickOK, nullptr},
+        {"", "5", "+", Confirm::Enter, nullptr},
         {"0~100", "5", "", Confirm::ClickOK, ""},
         {"", "5", "-12", Confirm::ClickOK, "-12"},
         {"1~9", "5", "4a2", Confirm::ClickOK, nullptr}, // the filter drops "a": 42 is out of range
@@ -381,6 +383,7 @@ TEST_F(EditorsTest, ComboEditorListsLabelsThenFieldsAndChecksByKind)
          "level_2"},
         {"_Off>0,1~9", "x", {" Off", "1~9", "zeta", "alpha"}, "12", -1, Confirm::ClickOK, nullptr},
         {"_Off>0,1~9", "x", {" Off", "1~9", "zeta", "alpha"}, "a b", -1, Confirm::ClickOK, nullptr},
+        {"_>0,0~600", "x", {"0~600", "zeta", "alpha"}, "-", -1, Confirm::ClickOK, nullptr},
         {"Off>0,-5~5", "x", {"Off", "-5~5", "zeta", "alpha"}, "-5", -1, Confirm::ClickOK, "-5"},
         // Third item numeric but second not: kind 4, so blanks become "_" and nothing is refused.
         {"A>0,B>1,2~5",

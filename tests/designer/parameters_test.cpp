@@ -195,7 +195,7 @@ TEST_F(Parameters, ValueChecksMarkTheBlocksWhoseValuesCannotWork)
          kNotNumberOrName,
          1},
         {"signed number passes", {"t", ok, "5", "1", "count", "-12"}, nullptr, "", 0},
-        {"lone sign passes", {"t", ok, "5", "1", "count", "+"}, nullptr, "", 0},
+        {"lone sign fails", {"t", ok, "5", "1", "count", "+"}, nullptr, kNotNumberOrName, 1},
         {"name passes", {"t", ok, "5", "1", "count", "level_2"}, nullptr, "", 0},
         // Range and list membership are the grid's business, not the checks'.
         {"out of range number", {"t", ok, "77", "9", "count", "7"}, nullptr, "", 0},
@@ -496,31 +496,51 @@ TEST_F(Parameters, SharedParametersFollowTheirSelector)
     Block* a = Child(top, play, {"1", "10", "2"});
     Block* b = Child(top, play, {"1", "20", "2"});
     Block* c = Child(top, play, {"2", "30", "2"});
+    auto values = [](const Block* x) {
+        return (x->GetParameter(0) + "," + x->GetParameter(1) + "," + x->GetParameter(2))
+            .ToStdString();
+    };
 
-    // Leaving a block remembers its shared values per selector value and propagates them.
+    // Focusing and leaving blocks whose shared values differ changes none of them.
+    frame->SetBlockFocus(a, false);
+    frame->SetBlockFocus(b, false);
+    frame->SetBlockFocus(c, false);
+    EXPECT_EQ(values(a) + " " + values(b) + " " + values(c), "1,10,2 1,20,2 2,30,2");
+
+    // An edit sets a shared value at once in the blocks whose selector value matches, and
+    // remembers it for that selector value.
     frame->SetBlockFocus(a, false);
     frame->m_propertyGrid->ChangePropertyValue(Row("Volume"), 70L);
+    EXPECT_EQ(values(b), "1,70,2");
+    EXPECT_EQ(values(c), "2,30,2"); // other track
     frame->m_propertyGrid->ChangePropertyValue(Row("Speed"), 5L);
-    EXPECT_EQ(b->GetParameter(1), "20"); // nothing propagates before the focus leaves
-    frame->SetBlockFocus(c, false);
-    EXPECT_EQ(b->GetParameter(1), "70");
-    EXPECT_EQ(c->GetParameter(1), "30"); // other track
-    EXPECT_EQ(b->GetParameter(2), "5");
-    EXPECT_EQ(c->GetParameter(2), "5"); // no selector: every block
+    EXPECT_EQ(values(b), "1,70,5");
+    EXPECT_EQ(values(c), "2,30,5"); // no selector: every block
 
-    // Changing the selector row shows the value remembered for the new selector value at once.
+    // Changing the selector row shows the value remembered for the new selector value at once,
+    // and stores it.
+    frame->SetBlockFocus(c, false);
     frame->m_propertyGrid->ChangePropertyValue(Row("Track"), 1L);
     EXPECT_EQ(Row("Volume")->GetValueAsString(), "70");
-    EXPECT_EQ(c->GetParameter(1), "70"); // stored by the same pass, later in parameter order
+    EXPECT_EQ(values(c), "1,70,5");
     // A selector value with nothing remembered keeps the row's text.
     frame->m_propertyGrid->ChangePropertyValue(Row("Track"), 3L);
     EXPECT_EQ(Row("Volume")->GetValueAsString(), "70");
+    EXPECT_EQ(values(c), "3,70,5");
+
+    // A value typed into a row tied to a selector is kept, whatever is remembered for the
+    // selector value; the remembered value is read only when the selector row changes.
+    frame->m_propertyGrid->ChangePropertyValue(Row("Track"), 1L);
+    frame->m_propertyGrid->ChangePropertyValue(Row("Volume"), 40L);
+    EXPECT_EQ(Row("Volume")->GetValueAsString(), "40");
+    frame->m_propertyGrid->ChangePropertyValue(Row("Speed"), 6L);
+    EXPECT_EQ(Row("Volume")->GetValueAsString(), "40");
+    EXPECT_EQ(values(a) + " " + values(b) + " " + values(c), "1,40,6 1,40,6 1,40,6");
 
     // New blocks take the remembered value for their default selector value.
     Block* fresh = new Block(wxPoint(0, 0), play);
     frame->SetDefaultParameters(fresh);
-    EXPECT_EQ(std::vector<wxString>(fresh->m_params.begin(), fresh->m_params.end()),
-              (std::vector<wxString>{"1", "70", "5"}));
+    EXPECT_EQ(values(fresh), "1,40,6");
     delete fresh;
 }
 
