@@ -1093,13 +1093,13 @@ bool ReplacingFile::Commit()
 
 bool ReplacingFile::Replace()
 {
-    const bool closed = ::close(m_fd) == 0;
-    m_fd = -1;
-    if (!closed)
-        return Fail("write the file", errno);
+    // Renamed while it is still held, so that no other write takes it for a stale one; its
+    // content is on the disk already (a close can report nothing the sync did not).
     if (::renameat(m_dir, m_temp.c_str(), m_dir, m_name.c_str()) != 0)
         return Fail("replace the file", errno);
     m_temp.clear();
+    ::close(m_fd);
+    m_fd = -1;
     // The rename itself goes to the disk.
     ::fsync(m_dir);
     return true;

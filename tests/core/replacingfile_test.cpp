@@ -336,6 +336,38 @@ TEST_F(ReplacingFileTest, OwnerGroupModeAclAndAttributesStay)
     }
 }
 
+TEST_F(ReplacingFileTest, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another owner in a folder of root needs root";
+    // A group's file (another owner's, 0660) in a folder of root (0755), saved by a member of
+    // the group, who may write the file but make no file beside it: every writer saves it in
+    // place, keeping its owner, group and permissions, and leaves nothing in the member's
+    // temporary folder either.
+    const std::string temporary = Folder("member's temporary files", 01777);
+    for (const Writer& w : Writers(source)) {
+        const std::string folder = Folder(std::string("root's ") + w.name, 0755);
+        const std::string path = folder + "/shared.zlk";
+        Write(path, OldContent);
+        ASSERT_EQ(0, ::chown(path.c_str(), OtherUser, OtherGroup));
+        ASSERT_EQ(0, ::chmod(path.c_str(), 0660));
+        EXPECT_EQ(0, AsUser(GroupMember, OtherGroup,
+                            [&] {
+                                ::setenv("TMPDIR", temporary.c_str(), 1);
+                                return w.write(path) ? 0 : 1;
+                            }))
+            << w.name;
+        struct stat after;
+        ASSERT_EQ(0, ::stat(path.c_str(), &after));
+        EXPECT_TRUE(w.isNew(Read(path))) << w.name << ": " << Read(path);
+        EXPECT_EQ(OtherUser, after.st_uid) << w.name;
+        EXPECT_EQ(OtherGroup, after.st_gid) << w.name;
+        EXPECT_EQ(0660u, after.st_mode & 07777) << w.name;
+        EXPECT_EQ(std::vector<std::string>{"shared.zlk"}, Names(folder)) << w.name;
+        EXPECT_EQ(std::vector<std::string>(), Names(temporary)) << w.name;
+    }
+}
+
 TEST_F(ReplacingFileTest, ALinkPlantedInASharedFolderIsNotFollowed)
 {
     if (::geteuid() != 0)
