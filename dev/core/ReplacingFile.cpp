@@ -642,12 +642,18 @@ bool FindCopies(int dir, const std::string& name, int file, const struct stat& s
     Identity id;
     if (!IdentityAt(file, "", AT_EMPTY_PATH, &id))
         return false;
-    if (c->Look(dir, name, ::fpathconf(dir, _PC_NAME_MAX), id, false))
+    const long limit = ::fpathconf(dir, _PC_NAME_MAX);
+    if (c->Look(dir, name, limit, id, false) && c->hasNew)
         return true;
+    // A copy of the old content alone (what a write killed at its very end leaves) counts only
+    // where no copy of new content stands anywhere.
+    const bool oldAlone = c->hasOld;
     if (st.st_nlink > 1 && c->LookForOtherName(id))
         return true;
     c->ownDir = OpenTemporaryFolder();
-    return c->ownDir >= 0 && c->Look(c->ownDir, TemporaryKey(id), 0, id, true);
+    if (c->ownDir >= 0 && c->Look(c->ownDir, TemporaryKey(id), 0, id, true))
+        return true;
+    return oldAlone && c->Look(dir, name, limit, id, false);
 }
 
 // Copies the copy `name` of the folder, which must still be `st`, over the file: whole and on the

@@ -277,8 +277,9 @@ public:
     void Go()
     {
         const char c = 1;
-        if (m_stopped)
+        if (m_stopped) {
             EXPECT_EQ(1, ::write(m_go, &c, 1));
+        }
         m_stopped = false;
     }
     // Kills it where it stands; true when that is what ended it.
