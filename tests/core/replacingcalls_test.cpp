@@ -5,6 +5,7 @@
 // killed there or to meet another writer of the same file.
 #include "CardExport.h"
 #include "CodeGenTarget.h"
+#include "FolderNames.h"
 #include "ReplacingFile.h"
 #include "ScriptFile.h"
 #include "cfgKit.h"
@@ -171,19 +172,6 @@ void Write(const std::string& path, const std::string& bytes, mode_t mode = 0644
     ASSERT_EQ((ssize_t)bytes.size(), ::write(fd, bytes.data(), bytes.size()));
     ::close(fd);
     ASSERT_EQ(0, ::chmod(path.c_str(), mode));
-}
-
-std::vector<std::string> Names(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The entry of the folder whose name holds `part` ("" when there is none).
@@ -528,19 +516,9 @@ TEST_F(ReplacingCalls, AWriteInPlaceKilledAtAnyMomentLeavesAWholeFile)
     } cases[] = {
         {"the old content's copy named", {"renameat", false, 1}, false, false, false, false},
         {"both copies named", {"renameat", false, 2}, false, false, true, true},
-        {"the first piece of new content in the file",
-         {"pwrite", false, 1},
-         true,
-         false,
-         true,
-         true},
+        {"the first new piece in the file", {"pwrite", false, 1}, true, false, true, true},
         {"half of the new content in the file", {"pwrite", false, 7}, true, false, true, true},
-        {"the new content in the file, the old tail not yet cut off",
-         {"ftruncate", true, 1},
-         true,
-         true,
-         true,
-         true},
+        {"the old tail not yet cut off", {"ftruncate", true, 1}, true, true, true, true},
         {"the file whole, not yet on the disk", {"fsync", true, 1}, true, false, true, true},
         {"the new content's copy removed", {"unlinkat", false, 1}, false, false, true, false},
     };

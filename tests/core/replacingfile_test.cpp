@@ -5,6 +5,7 @@
 // writer, a copy, a copy onto a card and the replacing file itself.
 #include "CardExport.h"
 #include "CodeGenTarget.h"
+#include "FolderNames.h"
 #include "ReplacingFile.h"
 #include "ScriptFile.h"
 #include "SmallDisk.h"
@@ -54,19 +55,6 @@ void Write(const std::string& path, const std::string& bytes)
     ASSERT_GE(fd, 0) << path;
     ASSERT_EQ((ssize_t)bytes.size(), ::write(fd, bytes.data(), bytes.size())) << path;
     ::close(fd);
-}
-
-std::vector<std::string> Names(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // An extended attribute's bytes, or "<none>".
