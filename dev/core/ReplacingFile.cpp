@@ -162,18 +162,25 @@ struct Identity {
     unsigned long long device = 0, inode = 0, bornSec = 0, bornNsec = 0;
 };
 
+Identity IdentityOf(const struct statx& sx)
+{
+    Identity id;
+    id.device = ((unsigned long long)sx.stx_dev_major << 32) | sx.stx_dev_minor;
+    id.inode = sx.stx_ino;
+    if (sx.stx_mask & STATX_BTIME) {
+        id.bornSec = (unsigned long long)sx.stx_btime.tv_sec;
+        id.bornNsec = sx.stx_btime.tv_nsec;
+    }
+    return id;
+}
+
 bool IdentityAt(int dir, const char* name, int flags, Identity* id)
 {
     struct statx sx {
     };
     if (::statx(dir, name, flags, STATX_INO | STATX_BTIME, &sx) != 0)
         return false;
-    id->device = ((unsigned long long)sx.stx_dev_major << 32) | sx.stx_dev_minor;
-    id->inode = sx.stx_ino;
-    if (sx.stx_mask & STATX_BTIME) {
-        id->bornSec = (unsigned long long)sx.stx_btime.tv_sec;
-        id->bornNsec = sx.stx_btime.tv_nsec;
-    }
+    *id = IdentityOf(sx);
     return true;
 }
 
@@ -204,6 +211,14 @@ std::string CopyCheck(const Identity& id, const char* role, bool withDevice)
     return check;
 }
 
+// The name of a copy of a write in place: the name it goes by (the file's own beside it), cut
+// where needed, the marker, the copy's role and the check.
+std::string CopyName(const std::string& key, long limit, const char* role, const Identity& id,
+                     bool withDevice)
+{
+    return Prefix(key, limit, RoleLength + UniqueLength) + role + CopyCheck(id, role, withDevice);
+}
+
 // In the system's temporary folder the copies of a file are named after its identity: files of
 // one name in many folders meet there.
 std::string TemporaryKey(const Identity& id)
@@ -213,11 +228,30 @@ std::string TemporaryKey(const Identity& id)
     return key;
 }
 
+const char* TemporaryFolder()
+{
+    const char* env = std::getenv("TMPDIR");
+    return env && env[0] == '/' ? env : "/tmp";
+}
+
 // The system's temporary folder, opened for listing (-1 when there is none).
 int OpenTemporaryFolder()
 {
-    const char* env = std::getenv("TMPDIR");
-    return ::open(env && env[0] == '/' ? env : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::open(TemporaryFolder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether a copy of new content of the file `name` in the folder at `folder` (identity id, a
+// single name) stands beside it or in the system's temporary folder: the look every reader takes,
+// path by path, so that it costs two lookups.
+bool NewCopyStands(const std::string& folder, const std::string& name, long limit,
+                   const Identity& id)
+{
+    struct stat st;
+    const std::string beside = folder + "/" + CopyName(name, limit, NewRole, id, false);
+    const std::string temporary =
+        std::string(TemporaryFolder()) + "/" + CopyName(TemporaryKey(id), 0, NewRole, id, true);
+    return ::fstatat(AT_FDCWD, beside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+           ::fstatat(AT_FDCWD, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Makes a new temporary file for `name` in the folder with the permissions `mode` (as the
@@ -569,10 +603,8 @@ struct Copies {
     bool Look(int folder, const std::string& key, long limit, const Identity& id, bool withDevice)
     {
         dir = folder;
-        newName = Prefix(key, limit, RoleLength + UniqueLength) + NewRole +
-                  CopyCheck(id, NewRole, withDevice);
-        oldName = Prefix(key, limit, RoleLength + UniqueLength) + OldRole +
-                  CopyCheck(id, OldRole, withDevice);
+        newName = CopyName(key, limit, NewRole, id, withDevice);
+        oldName = CopyName(key, limit, OldRole, id, withDevice);
         return See();
     }
     bool See()
@@ -1213,8 +1245,12 @@ int OpenWhole(const char* path, wxString* error)
     if (error)
         error->clear();
     const int fd = ::open(path ? path : "", O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    struct statx sx {
+    };
+    if (fd < 0 ||
+        ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_NLINK | STATX_INO | STATX_BTIME, &sx) !=
+            0 ||
+        !S_ISREG(sx.stx_mode))
         return fd; // only regular files are written here; the caller says what else it is
     // Whoever writes the file in place holds it locked until it is whole.
     Lock(fd, LOCK_SH);
@@ -1227,11 +1263,20 @@ int OpenWhole(const char* path, wxString* error)
     const size_t slash = reached.rfind('/');
     if (slash == std::string::npos)
         return fd;
+    const std::string folder = slash == 0 ? std::string("/") : reached.substr(0, slash);
     const std::string name = reached.substr(slash + 1);
-    const int dir = ::open(slash == 0 ? "/" : reached.substr(0, slash).c_str(),
-                           O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    // A file of several names may have its copies under another name: those are looked for in
+    // its folder's list.
+    if (sx.stx_nlink == 1 &&
+        !NewCopyStands(folder, name, ::fpathconf(fd, _PC_NAME_MAX), IdentityOf(sx)))
         return fd;
+    struct stat st;
+    const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fstat(fd, &st) != 0) {
+        if (dir >= 0)
+            ::close(dir);
+        return fd;
+    }
     Copies found;
     bool whole = true;
     wxString reason;
