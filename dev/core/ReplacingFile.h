@@ -13,7 +13,8 @@
 //   very file), readable by whoever may read the file. They go once the file is whole again. While
 //   they stand, the file may be mixed: whoever next opens it here (OpenWhole) or writes it first
 //   copies the new content in again, or, where that fails, puts the old one back; a write that
-//   fails and cannot put the old content back leaves both copies and names them.
+//   fails and cannot put the old content back leaves both copies and names them. Only copies made
+//   by a user who may write the file anyway are copied into it.
 // - A file that can be written in a folder that takes no new file (a group's file in a folder of
 //   another user) is written in place the same way, its temporary files and copies kept in the
 //   system's temporary folder ($TMPDIR or /tmp), where only the same user's programs find them.
@@ -156,10 +157,10 @@ bool CopyReplacing(const wxString& source, const WriteFolder& folder, const wxSt
 // Opens the file at path (bytes as the file system takes them) for reading, as open(2) with
 // O_RDONLY | O_CLOEXEC | O_NONBLOCK does, once it is whole: a write of it that is under way is
 // waited for, and one that was interrupted is finished first (see above). The descriptor holds a
-// shared lock until it is closed, so that no write in place begins while it is read. -1 with
-// errno set when the file cannot be opened; -1 with *error set to a sentence that says where its
-// content is kept when an interrupted write of it cannot be finished (*error stays empty
-// otherwise).
+// shared lock until it is closed, so that no write in place begins while it is read (a process
+// closes it before it writes the same file). -1 with errno set when the file cannot be opened;
+// -1 with *error set to a sentence that says where its content is kept when an interrupted write
+// of it cannot be finished (*error stays empty otherwise).
 int OpenWhole(const char* path, wxString* error);
 
 // Opens the file at path (bytes as the file system takes them) as open(2) does, links followed by
