@@ -738,13 +738,21 @@ std::vector<unsigned char> Write(const Document& doc, const std::string& file)
     return b;
 }
 
+// The most that is read of a help document or a source: far more than any help document holds,
+// and little enough to hold in memory. A file larger than it, or one that does not end (procfs
+// files report no size), is refused.
+const size_t MostRead = 256u << 20;
+
 // Reads a whole file. Only a regular file is read: a device or a FIFO could deliver bytes for ever,
-// or none while it waits for a writer. False with the reason in *why.
+// or none while it waits for a writer. A document written over another that was interrupted is
+// finished first. False with the reason in *why.
 bool ReadFile(const std::string& path, std::string* out, std::string* why)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    wxString unfinished;
+    const int fd = OpenWhole(path.c_str(), &unfinished);
     if (fd < 0) {
-        *why = std::strerror(errno);
+        *why = unfinished.empty() ? std::string(std::strerror(errno))
+                                  : std::string(unfinished.utf8_str());
         return false;
     }
     struct stat st {
@@ -754,9 +762,9 @@ bool ReadFile(const std::string& path, std::string* out, std::string* why)
         ::close(fd);
         return false;
     }
-    // A help document is at most 4 GB long, and a source far less.
-    if ((unsigned long long)st.st_size > 0xFFFFFFFFull) {
-        *why = "it is larger than any help document";
+    const char* const tooLarge = "it is larger than any help document";
+    if ((unsigned long long)st.st_size > MostRead) {
+        *why = tooLarge;
         ::close(fd);
         return false;
     }
@@ -774,6 +782,12 @@ bool ReadFile(const std::string& path, std::string* out, std::string* why)
         }
         if (n == 0)
             break;
+        if (out->size() + (size_t)n > MostRead) {
+            *why = tooLarge;
+            out->clear();
+            ::close(fd);
+            return false;
+        }
         out->append(buf, (size_t)n);
     }
     ::close(fd);

@@ -7,8 +7,19 @@
 // - The file stays what it was. The temporary file takes the file's place by a rename only when
 //   the file has a single link and the temporary file could be given its owner, group,
 //   permissions and every extended attribute (its ACL among them). Otherwise the new content is
-//   written into the file itself, so that its other names, owner and ACL stay: the old content is
-//   first copied aside, and written back when the new one cannot be written whole.
+//   written into the file itself, so that its other names, owner and ACL stay. Before the file is
+//   touched, the complete new content and a copy of the old one stand beside it under names that
+//   say so ("a.zlk.tessel-new_" and "a.zlk.tessel-old_", then six characters that tie them to this
+//   very file), readable by whoever may read the file. They go once the file is whole again. While
+//   they stand, the file may be mixed: whoever next opens it here (OpenWhole) or writes it first
+//   copies the new content in again, or, where that fails, puts the old one back; a write that
+//   fails and cannot put the old content back leaves both copies and names them. Only copies made
+//   by a user who may write the file anyway are copied into it.
+// - A file that can be written in a folder that takes no new file (a group's file in a folder of
+//   another user) is written in place the same way, its temporary files and copies kept in the
+//   system's temporary folder ($TMPDIR or /tmp), where only the same user's programs find them.
+// - Writers of one file take turns: the file is locked (flock) while it is written in place or
+//   replaced, and readers that open it through OpenWhole wait for that.
 // - A link is followed only where the user could have made it: not when it lies in a folder that
 //   everyone may write to and that is sticky (/tmp), unless the link belongs to the writer or to
 //   the folder's owner (the kernel's rule for such folders). Below a WriteFolder (a memory card)
@@ -17,7 +28,9 @@
 // - Temporary files are named after their file: its name (cut where needed, so that the whole
 //   never passes 255 bytes, whatever the file system reports), ".tessel-" and six characters, the
 //   last two a check of the file's name and the first four. They are locked while in use; a later
-//   write of the same file removes those that no one holds (left by a write that was killed).
+//   write of the same file removes those that no one holds (left by a write that was killed), and
+//   a write whose new temporary file was taken for such a one before it could lock it makes
+//   another. The copies of a write in place are never removed that way.
 #pragma once
 
 #include <wx/string.h>
@@ -115,6 +128,8 @@ public:
 private:
     bool Open(const std::string& path);
     bool Start(int folder, const std::string& name);
+    bool UseTemporaryFolder(int error);
+    bool FinishInterrupted(int old, const struct stat& st);
     bool Fail(const char* what, int error);
     bool FailBecause(const wxString& reason, int error);
     bool Replace();
@@ -123,7 +138,8 @@ private:
     wxString m_path; // as the caller named it, for the messages
     int m_dir = -1;  // the folder that holds the file
     std::string m_name;
-    std::string m_temp; // the temporary file's name in m_dir; empty when there is none
+    int m_aside = -1;   // the folder of the temporary file: m_dir, or the system's temporary one
+    std::string m_temp; // the temporary file's name in m_aside; empty when there is none
     int m_fd = -1;      // the temporary file
     bool m_old = false; // a regular file is there to be replaced
     wxString m_error;
@@ -137,6 +153,15 @@ private:
 bool CopyReplacing(const wxString& source, const wxString& destination, wxString* error);
 bool CopyReplacing(const wxString& source, const WriteFolder& folder, const wxString& name,
                    wxString* error);
+
+// Opens the file at path (bytes as the file system takes them) for reading, as open(2) with
+// O_RDONLY | O_CLOEXEC | O_NONBLOCK does, once it is whole: a write of it that is under way is
+// waited for, and one that was interrupted is finished first (see above). The descriptor holds a
+// shared lock until it is closed, so that no write in place begins while it is read (a process
+// closes it before it writes the same file). -1 with errno set when the file cannot be opened;
+// -1 with *error set to a sentence that says where its content is kept when an interrupted write
+// of it cannot be finished (*error stays empty otherwise).
+int OpenWhole(const char* path, wxString* error);
 
 // Opens the file at path (bytes as the file system takes them) as open(2) does, links followed by
 // the rule above and the last name never through a link: for writers that change a file in place

@@ -128,15 +128,20 @@ public:
     }
 
     // False, with the reason logged, when the file cannot be read. Only regular files are read:
-    // a device or a pipe could deliver bytes for ever.
+    // a device or a pipe could deliver bytes for ever. A save of the file that is under way is
+    // waited for, and one that was interrupted is finished first.
     bool Open(const wxString& path)
     {
         m_path = path;
         const std::string name(path.fn_str());
-        m_fd = name.empty() ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        wxString unfinished;
+        m_fd = name.empty() ? -1 : OpenWhole(name.c_str(), &unfinished);
         if (m_fd < 0) {
-            wxLogError("Could not open the file '%s': %s.", path,
-                       Reason(name.empty() ? ENOENT : errno));
+            if (!unfinished.empty())
+                wxLogError("%s", unfinished);
+            else
+                wxLogError("Could not open the file '%s': %s.", path,
+                           Reason(name.empty() ? ENOENT : errno));
             return false;
         }
         struct stat st;

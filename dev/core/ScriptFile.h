@@ -28,7 +28,9 @@ constexpr size_t MaxScriptKeptChars = 4u << 20;
 // The worksheet text of a script file: "[" + target + "]" when the data area names a target, then
 // the data lines, each ended by a line feed; empty when the file cannot be read (the reason is
 // logged), has no data area or a broken one, or holds more than MaxScriptKeptChars of notes and
-// data area (the reason is logged). *notes, when given, receives the notes (lines joined by line
-// feeds). The file is read piece by piece: the memory taken grows with the notes and the data
-// area, not with the file, and reading stops at the bound.
+// data area (the reason is logged). A save of the file that is under way is waited for, and one
+// that was interrupted is finished first (OpenWhole); one that cannot be finished leaves the file
+// unread, and the logged reason says where its content is kept. *notes, when given, receives the
+// notes (lines joined by line feeds). The file is read piece by piece: the memory taken grows with
+// the notes and the data area, not with the file, and reading stops at the bound.
 wxString LoadScript(const wxString& path, wxString* notes);

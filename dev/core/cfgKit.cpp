@@ -170,6 +170,17 @@ char* ValueOf(char* separator)
     return value;
 }
 
+// Opens a file for reading once it is whole: a write of it in place that is under way is waited
+// for, and one that was interrupted is finished first.
+FILE* OpenReading(const char* file)
+{
+    const int fd = file ? OpenWhole(file, nullptr) : -1;
+    FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f && fd >= 0)
+        close(fd);
+    return f;
+}
+
 // Reads a file line by line and knows where each line starts.
 struct Reader {
     FILE* f;
@@ -178,7 +189,7 @@ struct Reader {
     int length = 0;
     char line[LineSize];
 
-    explicit Reader(const char* file) : f(file ? fopen(file, "rb") : nullptr) { line[0] = '\0'; }
+    explicit Reader(const char* file) : f(OpenReading(file)) { line[0] = '\0'; }
     explicit Reader(FILE* file) : f(file) { line[0] = '\0'; }
     ~Reader() { Close(); }
     Reader(const Reader&) = delete;
@@ -645,7 +656,7 @@ int ini_browse(INI_CALLBACK callback, void* userdata, const char* file)
 {
     if (!callback || !file)
         return 0;
-    FILE* f = fopen(file, "rb");
+    FILE* f = OpenReading(file);
     if (!f)
         return 0;
     // The section name sits at the start of the buffer and each line is read behind it.

@@ -29,7 +29,9 @@ enum {
 // is 2 or less. Returns dest.
 char* ini_strncpy(char* dest, const char* source, int size, int mode);
 
-// Reading. A file that cannot be opened counts as empty.
+// Reading. A file that cannot be opened counts as empty. A file is read once it is whole (see
+// OpenWhole): a write of it in place that is under way is waited for, one that was interrupted
+// is finished first, and one that cannot be finished counts as a file that cannot be opened.
 
 // The value of key in section (at most size - 1 bytes), or def (the empty text when null) when
 // the key is missing; returns the length copied. Returns 0 and leaves buffer alone when size < 1

@@ -5,6 +5,7 @@
 // writer, a copy, a copy onto a card and the replacing file itself.
 #include "CardExport.h"
 #include "CodeGenTarget.h"
+#include "FolderNames.h"
 #include "ReplacingFile.h"
 #include "ScriptFile.h"
 #include "SmallDisk.h"
@@ -54,19 +55,6 @@ void Write(const std::string& path, const std::string& bytes)
     ASSERT_GE(fd, 0) << path;
     ASSERT_EQ((ssize_t)bytes.size(), ::write(fd, bytes.data(), bytes.size())) << path;
     ::close(fd);
-}
-
-std::vector<std::string> Names(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (const dirent* e = ::readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // An extended attribute's bytes, or "<none>".
@@ -333,6 +321,38 @@ TEST_F(ReplacingFileTest, OwnerGroupModeAclAndAttributesStay)
             EXPECT_EQ("kept", Attribute(path, "user.tessel")) << what;
             EXPECT_EQ(std::vector<std::string>{"shared.zlk"}, Names(folder)) << what;
         }
+    }
+}
+
+TEST_F(ReplacingFileTest, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another owner in a folder of root needs root";
+    // A group's file (another owner's, 0660) in a folder of root (0755), saved by a member of
+    // the group, who may write the file but make no file beside it: every writer saves it in
+    // place, keeping its owner, group and permissions, and leaves nothing in the member's
+    // temporary folder either.
+    const std::string temporary = Folder("member's temporary files", 01777);
+    for (const Writer& w : Writers(source)) {
+        const std::string folder = Folder(std::string("root's ") + w.name, 0755);
+        const std::string path = folder + "/shared.zlk";
+        Write(path, OldContent);
+        ASSERT_EQ(0, ::chown(path.c_str(), OtherUser, OtherGroup));
+        ASSERT_EQ(0, ::chmod(path.c_str(), 0660));
+        EXPECT_EQ(0, AsUser(GroupMember, OtherGroup,
+                            [&] {
+                                ::setenv("TMPDIR", temporary.c_str(), 1);
+                                return w.write(path) ? 0 : 1;
+                            }))
+            << w.name;
+        struct stat after;
+        ASSERT_EQ(0, ::stat(path.c_str(), &after));
+        EXPECT_TRUE(w.isNew(Read(path))) << w.name << ": " << Read(path);
+        EXPECT_EQ(OtherUser, after.st_uid) << w.name;
+        EXPECT_EQ(OtherGroup, after.st_gid) << w.name;
+        EXPECT_EQ(0660u, after.st_mode & 07777) << w.name;
+        EXPECT_EQ(std::vector<std::string>{"shared.zlk"}, Names(folder)) << w.name;
+        EXPECT_EQ(std::vector<std::string>(), Names(temporary)) << w.name;
     }
 }
 

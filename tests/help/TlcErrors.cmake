@@ -1,6 +1,7 @@
 # Runs tlc on every source in tlc_errors/: each must fail with the message its first line names
-# ("% expect: REGEX"). Then `tlc --check` must refuse a damaged document, a device and a FIFO and
-# accept a good one, and the compiler's output must be written as the designer writes its files.
+# ("% expect: REGEX"). Then `tlc --check` must refuse a damaged document, a device, a FIFO and a
+# file that never ends, and accept a good one, and the compiler's output must be written as the
+# designer writes its files.
 #   cmake -DTLC=<tlc> -DDIR=<tests/help> -DWORK=<scratch folder> -P TlcErrors.cmake
 file(GLOB sources ${DIR}/tlc_errors/*.tls)
 file(MAKE_DIRECTORY ${WORK})
@@ -46,6 +47,15 @@ foreach(odd /dev/zero ${WORK}/fifo.tl)
     message(FATAL_ERROR "tlc --check ${odd} did not refuse it at once (${rc}):\n${err}")
   endif()
 endforeach()
+
+# A file that never ends (procfs reports no size for it) is read up to a bound, then refused. The
+# bound is read in a second or two; the time limit keeps a reader without one from taking the
+# machine's memory.
+execute_process(COMMAND ${TLC} --check /proc/self/pagemap RESULT_VARIABLE rc ERROR_VARIABLE err
+                TIMEOUT 20)
+if(rc EQUAL 0 OR NOT err MATCHES "pagemap: cannot read the file: it is larger than any help document")
+  message(FATAL_ERROR "tlc --check did not stop reading an endless file (${rc}):\n${err}")
+endif()
 
 # The document is written as the designer writes its files: an old one of two names stays one
 # file, both names reading the new document.
