@@ -68,7 +68,7 @@ bool BXFrame::WriteScript()
     wxString reason;
     {
         CollectedLog reasons;
-        if (SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, text,
+        if (SaveScript(ActiveScript, TargetName, &BlockRoot, &ToolList, SystemFuncs, text,
                        m_txtNotes->GetValue()))
             return true;
         reason = reasons.Take();

@@ -168,7 +168,7 @@ void BXFrame::RefreshParameters()
                 }
             }
             if (!collected) {
-                BlockRoot.CollectVariables(&fields);
+                BlockRoot.CollectVariables(&fields, SystemFuncs);
                 fields.Sort();
                 collected = true;
             }

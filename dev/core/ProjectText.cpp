@@ -10,10 +10,11 @@
 #include <algorithm>
 #include <string>
 
-wxString WriteProjectText(const Block* head, const ProjectPlaylist* playlist)
+wxString WriteProjectText(const Block* head, const SystemNames& system,
+                          const ProjectPlaylist* playlist)
 {
     std::wstring text;
-    SerializeListTo(text, head ? head->m_next : nullptr);
+    SerializeListTo(text, head ? head->m_next : nullptr, system);
     if (playlist && playlist->files && !playlist->files->IsEmpty()) {
         text += playlist->option && *playlist->option ? L"-1\t1\n" : L"-1\t0\n";
         for (const wxString& path : *playlist->files) {

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 class Block;
+class SystemNames;
 class ToolInfo;
 
 // What a project text's playlist lines set: the option when an option line is read, and each
@@ -17,9 +18,11 @@ struct ProjectPlaylist {
     wxArrayString* files;
 };
 
-// The project text of the blocks behind head; with playlist (and files in it), the option line and
-// one line per file follow the records.
-wxString WriteProjectText(const Block* head, const ProjectPlaylist* playlist);
+// The project text of the blocks behind head (values written bare or quoted as the target's system
+// names say, see Serialize); with playlist (and files in it), the option line and one line per file
+// follow the records.
+wxString WriteProjectText(const Block* head, const SystemNames& system,
+                          const ProjectPlaylist* playlist);
 
 // Where the block records of a text begin: after a first line "[name]" (name to *target, which is
 // left alone when the text has no such line), else at 0.

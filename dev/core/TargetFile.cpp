@@ -84,3 +84,12 @@ void ReadKindSection(cfgKit& file, const wxString& section, ToolInfo* tool)
         }
     }
 }
+
+SystemNames ReadSystemNames(cfgKit& file)
+{
+    SystemNames names;
+    wxStringTokenizer words(file.gets("Settings", "SysFunc", ""), " ", wxTOKEN_STRTOK);
+    while (words.HasMoreTokens())
+        names.AddSystemFunction(words.GetNextToken());
+    return names;
+}

@@ -1,9 +1,10 @@
 // Reading the target definition file: the value of a kind in its category
-// section, the kind's own section, and parameter-definition lines.
+// section, the kind's own section, parameter-definition lines, and the target's system names.
 #pragma once
 
 #include <wx/string.h>
 
+class SystemNames;
 class ToolInfo;
 class cfgKit;
 
@@ -20,3 +21,7 @@ void ParseParameterLine(const wxString& value, wxString* key, wxString* mask, wx
 // Reads the kind's section (".syntax", ".config", ".event", ".type" and the parameter lines, in
 // file order) into tool; stops at the first key without a name.
 void ReadKindSection(cfgKit& file, const wxString& section, ToolInfo* tool);
+
+// The target's system names: the function names of [Settings] SysFunc, separated by blanks (runs
+// of blanks count as one).
+SystemNames ReadSystemNames(cfgKit& file);

@@ -120,10 +120,10 @@ TEST_F(ProjectTextTest, WritesRecordsThenPlaylistAndReadsItBack)
     const ProjectPlaylist playlist{&option, &files};
     ReadProjectText("[X]\n" + text, &tools.head, &root, nullptr, &playlist);
     ASSERT_EQ(Blocks(&root), 3);
-    EXPECT_EQ(WriteProjectText(&root, &playlist), text) << "never a target line";
-    EXPECT_EQ(WriteProjectText(&root, nullptr), text.BeforeFirst('-'));
+    EXPECT_EQ(WriteProjectText(&root, SystemNames(), &playlist), text) << "never a target line";
+    EXPECT_EQ(WriteProjectText(&root, SystemNames(), nullptr), text.BeforeFirst('-'));
     files.Clear();
-    EXPECT_EQ(WriteProjectText(&root, &playlist), text.BeforeFirst('-'))
+    EXPECT_EQ(WriteProjectText(&root, SystemNames(), &playlist), text.BeforeFirst('-'))
         << "no option line without files";
 
     // Read behind the blocks already there, in text order.

@@ -81,3 +81,40 @@ TEST(TargetFile, AKindSectionInFileOrder)
     EXPECT_EQ(tool.pdefault[1], "80");
     EXPECT_EQ(tool.ptooltip[1], "Loudness.");
 }
+
+TEST(TargetFile, SystemNamesAreThoseOfTheTargetReadLast)
+{
+    const wxString dir = wxFileName::CreateTempFileName("target");
+    wxRemoveFile(dir);
+    ASSERT_TRUE(wxMkdir(dir));
+    wxFFile(dir + "/one.zpd", "wb").Write(wxString("[Settings]\nSysFunc=  alpha   Beta\n"));
+    wxFFile(dir + "/two.zpd", "wb").Write(wxString("[Settings]\nSysFunc=gamma\n"));
+
+    SystemNames names;
+    {
+        cfgKit one(dir + "/one.zpd");
+        names = ReadSystemNames(one);
+    }
+    EXPECT_TRUE(names.IsSystemFunction("ALPHA"));
+    EXPECT_TRUE(names.IsSystemFunction("beta"));
+    EXPECT_FALSE(names.IsSystemFunction(""));
+    EXPECT_FALSE(names.IsSystemFunction("gamma"));
+
+    // A change of target: the first target's names are gone.
+    {
+        cfgKit two(dir + "/two.zpd");
+        names = ReadSystemNames(two);
+    }
+    EXPECT_FALSE(names.IsSystemFunction("alpha"));
+    EXPECT_FALSE(names.IsSystemSymbol("Beta"));
+    EXPECT_TRUE(names.IsSystemFunction("gamma"));
+    EXPECT_TRUE(names.IsSystemSymbol("true"));
+
+    // A target without system functions has none.
+    {
+        cfgKit missing(dir + "/none.zpd");
+        names = ReadSystemNames(missing);
+    }
+    EXPECT_FALSE(names.IsSystemFunction("gamma"));
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
