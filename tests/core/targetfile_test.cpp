@@ -1,5 +1,5 @@
 // Reading the target definition file without a window: kind values, parameter lines with their
-// defaults, and a kind's own section.
+// defaults, a kind's own section, and the target's system names.
 #include "Blocks.h"
 #include "TargetFile.h"
 #include "cfgKit.h"
@@ -9,6 +9,8 @@
 #include <wx/filename.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST(TargetFile, KindValuesAndParameterLines)
 {
@@ -90,31 +92,27 @@ TEST(TargetFile, SystemNamesAreThoseOfTheTargetReadLast)
     wxFFile(dir + "/one.zpd", "wb").Write(wxString("[Settings]\nSysFunc=  alpha   Beta\n"));
     wxFFile(dir + "/two.zpd", "wb").Write(wxString("[Settings]\nSysFunc=gamma\n"));
 
+    // One target, then another, then one without a file, read into the same names: only the
+    // target read last counts.
+    struct Case {
+        const char* file;
+        std::vector<const char*> functions;
+        std::vector<const char*> others;
+    } cases[] = {
+        {"one.zpd", {"ALPHA", "beta"}, {"", "gamma"}},
+        {"two.zpd", {"gamma"}, {"alpha", "Beta"}},
+        {"none.zpd", {}, {"gamma"}},
+    };
     SystemNames names;
-    {
-        cfgKit one(dir + "/one.zpd");
-        names = ReadSystemNames(one);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        cfgKit file(dir + "/" + c.file);
+        names = ReadSystemNames(file);
+        for (const char* f : c.functions)
+            EXPECT_TRUE(names.IsSystemFunction(f)) << f;
+        for (const char* f : c.others)
+            EXPECT_FALSE(names.IsSystemSymbol(f)) << f;
+        EXPECT_TRUE(names.IsSystemSymbol("True"));
     }
-    EXPECT_TRUE(names.IsSystemFunction("ALPHA"));
-    EXPECT_TRUE(names.IsSystemFunction("beta"));
-    EXPECT_FALSE(names.IsSystemFunction(""));
-    EXPECT_FALSE(names.IsSystemFunction("gamma"));
-
-    // A change of target: the first target's names are gone.
-    {
-        cfgKit two(dir + "/two.zpd");
-        names = ReadSystemNames(two);
-    }
-    EXPECT_FALSE(names.IsSystemFunction("alpha"));
-    EXPECT_FALSE(names.IsSystemSymbol("Beta"));
-    EXPECT_TRUE(names.IsSystemFunction("gamma"));
-    EXPECT_TRUE(names.IsSystemSymbol("true"));
-
-    // A target without system functions has none.
-    {
-        cfgKit missing(dir + "/none.zpd");
-        names = ReadSystemNames(missing);
-    }
-    EXPECT_FALSE(names.IsSystemFunction("gamma"));
     wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }
