@@ -306,8 +306,8 @@ int main(int argc, char** argv)
             const wxString project = BuildProject(10000);
             frame->UnSerializeAll(project, true);
             scriptPath = wxFileName::CreateTempFileName("bench") + ".zlk";
-            if (!SaveScript(scriptPath, "srboard", &frame->BlockRoot, &frame->ToolList, project,
-                            "notes"))
+            if (!SaveScript(scriptPath, "srboard", &frame->BlockRoot, &frame->ToolList,
+                            frame->SystemFuncs, project, "notes"))
                 scriptPath.clear();
             frame->BlockRoot.DeleteTree();
         },

@@ -79,7 +79,7 @@ void BM_RefreshParameters(benchmark::State& state)
     for (auto _ : state)
         frame->RefreshParameters();
     wxArrayString fields;
-    frame->BlockRoot.CollectVariables(&fields);
+    frame->BlockRoot.CollectVariables(&fields, frame->SystemFuncs);
     state.counters["store_fields"] = (double)fields.GetCount();
     state.counters["rows"] = (double)frame->m_propertyGrid->GetRoot()->GetChildCount();
     frame->FocusBlock = nullptr;

@@ -75,11 +75,22 @@ void Build(CodeGenTarget& t, int count)
     }
 }
 
+// The system names of the benchmark's target.
+const SystemNames& System()
+{
+    static const SystemNames names = [] {
+        SystemNames n;
+        n.AddSystemFunction("getkey");
+        return n;
+    }();
+    return names;
+}
+
 wxString Text(const Block& root)
 {
     std::wstring text;
     for (const Block* b = root.m_next; b; b = b->m_next)
-        SerializeTo(text, b);
+        SerializeTo(text, b, System());
     return wxString(text);
 }
 
@@ -193,7 +204,8 @@ void BM_SaveScript(benchmark::State& state)
     const wxString text = Text(t.root);
     const wxString path = BenchPath();
     for (auto _ : state) {
-        if (!SaveScript(path, "demo", &t.root, &t.tools.head, text, "Benchmark notes\nline two"))
+        if (!SaveScript(path, "demo", &t.root, &t.tools.head, System(), text,
+                        "Benchmark notes\nline two"))
             state.SkipWithError("save failed");
     }
 }
@@ -203,7 +215,7 @@ void BM_LoadScript(benchmark::State& state)
     CodeGenTarget t;
     Build(t, (int)state.range(0));
     const wxString path = BenchPath();
-    SaveScript(path, "demo", &t.root, &t.tools.head, Text(t.root), "notes");
+    SaveScript(path, "demo", &t.root, &t.tools.head, System(), Text(t.root), "notes");
     for (auto _ : state) {
         wxString notes;
         const wxString loaded = LoadScript(path, &notes);
@@ -245,7 +257,6 @@ int main(int argc, char** argv)
     wxInitializer init;
     if (argc == 3 && std::strcmp(argv[1], "--peak-of-load") == 0)
         return PeakOfLoad(argv[2]);
-    AddSystemFunction("getkey");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     wxFileName::Rmdir(BenchPath().BeforeLast('/'), wxPATH_RMDIR_RECURSIVE);

@@ -91,7 +91,7 @@ Block* BuildTop(const Kinds& k, int count)
 wxString SerializeAllTops(const Block* root)
 {
     std::wstring text;
-    SerializeListTo(text, root->m_next);
+    SerializeListTo(text, root->m_next, SystemNames());
     return wxString(text);
 }
 

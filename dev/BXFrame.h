@@ -89,6 +89,7 @@ public:
 
     // --- State, in this order; initial values in the constructor ---
     ToolInfo ToolList;        // kinds of the target, newest first
+    SystemNames SystemFuncs;  // the target's system functions, read with its kinds
     Block BlockRoot;          // the worksheet's top-level blocks
     ParamBounds SharedParams; // the target's shared parameters
     wxMenu* SaveMenu;         // drop-down menu of the Save tool

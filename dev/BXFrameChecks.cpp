@@ -5,10 +5,10 @@
 
 int BXFrame::CheckAllBlocks()
 {
-    return CheckWorksheet(&BlockRoot, ExistingFiles);
+    return CheckWorksheet(&BlockRoot, ExistingFiles, SystemFuncs);
 }
 
 int BXFrame::CheckBlockParameters(Block* head)
 {
-    return CheckBlockList(&BlockRoot, head, ExistingFiles);
+    return CheckBlockList(&BlockRoot, head, ExistingFiles, SystemFuncs);
 }

@@ -71,7 +71,8 @@ bool BXFrame::WriteScript()
     wxString reason;
     {
         CollectedLog reasons;
-        if (SaveScript(path, TargetName, &BlockRoot, &ToolList, text, m_txtNotes->GetValue())) {
+        if (SaveScript(path, TargetName, &BlockRoot, &ToolList, SystemFuncs, text,
+                       m_txtNotes->GetValue())) {
             Chosen.pending = false;
             // Whoever wrote it (Save, the question before closing, Build & Export), the file now
             // holds the worksheet: an Undo after this is a change again.

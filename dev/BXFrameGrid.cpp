@@ -204,7 +204,7 @@ void BXFrame::RefreshParameters()
                 }
             }
             if (!collected) {
-                BlockRoot.CollectVariables(&fields);
+                BlockRoot.CollectVariables(&fields, SystemFuncs);
                 fields.Sort();
                 collected = true;
             }

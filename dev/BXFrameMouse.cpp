@@ -104,7 +104,7 @@ void BXFrame::StartBlockDrag(Block* block, bool copy)
     wxPoint origin;
     const wxBitmap picture = SubtreeDragPicture(block, Drag.DragHotspot, &origin);
 
-    Drag.DragBlockData = Serialize(block);
+    Drag.DragBlockData = Serialize(block, SystemFuncs);
 
     if (!copy) {
         Block* parent = block->m_parent;
@@ -173,7 +173,7 @@ void BXFrame::OpenParameterEditor(Block* block, int index, const wxRect& field)
     case PT_STORE:
     case PT_STORE_NUMBER: {
         wxArrayString fields;
-        BlockRoot.CollectVariables(&fields);
+        BlockRoot.CollectVariables(&fields, SystemFuncs);
         ok = RunEditor<BXEditCombo>(&result, field.width, this, at, value, mask, fields);
         break;
     }

@@ -13,7 +13,6 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
-#include <wx/tokenzr.h>
 
 #include <cmath>
 
@@ -157,9 +156,8 @@ void BXFrame::ReadTargetFile()
     PropertiesTool = target.gets("Settings", "Properties", "");
     BootSetting = target.gets("Settings", "Boot", "");
 
-    wxStringTokenizer names(target.gets("Settings", "SysFunc", ""), " ", wxTOKEN_STRTOK);
-    while (names.HasMoreTokens())
-        AddSystemFunction(names.GetNextToken());
+    // The names replace those of any target read before: they belong to this target alone.
+    SystemFuncs = ReadSystemNames(target);
 
     struct Category {
         const char* section;

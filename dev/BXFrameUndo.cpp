@@ -13,7 +13,7 @@ std::string BXFrame::WorksheetSnapshot() const
     // Encoded straight from the written text: a worksheet of thousands of blocks is never copied
     // into a second wide string on its way to the list.
     std::wstring worksheet;
-    WriteProjectSnapshot(worksheet, &BlockRoot, PlaylistOption, PlaylistFiles);
+    WriteProjectSnapshot(worksheet, &BlockRoot, SystemFuncs, PlaylistOption, PlaylistFiles);
     return UndoSnapshots::Encode(worksheet.data(), worksheet.size());
 }
 
@@ -101,7 +101,7 @@ void BXFrame::OnRedo(wxCommandEvent& WXUNUSED(event))
 wxString BXFrame::SerializeAll(bool playlist)
 {
     const ProjectPlaylist list{&PlaylistOption, &PlaylistFiles};
-    return WriteProjectText(&BlockRoot, playlist ? &list : nullptr);
+    return WriteProjectText(&BlockRoot, SystemFuncs, playlist ? &list : nullptr);
 }
 
 void BXFrame::UnSerializeAll(const wxString& text, bool playlist)

@@ -51,12 +51,6 @@ size_t KeyStart(const wxString& key)
     return key.length() > 1 && (key[0] == '*' || key[0] == '!') ? 1 : 0;
 }
 
-wxArrayString& SystemFuncs()
-{
-    static wxArrayString names; // filled from the target's "SysFunc" setting, never cleared
-    return names;
-}
-
 const wxString syssymbols[] = {"false", "true"};
 
 // Image texts longer than 12 characters are cut to 10 and an ellipsis.
@@ -182,9 +176,9 @@ void DeleteToolList(ToolInfo* head)
     }
 }
 
-void AddSystemFunction(const wxString& name)
+void SystemNames::AddSystemFunction(const wxString& name)
 {
-    SystemFuncs().Add(name);
+    SystemFuncs.Add(name);
 }
 
 namespace
@@ -196,22 +190,22 @@ bool SameIgnoringCase(const wxString& known, std::wstring_view name)
     return known.length() == name.size() && SameFolded(known.wc_str(), name.data(), name.size());
 }
 
-bool IsSystemFunction(std::wstring_view name)
+} // namespace
+
+bool SystemNames::IsSystemFunction(std::wstring_view name) const
 {
-    for (const wxString& f : SystemFuncs())
+    for (const wxString& f : SystemFuncs)
         if (SameIgnoringCase(f, name))
             return true;
     return false;
 }
 
-} // namespace
-
-bool IsSystemFunction(const wxString& name)
+bool SystemNames::IsSystemFunction(const wxString& name) const
 {
     return IsSystemFunction(std::wstring_view(name.wc_str(), name.length()));
 }
 
-bool IsSystemSymbol(std::wstring_view name)
+bool SystemNames::IsSystemSymbol(std::wstring_view name) const
 {
     if (IsSystemFunction(name))
         return true;
@@ -221,7 +215,7 @@ bool IsSystemSymbol(std::wstring_view name)
     return false;
 }
 
-bool IsSystemSymbol(const wxString& name)
+bool SystemNames::IsSystemSymbol(const wxString& name) const
 {
     return IsSystemSymbol(std::wstring_view(name.wc_str(), name.length()));
 }
@@ -339,6 +333,9 @@ namespace
 
 // Store fields are told apart ignoring case; the list keeps the first spelling met.
 struct CollectState {
+    explicit CollectState(const SystemNames& names) : system(names) {}
+
+    const SystemNames& system; // the target's names, which are no store fields
     std::unordered_set<std::wstring> folded;
     // Texts already decided: the same text always gets the same decision, so repeats of a field
     // (most of a worksheet's values) cost one look-up. The views point into the blocks' values,
@@ -376,7 +373,8 @@ void CollectVariablesInto(const Block* list, wxArrayString* names, CollectState&
                 long long number = 0;
                 if (ReadsWhollyAsNumber(v, &number) && number <= 0)
                     continue;
-                if (IsSystemSymbol(v) || !state.folded.insert(v.Lower().ToStdWstring()).second)
+                if (state.system.IsSystemSymbol(v) ||
+                    !state.folded.insert(v.Lower().ToStdWstring()).second)
                     continue;
                 names->Add(v);
             }
@@ -388,12 +386,12 @@ void CollectVariablesInto(const Block* list, wxArrayString* names, CollectState&
 
 } // namespace
 
-void Block::CollectVariables(wxArrayString* names) const
+void Block::CollectVariables(wxArrayString* names, const SystemNames& system) const
 {
     wxCHECK_RET(names != nullptr, "names != nullptr");
     // A set of the names met so far: the worksheet may hold thousands of fields, and looking each
     // up in the list would make collecting quadratic.
-    CollectState state;
+    CollectState state(system);
     for (const wxString& name : *names)
         state.folded.insert(name.Lower().ToStdWstring());
     CollectVariablesInto(this, names, state);

@@ -1,4 +1,5 @@
-// Block kinds (ToolInfo), the tool list, system names, and the block tree (Block).
+// Block kinds (ToolInfo), the tool list, the target's system names (SystemNames), and the block
+// tree (Block).
 #pragma once
 
 #include "BlockValues.h"
@@ -82,10 +83,24 @@ wxString CleanKey(const wxString& text);
 // True when the first three characters of CleanKey(key) are "var", ignoring case.
 bool IsVarKey(const wxString& key);
 
-void AddSystemFunction(const wxString& name);
-bool IsSystemFunction(const wxString& name);
-bool IsSystemSymbol(const wxString& name);
-bool IsSystemSymbol(std::wstring_view name);
+// The target's system names: the functions its target file lists (the "SysFunc" setting) and the
+// truth symbols "false" and "true", all told apart without regard to case. They belong to the
+// target, as its tool list does: whoever holds the tool list holds these beside it and hands them
+// to what writes or checks values, so that a new target brings its own names and none of an
+// earlier target's.
+class SystemNames
+{
+public:
+    void AddSystemFunction(const wxString& name);
+    bool IsSystemFunction(const wxString& name) const;
+    bool IsSystemFunction(std::wstring_view name) const;
+    // A system function or a truth symbol.
+    bool IsSystemSymbol(const wxString& name) const;
+    bool IsSystemSymbol(std::wstring_view name) const;
+
+private:
+    wxArrayString SystemFuncs;
+};
 
 // One block of a script. Every list of blocks starts with a head node without kind; a list owns
 // its members and a block owns its child list, its image and its values.
@@ -123,7 +138,9 @@ public:
     void SetBitmap(const wxBitmap* bitmap);
     wxSize GetOutline() const;
 
-    void CollectVariables(wxArrayString* names) const;
+    // Adds the store fields that this list (nested lists included) names; a system symbol of the
+    // target is no store field.
+    void CollectVariables(wxArrayString* names, const SystemNames& system) const;
     // The media files the tree names, each path once (compared exactly), appended in tree order.
     // A file that is not there is named all the same, so that an export can say it is missing;
     // only a value that names no file and has the form of a store field's name is left out, as

@@ -14,14 +14,6 @@
 namespace
 {
 
-// The store-field table; only the functions of the table below change it.
-wxArrayString varnames;
-wxArrayInt varflags;
-
-// Index of varnames by lower-case name: every value of every block is looked up in every pass.
-// Rebuilt by every function that changes the names.
-std::unordered_map<std::wstring, int> fieldIndex;
-
 // The lower-case form Lower() gives, built straight into out: looked up for every value written.
 void FoldInto(const wxString& v, std::wstring& out)
 {
@@ -36,18 +28,6 @@ std::wstring Folded(const wxString& v)
     FoldInto(v, out);
     return out;
 }
-
-void IndexStoreFields()
-{
-    fieldIndex.clear();
-    for (size_t n = varnames.GetCount(); n > 0; --n)
-        fieldIndex[Folded(varnames[n - 1])] = (int)(n - 1); // the first entry wins
-}
-
-} // namespace
-
-namespace
-{
 
 enum ResultKind { RK_NONE = 0, RK_SYMBOL = 1, RK_NUMBER = 2, RK_TEXT = 3 };
 
@@ -83,14 +63,10 @@ wxString Decimal(long long v)
     return wxString(digits + at, size - at);
 }
 
-void AddFlag(int field, int flag)
+int FlagsOf(const StoreFieldTable& fields, int field)
 {
-    AddStoreFieldFlags(field, flag);
-}
-
-int FlagsOf(int field)
-{
-    return field >= 0 && field < (int)varflags.GetCount() ? varflags[field] : 0;
+    const wxArrayInt& flags = fields.Flags();
+    return field >= 0 && field < (int)flags.GetCount() ? flags[field] : 0;
 }
 
 // A line break inside a value would end the source line there, and one followed by "//-End" would
@@ -128,9 +104,9 @@ wxString TextLiteral(const wxString& value)
 }
 
 // A store field written with the prefix its flags give; bare while untyped.
-wxString PrefixedField(const wxString& v, int field)
+wxString PrefixedField(const StoreFieldTable& fields, const wxString& v, int field)
 {
-    const int flags = FlagsOf(field);
+    const int flags = FlagsOf(fields, field);
     if (flags & VARFLAG_NUMBER)
         return L"n_" + v;
     if (flags & VARFLAG_TEXT)
@@ -140,18 +116,19 @@ wxString PrefixedField(const wxString& v, int field)
 
 // The value of a parameter as it stands in the source; *type becomes 2 for a text parameter that
 // holds a number, which from then on counts as a number parameter.
-wxString FormatValue(const wxString& v, int* type)
+wxString FormatValue(Generation& gen, const wxString& v, int* type)
 {
+    StoreFieldTable& fields = gen.fields;
     switch (*type) {
     case PT_TEXT: {
         if (IsNumberText(v)) {
             *type = PT_NUMBER;
             return Decimal(ReadWholeNumber(v));
         }
-        const int field = StoreFieldIndex(v);
+        const int field = fields.Index(v);
         if (field >= 0)
-            return PrefixedField(v, field);
-        if (IsSystemSymbol(v))
+            return PrefixedField(fields, v, field);
+        if (gen.system.IsSystemSymbol(v))
             return v;
         return TextLiteral(v);
     }
@@ -159,9 +136,9 @@ wxString FormatValue(const wxString& v, int* type)
     case PT_LIST:
         return Decimal(ReadWholeNumber(v));
     case PT_FILE: {
-        const int field = StoreFieldIndex(v);
+        const int field = fields.Index(v);
         if (field >= 0) {
-            AddFlag(field, VARFLAG_TEXT);
+            fields.AddFlags(field, VARFLAG_TEXT);
             return L"a_" + v;
         }
         // The file name is quoted as any text, so that quotes or backslashes in it stay inside.
@@ -170,7 +147,7 @@ wxString FormatValue(const wxString& v, int* type)
     case PT_STORE_NUMBER: {
         if (IsNumberText(v))
             return v;
-        AddFlag(StoreFieldIndex(v), VARFLAG_NUMBER);
+        fields.AddFlags(fields.Index(v), VARFLAG_NUMBER);
         return L"n_" + v;
     }
     default:
@@ -179,13 +156,13 @@ wxString FormatValue(const wxString& v, int* type)
 }
 
 // The result kind that a parameter of type `type`, written as `v`, gives the template line.
-int ResultKindOf(const wxString& v, int type)
+int ResultKindOf(const Generation& gen, const wxString& v, int type)
 {
     switch (type) {
     case PT_STORE: {
-        const int field = StoreFieldIndex(v);
+        const int field = gen.fields.Index(v);
         if (field >= 0) {
-            const int flags = FlagsOf(field);
+            const int flags = FlagsOf(gen.fields, field);
             if (flags & VARFLAG_NUMBER)
                 return RK_NUMBER;
             if (flags & VARFLAG_TEXT)
@@ -199,7 +176,7 @@ int ResultKindOf(const wxString& v, int type)
     case PT_FILE:
         return RK_TEXT;
     case PT_TEXT:
-        if (IsSystemSymbol(v))
+        if (gen.system.IsSystemSymbol(v))
             return RK_SYMBOL;
         if (IsNumberText(v) || v.StartsWith(L"n_"))
             return RK_NUMBER;
@@ -338,43 +315,34 @@ bool IsValidValue(const wxString& value, int type, const wxString& mask)
 // ---------------------------------------------------------------------------------------------
 // Store-field table
 
-void ResetStoreFields(const Block* root)
+void StoreFieldTable::Reset(const Block* root, const SystemNames& system)
 {
     wxArrayString names;
     if (root)
-        root->CollectVariables(&names);
-    SetStoreFields(names);
+        root->CollectVariables(&names, system);
+    Set(names);
 }
 
-void SetStoreFields(const wxArrayString& names)
+void StoreFieldTable::Set(const wxArrayString& names)
 {
     varnames = names;
     varflags.Clear();
     varflags.Add(0, varnames.GetCount());
-    IndexStoreFields();
+    fieldIndex.clear();
+    for (size_t n = varnames.GetCount(); n > 0; --n)
+        fieldIndex[Folded(varnames[n - 1])] = (int)(n - 1); // the first entry wins
 }
 
-const wxArrayString& StoreFieldNames()
-{
-    return varnames;
-}
-
-const wxArrayInt& StoreFieldFlags()
-{
-    return varflags;
-}
-
-void AddStoreFieldFlags(int index, int flags)
+void StoreFieldTable::AddFlags(int index, int flags)
 {
     if (index >= 0 && index < (int)varflags.GetCount())
         varflags[index] |= flags;
 }
 
-int StoreFieldIndex(const wxString& v)
+int StoreFieldTable::Index(const wxString& v) const
 {
     if (v.empty())
         return -1;
-    static std::wstring key; // kept between calls, so that a lookup allocates nothing
     FoldInto(v, key);
     const auto found = fieldIndex.find(key);
     if (found == fieldIndex.end())
@@ -388,7 +356,7 @@ int StoreFieldIndex(const wxString& v)
 // ---------------------------------------------------------------------------------------------
 // Expansion
 
-bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
+bool genFromTemplate(Generation& gen, wxTextFile& file, Block* block, int indent, bool useConfig)
 {
     wxCHECK_MSG(block && block->m_tool, false, "block && block->m_tool");
     const ToolInfo* tool = block->m_tool;
@@ -445,25 +413,25 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
         if (idx < 0 || idx >= (int)tool->pmask.GetCount())
             continue;
         int type = tool->ParameterType(idx);
-        const wxString v = FormatValue(block->m_params.Get((size_t)idx), &type);
+        const wxString v = FormatValue(gen, block->m_params.Get((size_t)idx), &type);
         if (length >= 4 && tpl.compare(token.begin, 4, L"$var") == 0) {
             result = v;
             isResult.back() = true;
             continue;
         }
         if (kind == RK_NONE)
-            kind = ResultKindOf(v, type);
+            kind = ResultKindOf(gen, v, type);
         values.back() = v;
     }
 
     wxString resultText = L"%var%";
     if (!result.empty()) {
         const int k = kind == RK_NONE ? RK_NUMBER : kind;
-        const int field = StoreFieldIndex(result);
+        const int field = gen.fields.Index(result);
         if (k == RK_NUMBER)
-            AddFlag(field, VARFLAG_NUMBER);
+            gen.fields.AddFlags(field, VARFLAG_NUMBER);
         else if (k == RK_TEXT)
-            AddFlag(field, VARFLAG_TEXT);
+            gen.fields.AddFlags(field, VARFLAG_TEXT);
         resultText = (k == RK_TEXT ? L"a_" : L"n_") + result;
     }
 
@@ -484,7 +452,7 @@ bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig)
     return true;
 }
 
-wxString ConditionalExpression(const Block* block, bool* isFor)
+wxString ConditionalExpression(Generation& gen, const Block* block, bool* isFor)
 {
     if (isFor)
         *isFor = false;
@@ -493,7 +461,7 @@ wxString ConditionalExpression(const Block* block, bool* isFor)
     enum { NUMBER, FIELD, TEXT };
 
     wxString lhs = ParamValue(block, L"var");
-    const bool call = IsSystemFunction(lhs);
+    const bool call = gen.system.IsSystemFunction(lhs);
     if (call)
         lhs += L"()";
 
@@ -505,11 +473,12 @@ wxString ConditionalExpression(const Block* block, bool* isFor)
         *isFor = true;
 
     wxString rhs = ParamValue(block, L"value");
-    const int rhsField = StoreFieldIndex(rhs);
+    StoreFieldTable& fields = gen.fields;
+    const int rhsField = fields.Index(rhs);
     int kind;
     if (rhs.IsSameAs(L"true", false) || rhs.IsSameAs(L"false", false) || IsNumberText(rhs))
         kind = NUMBER;
-    else if (rhsField >= 0 || IsSystemSymbol(rhs))
+    else if (rhsField >= 0 || gen.system.IsSystemSymbol(rhs))
         kind = FIELD;
     else
         kind = TEXT;
@@ -517,16 +486,17 @@ wxString ConditionalExpression(const Block* block, bool* isFor)
     bool rhsIsName = false; // the right operand of a text comparison is a field, not a literal
     if (call || counting) {
         if (rhsField >= 0)
-            rhs = PrefixedField(rhs, rhsField);
+            rhs = PrefixedField(fields, rhs, rhsField);
     }
     if (!call) {
         if (counting)
             kind = NUMBER;
-        const int lhsField = StoreFieldIndex(lhs);
+        const int lhsField = fields.Index(lhs);
         if (kind == FIELD && rhsField >= 0) {
             if (lhsField >= 0)
-                AddFlag(rhsField, FlagsOf(lhsField) & (VARFLAG_NUMBER | VARFLAG_TEXT));
-            const int flags = FlagsOf(rhsField);
+                fields.AddFlags(rhsField,
+                                FlagsOf(fields, lhsField) & (VARFLAG_NUMBER | VARFLAG_TEXT));
+            const int flags = FlagsOf(fields, rhsField);
             if (flags & VARFLAG_NUMBER) {
                 rhs = L"n_" + rhs;
                 kind = NUMBER;
@@ -537,9 +507,9 @@ wxString ConditionalExpression(const Block* block, bool* isFor)
             }
         }
         if (kind == NUMBER)
-            AddFlag(lhsField, VARFLAG_NUMBER);
+            fields.AddFlags(lhsField, VARFLAG_NUMBER);
         else if (kind == TEXT)
-            AddFlag(lhsField, VARFLAG_TEXT);
+            fields.AddFlags(lhsField, VARFLAG_TEXT);
         lhs = (kind == TEXT ? L"a_" : L"n_") + lhs;
     }
 
@@ -569,7 +539,7 @@ Block* FindBlock(const Block* head, const wxString& category, const wxString& ke
     return FindIn(head, category, key, recursive, pending);
 }
 
-void genBlockList(wxTextFile& file, const Block* head, int indent)
+void genBlockList(Generation& gen, wxTextFile& file, const Block* head, int indent)
 {
     if (!head)
         return;
@@ -577,13 +547,13 @@ void genBlockList(wxTextFile& file, const Block* head, int indent)
         if (!b->m_tool)
             continue;
         if (IsCategory(b->m_tool, L"action") || IsCategory(b->m_tool, L"store"))
-            genFromTemplate(file, b, indent, false);
+            genFromTemplate(gen, file, b, indent, false);
         else
-            genControl(file, b, indent);
+            genControl(gen, file, b, indent);
     }
 }
 
-void genControl(wxTextFile& file, Block* block, int indent)
+void genControl(Generation& gen, wxTextFile& file, Block* block, int indent)
 {
     wxCHECK_RET(block && block->m_tool, "block && block->m_tool");
     const int before = LineCount(file);
@@ -594,10 +564,10 @@ void genControl(wxTextFile& file, Block* block, int indent)
     bool construct = true;
     if (key.IsSameAs(L"loop", false)) {
         bool isFor = false;
-        const wxString condition = ConditionalExpression(block, &isFor);
+        const wxString condition = ConditionalExpression(gen, block, &isFor);
         file.AddLine(ind + (isFor ? L"for (" : L"while (") + condition + L") {");
     } else if (key.IsSameAs(L"if", false)) {
-        file.AddLine(ind + L"if (" + ConditionalExpression(block, nullptr) + L") {");
+        file.AddLine(ind + L"if (" + ConditionalExpression(gen, block, nullptr) + L") {");
     } else if (key.IsSameAs(L"else", false)) {
         file.AddLine(ind + L"else {");
     } else {
@@ -605,13 +575,13 @@ void genControl(wxTextFile& file, Block* block, int indent)
     }
     if (construct) {
         if (HasChildren(block))
-            genBlockList(file, block->m_childroot, indent + 1);
+            genBlockList(gen, file, block->m_childroot, indent + 1);
         file.AddLine(ind + L"}");
     }
     SetRange(block, before + 1, LineCount(file));
 }
 
-void genBoot(wxTextFile& file, const Block* root, const ToolInfo* tools)
+void genBoot(Generation& gen, wxTextFile& file, const Block* root, const ToolInfo* tools)
 {
     if (!root)
         return;
@@ -651,7 +621,7 @@ void genBoot(wxTextFile& file, const Block* root, const ToolInfo* tools)
         if (block) {
             const int before = LineCount(file);
             if (HasChildren(block))
-                genBlockList(file, block->m_childroot, 1);
+                genBlockList(gen, file, block->m_childroot, 1);
             SetRange(block, before + 1, LineCount(file));
             if (hasConfig)
                 file.AddLine(wxString());
@@ -661,13 +631,13 @@ void genBoot(wxTextFile& file, const Block* root, const ToolInfo* tools)
 
     for (Block* b = root->m_next; b; b = b->m_next)
         if (IsEventBlock(b) && !b->m_tool->config.empty())
-            genFromTemplate(file, b, 1, true);
+            genFromTemplate(gen, file, b, 1, true);
 
     file.AddLine(L"}");
     file.AddLine(wxString());
 }
 
-void genEventFunc(wxTextFile& file, const ToolInfo* tool, Block* root)
+void genEventFunc(Generation& gen, wxTextFile& file, const ToolInfo* tool, Block* root)
 {
     wxCHECK_RET(tool, "tool");
     wxCHECK_RET(root, "blockroot");
@@ -677,14 +647,14 @@ void genEventFunc(wxTextFile& file, const ToolInfo* tool, Block* root)
             !b->m_tool->key.IsSameAs(tool->key, false))
             continue;
         b->m_generated = true;
-        genFromTemplate(file, b, 1, false);
+        genFromTemplate(gen, file, b, 1, false);
         const int first = LineCount(file) + 1;
         if (b->m_tool->syntax.Contains(L"{/}")) {
             if (HasChildren(b))
-                genBlockList(file, b->m_childroot, 2);
+                genBlockList(gen, file, b->m_childroot, 2);
             file.AddLine(L"    }");
         } else if (HasChildren(b)) {
-            genBlockList(file, b->m_childroot, 1);
+            genBlockList(gen, file, b->m_childroot, 1);
         }
         SetRange(b, first, LineCount(file));
     }
@@ -692,14 +662,14 @@ void genEventFunc(wxTextFile& file, const ToolInfo* tool, Block* root)
     file.AddLine(wxString());
 }
 
-void genProgram(wxTextFile& file, Block* root, const ToolInfo* tools)
+void genProgram(Generation& gen, wxTextFile& file, Block* root, const ToolInfo* tools)
 {
     if (!root)
         return;
     for (Block* b = root->m_next; b; b = b->m_next)
         b->m_generated = false;
-    genBoot(file, root, tools);
+    genBoot(gen, file, root, tools);
     for (Block* b = root->m_next; b; b = b->m_next)
         if (IsEventBlock(b) && !b->m_generated)
-            genEventFunc(file, b->m_tool, root);
+            genEventFunc(gen, file, b->m_tool, root);
 }

@@ -7,7 +7,11 @@
 #include <wx/dynarray.h>
 #include <wx/string.h>
 
+#include <string>
+#include <unordered_map>
+
 class Block;
+class SystemNames;
 class ToolInfo;
 class wxTextFile;
 
@@ -24,25 +28,48 @@ bool IsValidValue(const wxString& value, int type, const wxString& mask);
 
 // ---------------------------------------------------------------------------------------------
 // Store-field table of the script being generated: the names as the worksheet uses them (unique
-// ignoring case, in tree order) and one flags word per name. Reset by each save. The table is read
-// and changed only through these functions, which keep its lookup index in step with it.
+// ignoring case, in tree order) and one flags word per name. The table is read and changed only
+// through its methods, which keep its lookup index in step with it.
 
 enum {
     VARFLAG_NUMBER = 4, // used as a number: declared and written "n_" + name
     VARFLAG_TEXT = 8    // used as text: declared and written "a_" + name
 };
 
-// Empties the table and fills it with the store fields of the worksheet, all flags cleared.
-void ResetStoreFields(const Block* root);
-// Empties the table and fills it with these names, all flags cleared.
-void SetStoreFields(const wxArrayString& names);
-// The names (varnames) and their flags words (varflags), index for index.
-const wxArrayString& StoreFieldNames();
-const wxArrayInt& StoreFieldFlags();
-// Adds flags to the field at index (flags are never taken away); nothing for an index outside.
-void AddStoreFieldFlags(int index, int flags);
-// Index of the store field v (ignoring case), or -1 when v is no store field.
-int StoreFieldIndex(const wxString& v);
+class StoreFieldTable
+{
+public:
+    // Empties the table and fills it with the store fields of the worksheet (the target's system
+    // names are none), all flags cleared.
+    void Reset(const Block* root, const SystemNames& system);
+    // Empties the table and fills it with these names, all flags cleared.
+    void Set(const wxArrayString& names);
+    // The names (varnames) and their flags words (varflags), index for index.
+    const wxArrayString& Names() const { return varnames; }
+    const wxArrayInt& Flags() const { return varflags; }
+    // Adds flags to the field at index (flags are never taken away); nothing for an index outside.
+    void AddFlags(int index, int flags);
+    // Index of the store field v (ignoring case), or -1 when v is no store field.
+    int Index(const wxString& v) const;
+
+private:
+    wxArrayString varnames;
+    wxArrayInt varflags;
+    // Index of varnames by lower-case name: every value of every block is looked up in every
+    // pass. Rebuilt by every method that changes the names.
+    std::unordered_map<std::wstring, int> fieldIndex;
+    mutable std::wstring key; // kept between look-ups, so that a look-up allocates nothing
+};
+
+// One generation of a script's program: the target's system names, which it reads, and the
+// store-field table of the script, which it fills pass after pass. Each save makes its own, so
+// nothing of one generation reaches the next.
+struct Generation {
+    explicit Generation(const SystemNames& names) : system(names) {}
+
+    const SystemNames& system;
+    StoreFieldTable fields;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Expansion of single blocks (used by the structure generator below)
@@ -50,12 +77,12 @@ int StoreFieldIndex(const wxString& v);
 // Expands the block's ".config" (useConfig) or ".syntax" template with its values into one line
 // at `indent` levels of four blanks, appended to file; the block's line range becomes that line.
 // False, with nothing appended, when the template is empty.
-bool genFromTemplate(wxTextFile& file, Block* block, int indent, bool useConfig);
+bool genFromTemplate(Generation& gen, wxTextFile& file, Block* block, int indent, bool useConfig);
 
 // The condition of a "loop" or "if" block from its parameters "var", "oper" and "value". *isFor,
 // when given, tells whether the loop is a counting loop (the text then fits between "for (" and
 // ") {").
-wxString ConditionalExpression(const Block* block, bool* isFor);
+wxString ConditionalExpression(Generation& gen, const Block* block, bool* isFor);
 
 // ---------------------------------------------------------------------------------------------
 // Program structure
@@ -67,14 +94,14 @@ Block* FindBlock(const Block* head, const wxString& category, const wxString& ke
                  const Block* after);
 
 // Writes the boot function when the worksheet needs one.
-void genBoot(wxTextFile& file, const Block* root, const ToolInfo* tools);
+void genBoot(Generation& gen, wxTextFile& file, const Block* root, const ToolInfo* tools);
 // Writes the event function of one event kind: every top-level block of that kind not yet written.
-void genEventFunc(wxTextFile& file, const ToolInfo* tool, Block* root);
+void genEventFunc(Generation& gen, wxTextFile& file, const ToolInfo* tool, Block* root);
 // Writes the members of a block list (head node given) at `indent` levels.
-void genBlockList(wxTextFile& file, const Block* head, int indent);
+void genBlockList(Generation& gen, wxTextFile& file, const Block* head, int indent);
 // Writes a flow block ("loop", "if", "else") with its nested list.
-void genControl(wxTextFile& file, Block* block, int indent);
+void genControl(Generation& gen, wxTextFile& file, Block* block, int indent);
 
 // One whole generation pass after the declarations: markers cleared, boot function, then one event
 // function per event kind in the order in which the kinds first occur in the root list.
-void genProgram(wxTextFile& file, Block* root, const ToolInfo* tools);
+void genProgram(Generation& gen, wxTextFile& file, Block* root, const ToolInfo* tools);

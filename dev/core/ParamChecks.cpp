@@ -29,8 +29,8 @@ const wxString kNotNumberOrName = "Not a valid number, and not a valid name for 
 // What one check learns once and uses for every block: the parameter types of each kind and the
 // store fields of the worksheet (collected only when a file value could name one).
 struct CheckRound {
-    CheckRound(const Block* worksheet, FileExistsCache& fileCache)
-        : root(worksheet), files(fileCache)
+    CheckRound(const Block* worksheet, FileExistsCache& fileCache, const SystemNames& names)
+        : root(worksheet), files(fileCache), system(names)
     {
         files.NewRound();
     }
@@ -59,7 +59,7 @@ struct CheckRound {
     {
         if (!collected) {
             if (root)
-                root->CollectVariables(&list);
+                root->CollectVariables(&list, system);
             for (const wxString& n : list)
                 fields.insert(std::wstring_view(n.wx_str(), n.length()));
             collected = true;
@@ -70,6 +70,7 @@ struct CheckRound {
 
     const Block* root;
     FileExistsCache& files; // the caller's, kept from check to check
+    const SystemNames& system;
     bool collected = false;
     wxArrayString list;                           // the store fields, owning the texts of:
     std::unordered_set<std::wstring_view> fields; // the same, to look up
@@ -139,7 +140,7 @@ int CheckList(Block* head, CheckRound& round)
 
 } // namespace
 
-int CheckWorksheet(Block* head, FileExistsCache& files)
+int CheckWorksheet(Block* head, FileExistsCache& files, const SystemNames& system)
 {
     wxCHECK_MSG(head != nullptr, 0, "head != nullptr");
     int count = 0;
@@ -157,15 +158,16 @@ int CheckWorksheet(Block* head, FileExistsCache& files)
             ++count;
         }
     }
-    CheckRound round(head, files);
+    CheckRound round(head, files, system);
     for (Block* b = head->m_next; b; b = b->m_next)
         if (b->m_childroot && b->m_childroot->m_next)
             count += CheckList(b->m_childroot, round);
     return count;
 }
 
-int CheckBlockList(const Block* head, Block* list, FileExistsCache& files)
+int CheckBlockList(const Block* head, Block* list, FileExistsCache& files,
+                   const SystemNames& system)
 {
-    CheckRound round(head, files);
+    CheckRound round(head, files, system);
     return CheckList(list, round);
 }

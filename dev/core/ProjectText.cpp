@@ -29,19 +29,20 @@ void AppendPlaylistLines(std::wstring& text, bool option, const wxArrayString& f
 
 } // namespace
 
-wxString WriteProjectText(const Block* head, const ProjectPlaylist* playlist)
+wxString WriteProjectText(const Block* head, const SystemNames& system,
+                          const ProjectPlaylist* playlist)
 {
     std::wstring text;
-    SerializeListTo(text, head ? head->m_next : nullptr);
+    SerializeListTo(text, head ? head->m_next : nullptr, system);
     if (playlist && playlist->files)
         AppendPlaylistLines(text, playlist->option && *playlist->option, *playlist->files, false);
     return wxString(text);
 }
 
-void WriteProjectSnapshot(std::wstring& text, const Block* head, bool option,
-                          const wxArrayString& files)
+void WriteProjectSnapshot(std::wstring& text, const Block* head, const SystemNames& system,
+                          bool option, const wxArrayString& files)
 {
-    SerializeListTo(text, head ? head->m_next : nullptr);
+    SerializeListTo(text, head ? head->m_next : nullptr, system);
     AppendPlaylistLines(text, option, files, true);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 class Block;
+class SystemNames;
 class ToolInfo;
 
 // What a project text's playlist lines set: the option when an option line is read, and each
@@ -19,16 +20,18 @@ struct ProjectPlaylist {
     wxArrayString* files;
 };
 
-// The project text of the blocks behind head; with playlist (and files in it), the option line and
-// one line per file follow the records.
-wxString WriteProjectText(const Block* head, const ProjectPlaylist* playlist);
+// The project text of the blocks behind head (values written bare or quoted as the target's system
+// names say, see Serialize); with playlist (and files in it), the option line and one line per file
+// follow the records.
+wxString WriteProjectText(const Block* head, const SystemNames& system,
+                          const ProjectPlaylist* playlist);
 
 // The project as the undo history holds it, appended to text: as WriteProjectText with the
 // playlist option and audio files, and the option line also without audio files while the option is
 // off, so that every change of the project's properties is a change of the snapshot. Read back with
 // ReadProjectText, the option first set on (its value when no line names it).
-void WriteProjectSnapshot(std::wstring& text, const Block* head, bool option,
-                          const wxArrayString& files);
+void WriteProjectSnapshot(std::wstring& text, const Block* head, const SystemNames& system,
+                          bool option, const wxArrayString& files);
 
 // Where the block records of a text begin: after a first line "[name]" (name to *target, which is
 // left alone when the text has no such line), else at 0.

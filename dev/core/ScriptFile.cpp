@@ -64,10 +64,10 @@ void DiscardLines(wxTextFile& file)
         file.RemoveLine(n - 1);
 }
 
-void AddDeclarations(wxTextFile& file)
+void AddDeclarations(wxTextFile& file, const StoreFieldTable& fields)
 {
-    const wxArrayString& varnames = StoreFieldNames();
-    const wxArrayInt& varflags = StoreFieldFlags();
+    const wxArrayString& varnames = fields.Names();
+    const wxArrayInt& varflags = fields.Flags();
     for (size_t n = 0; n < varnames.GetCount(); ++n) {
         if (varflags[n] & VARFLAG_NUMBER)
             file.AddLine("var n_" + varnames[n]);
@@ -576,7 +576,7 @@ private:
 } // namespace
 
 bool SaveScript(const wxString& path, const wxString& target, Block* root, const ToolInfo* tools,
-                const wxString& text, const wxString& notes)
+                const SystemNames& system, const wxString& text, const wxString& notes)
 {
     // An existing file must be readable; the new content's file is made before any work, so that
     // a path where nothing can be written fails at once. No file is made at the path itself: a
@@ -599,8 +599,9 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
 
     // The text-file object only gathers the lines.
     wxTextFile file;
-    ResetStoreFields(root);
-    const wxArrayInt& varflags = StoreFieldFlags();
+    Generation gen(system);
+    gen.fields.Reset(root, system);
+    const wxArrayInt& varflags = gen.fields.Flags();
     const wxString name = wxFileName(path).GetFullName();
     for (;;) {
         const wxArrayInt before = varflags;
@@ -609,9 +610,9 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
         file.AddLine("//");
         AddNotes(file, notes);
         file.AddLine(wxString());
-        AddDeclarations(file);
+        AddDeclarations(file, gen.fields);
         file.AddLine(wxString());
-        genProgram(file, root, tools);
+        genProgram(gen, file, root, tools);
 
         // The declarations come before the program, so a pass is final only when it declared
         // every field as it ends up; otherwise its line numbers would not match.
@@ -628,7 +629,7 @@ bool SaveScript(const wxString& path, const wxString& target, Block* root, const
         if (!added)
             for (size_t n = 0; n < varflags.GetCount(); ++n)
                 if (!(varflags[n] & (VARFLAG_NUMBER | VARFLAG_TEXT)))
-                    AddStoreFieldFlags((int)n, VARFLAG_NUMBER);
+                    gen.fields.AddFlags((int)n, VARFLAG_NUMBER);
     }
 
     std::string data;

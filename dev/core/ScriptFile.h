@@ -7,18 +7,20 @@
 #include <cstddef>
 
 class Block;
+class SystemNames;
 class ToolInfo;
 
-// Generates the program of the worksheet behind `root` (repeating the generation until the
-// store-field declarations are stable) and writes the script file: file name, notes, declarations,
-// program, notice, and the worksheet text `text` under the target name `target`. The file is
-// written through ReplacingFile: it holds its old content until the new one is complete, and it
-// keeps its links, owner, group, permissions, ACL and extended attributes. False, with the old
-// content kept (and no new file where there was none), when it cannot be read, created, written
-// or replaced; the reason is logged. Afterwards every generated block holds the range of its lines
-// in the saved file.
+// Generates the program of the worksheet behind `root` with the target's kinds (`tools`) and system
+// names (`system`), repeating the generation until the store-field declarations are stable, and
+// writes the script file: file name, notes, declarations, program, notice, and the worksheet text
+// `text` under the target name `target`. The file is written through ReplacingFile: it holds its
+// old content until the new one is complete, and it keeps its links, owner, group, permissions,
+// ACL and extended attributes. False, with the old content kept (and no new file where there was
+// none), when it cannot be read, created, written or replaced; the reason is logged. Afterwards
+// every generated block holds the range of its lines in the saved file; the store-field table was
+// the save's own and is gone.
 bool SaveScript(const wxString& path, const wxString& target, Block* root, const ToolInfo* tools,
-                const wxString& text, const wxString& notes);
+                const SystemNames& system, const wxString& text, const wxString& notes);
 
 // The most characters that the notes and the data area of a script may hold together: 4 MiB of
 // plain text, where a worksheet of 10,000 blocks takes well under 1 MiB. A larger file is refused,

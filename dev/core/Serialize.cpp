@@ -191,7 +191,7 @@ namespace
 
 // One record. A tab, carriage return or line feed inside a value would split the field or the
 // record (and end a script file's data area early), so each is written as a blank.
-void WriteRecord(std::wstring& out, const Block* block)
+void WriteRecord(std::wstring& out, const Block* block, const SystemNames& system)
 {
     const ToolInfo* tool = block->m_tool;
     AppendWholeNumber(out, block->GetId());
@@ -208,7 +208,7 @@ void WriteRecord(std::wstring& out, const Block* block)
         std::wstring_view v;
         if (value != block->m_params.end())
             v = (value++).View();
-        const bool bare = IsNumberText(v) || IsSystemSymbol(v);
+        const bool bare = IsNumberText(v) || system.IsSystemSymbol(v);
         if (!bare)
             out += L'"';
         const size_t at = out.length();
@@ -224,11 +224,11 @@ void WriteRecord(std::wstring& out, const Block* block)
 
 // The subtree in pre-order, with a list of the next sibling to write on each level instead of
 // recursion.
-void Write(std::wstring& out, const Block* block)
+void Write(std::wstring& out, const Block* block, const SystemNames& system)
 {
     wxCHECK_RET(block != nullptr, "block != nullptr");
     wxCHECK_RET(block->m_tool != nullptr, "block->m_tool != nullptr");
-    WriteRecord(out, block);
+    WriteRecord(out, block, system);
     std::vector<const Block*> next;
     if (block->m_childroot)
         next.push_back(block->m_childroot->m_next);
@@ -240,7 +240,7 @@ void Write(std::wstring& out, const Block* block)
         }
         next.back() = b->m_next;
         wxCHECK2_MSG(b->m_tool != nullptr, continue, "b->m_tool != nullptr");
-        WriteRecord(out, b);
+        WriteRecord(out, b, system);
         if (b->m_childroot)
             next.push_back(b->m_childroot->m_next);
     }
@@ -272,12 +272,12 @@ size_t LengthBound(const Block* block)
 
 } // namespace
 
-void SerializeTo(std::wstring& out, const Block* block)
+void SerializeTo(std::wstring& out, const Block* block, const SystemNames& system)
 {
-    Write(out, block);
+    Write(out, block, system);
 }
 
-void SerializeListTo(std::wstring& out, const Block* first)
+void SerializeListTo(std::wstring& out, const Block* first, const SystemNames& system)
 {
     size_t bound = out.length();
     for (const Block* b = first; b; b = b->m_next)
@@ -286,14 +286,14 @@ void SerializeListTo(std::wstring& out, const Block* first)
     out.reserve(bound);
     for (const Block* b = first; b; b = b->m_next)
         if (b->m_tool)
-            Write(out, b);
+            Write(out, b, system);
 }
 
-wxString Serialize(const Block* block)
+wxString Serialize(const Block* block, const SystemNames& system)
 {
     std::wstring out;
     out.reserve(LengthBound(block));
-    Write(out, block);
+    Write(out, block, system);
     return wxString(out);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 class Block;
+class SystemNames;
 class ToolInfo;
 
 // The deepest nesting of blocks, in levels (a top-level block is level 1). Every walk of a block
@@ -15,8 +16,9 @@ class ToolInfo;
 constexpr int MaxBlockNesting = 1000;
 
 // The text of the subtree rooted at block. A tab, carriage return or line feed inside a value is
-// written as a blank.
-wxString Serialize(const Block* block);
+// written as a blank. A value is written bare when it is a number or one of the target's system
+// symbols (system), else in double quotes.
+wxString Serialize(const Block* block, const SystemNames& system);
 
 // Reads the subtree whose root record is the first line of text and returns its new root (owned by
 // the caller), or null. Adds the number of characters consumed to *length; the sum never passes
@@ -29,8 +31,8 @@ Block* UnSerializeAt(const wxString& text, size_t start, int* length, const Tool
 
 // Appends the text of the subtree to out: callers that write many subtrees into one text use this
 // and convert once at the end.
-void SerializeTo(std::wstring& out, const Block* block);
+void SerializeTo(std::wstring& out, const Block* block, const SystemNames& system);
 
 // Appends the text of a list of top-level blocks (first and its followers; head nodes and
 // blocks without kind are skipped), reserving the room once.
-void SerializeListTo(std::wstring& out, const Block* first);
+void SerializeListTo(std::wstring& out, const Block* first, const SystemNames& system);

@@ -130,3 +130,12 @@ wxString MissingTargetText(const wxString& folder, const wxString& name, const T
         text += wxString::Format("which holds no file \"%s.zpd\".", name);
     return text;
 }
+
+SystemNames ReadSystemNames(cfgKit& file)
+{
+    SystemNames names;
+    wxStringTokenizer words(file.gets("Settings", "SysFunc", ""), " ", wxTOKEN_STRTOK);
+    while (words.HasMoreTokens())
+        names.AddSystemFunction(words.GetNextToken());
+    return names;
+}

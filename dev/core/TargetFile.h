@@ -1,11 +1,12 @@
 // The target definition files: which targets a folder holds, what the user is told when the
 // chosen one is not there, and reading one file: the value of a kind in its category section, the
-// kind's own section, and parameter-definition lines.
+// kind's own section, parameter-definition lines, and the target's system names.
 #pragma once
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+class SystemNames;
 class ToolInfo;
 class cfgKit;
 
@@ -41,3 +42,7 @@ bool TargetInstalled(const wxString& folder, const wxString& name);
 // What the user is told when the target `name` is not installed (the empty name: none was
 // chosen): which target is missing and where targets were looked for.
 wxString MissingTargetText(const wxString& folder, const wxString& name, const TargetList& targets);
+
+// The target's system names: the function names of [Settings] SysFunc, separated by blanks (runs
+// of blanks count as one).
+SystemNames ReadSystemNames(cfgKit& file);

@@ -189,13 +189,16 @@ TEST(ToolInfo, CategoryPredicates)
 
 TEST(SystemNames, SymbolsAndFunctions)
 {
-    EXPECT_TRUE(IsSystemSymbol("TRUE"));
-    EXPECT_TRUE(IsSystemSymbol("false"));
-    EXPECT_FALSE(IsSystemSymbol("yes"));
-    AddSystemFunction("Yes");
-    EXPECT_TRUE(IsSystemFunction("yes"));
-    EXPECT_TRUE(IsSystemSymbol("YES"));
-    EXPECT_FALSE(IsSystemFunction("true"));
+    SystemNames names;
+    EXPECT_TRUE(names.IsSystemSymbol("TRUE"));
+    EXPECT_TRUE(names.IsSystemSymbol("false"));
+    EXPECT_FALSE(names.IsSystemSymbol("yes"));
+    names.AddSystemFunction("Yes");
+    EXPECT_TRUE(names.IsSystemFunction("yes"));
+    EXPECT_TRUE(names.IsSystemSymbol("YES"));
+    EXPECT_FALSE(names.IsSystemFunction("true"));
+    // Another target's names are its own.
+    EXPECT_FALSE(SystemNames().IsSystemSymbol("yes"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,7 +315,7 @@ TEST_F(BlockTree, OutlineTakesWidestChildButOwnHeight)
 
 TEST_F(BlockTree, CollectVariablesSkipsNumbersBelowOneSymbolsAndRepeats)
 {
-    const char* values[] = {"count", "Count", "0", "-3", "7", "true", "", "+0", "x y"};
+    const char* values[] = {"count", "Count", "0", "-3", "7", "true", "Beep", "", "+0", "x y"};
     for (const char* v : values) {
         Block* b = New(action);
         b->SetParameter(0, v);
@@ -327,7 +330,9 @@ TEST_F(BlockTree, CollectVariablesSkipsNumbersBelowOneSymbolsAndRepeats)
 
     wxArrayString names;
     names.Add("x y");
-    root.CollectVariables(&names);
+    SystemNames system;
+    system.AddSystemFunction("beep");
+    root.CollectVariables(&names, system);
     ASSERT_EQ(4u, names.GetCount());
     EXPECT_EQ("x y", names[0]); // already there: kept, not repeated
     EXPECT_EQ("count", names[1]);

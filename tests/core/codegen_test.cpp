@@ -19,12 +19,6 @@ wxString Lines(const wxTextFile& file)
     return out;
 }
 
-int Flags(const char* name)
-{
-    const int at = StoreFieldIndex(name);
-    return at < 0 ? -1 : StoreFieldFlags()[at];
-}
-
 // A block's expected line range after generation.
 struct Range {
     Block* block;
@@ -41,36 +35,47 @@ void ExpectRanges(std::initializer_list<Range> ranges)
     }
 }
 
+// The flags of a store field in a table; -1 when it is none.
+int Flags(const StoreFieldTable& fields, const char* name)
+{
+    const int at = fields.Index(name);
+    return at < 0 ? -1 : fields.Flags()[at];
+}
+
 class CodeGen : public ::testing::Test
 {
 protected:
-    void SetUp() override { AddSystemFunction("getkey"); }
+    void SetUp() override { system.AddSystemFunction("getkey"); }
 
     // The store-field table as a save would set it up for the worksheet built so far, with the
     // given fields' flags preset.
     void Fields(std::initializer_list<std::pair<const char*, int>> preset = {})
     {
-        ResetStoreFields(&t.root);
-        wxArrayString names = StoreFieldNames();
+        gen.fields.Reset(&t.root, system);
+        wxArrayString names = gen.fields.Names();
         for (const auto& p : preset)
-            if (StoreFieldIndex(p.first) < 0)
+            if (gen.fields.Index(p.first) < 0)
                 names.Add(p.first);
-        SetStoreFields(names);
+        gen.fields.Set(names);
         for (const auto& p : preset)
-            AddStoreFieldFlags(StoreFieldIndex(p.first), p.second);
+            gen.fields.AddFlags(gen.fields.Index(p.first), p.second);
     }
+
+    int Flags(const char* name) const { return ::Flags(gen.fields, name); }
 
     // The line genFromTemplate writes for one block.
     wxString Expand(Block* b, bool useConfig = false)
     {
         wxTextFile file;
-        if (!genFromTemplate(file, b, 0, useConfig))
+        if (!genFromTemplate(gen, file, b, 0, useConfig))
             return "<none>";
         EXPECT_EQ(1u, file.GetLineCount());
         return file.GetLine(0);
     }
 
     CodeGenTarget t;
+    SystemNames system;
+    Generation gen{system};
 };
 
 } // namespace
@@ -209,8 +214,8 @@ TEST_F(CodeGen, LineBreaksInValuesAreWrittenAsBlanks)
     Fields({{"name", VARFLAG_TEXT}});
     bool isFor = false;
     EXPECT_EQ(wxString("n_i  = 1; n_i  <= x //-End; n_i  += 1"),
-              ConditionalExpression(loop, &isFor));
-    EXPECT_EQ(wxString("equal(a_name, \"a b\")"), ConditionalExpression(cmp, nullptr));
+              ConditionalExpression(gen, loop, &isFor));
+    EXPECT_EQ(wxString("equal(a_name, \"a b\")"), ConditionalExpression(gen, cmp, nullptr));
 }
 
 TEST_F(CodeGen, StoreFieldLookupFollowsEveryRefill)
@@ -219,23 +224,23 @@ TEST_F(CodeGen, StoreFieldLookupFollowsEveryRefill)
     wxArrayString first;
     first.Add("speed");
     first.Add("name");
-    SetStoreFields(first);
-    AddStoreFieldFlags(0, VARFLAG_NUMBER);
-    EXPECT_EQ(0, StoreFieldIndex("Speed"));
-    EXPECT_EQ(1, StoreFieldIndex("name"));
+    gen.fields.Set(first);
+    gen.fields.AddFlags(0, VARFLAG_NUMBER);
+    EXPECT_EQ(0, gen.fields.Index("Speed"));
+    EXPECT_EQ(1, gen.fields.Index("name"));
 
     wxArrayString second;
     second.Add("name");
     second.Add("count");
-    SetStoreFields(second);
-    EXPECT_EQ(-1, StoreFieldIndex("speed"));
-    EXPECT_EQ(0, StoreFieldIndex("NAME"));
-    EXPECT_EQ(1, StoreFieldIndex("count"));
-    EXPECT_EQ(0, StoreFieldFlags()[0]); // flags start cleared with every refill
+    gen.fields.Set(second);
+    EXPECT_EQ(-1, gen.fields.Index("speed"));
+    EXPECT_EQ(0, gen.fields.Index("NAME"));
+    EXPECT_EQ(1, gen.fields.Index("count"));
+    EXPECT_EQ(0, gen.fields.Flags()[0]); // flags start cleared with every refill
 
     // What the generator writes follows the table: "name" is now a numeric field.
-    AddStoreFieldFlags(0, VARFLAG_NUMBER);
-    AddStoreFieldFlags(7, VARFLAG_TEXT); // outside: nothing
+    gen.fields.AddFlags(0, VARFLAG_NUMBER);
+    gen.fields.AddFlags(7, VARFLAG_TEXT); // outside: nothing
     Block* b = t.Put(nullptr, t.say, {"name"});
     EXPECT_EQ("say(n_name);", Expand(b));
     Block* s = t.Put(nullptr, t.say, {"speed"});
@@ -244,9 +249,34 @@ TEST_F(CodeGen, StoreFieldLookupFollowsEveryRefill)
     // A save of another worksheet with as many fields refills it as well.
     t.Put(nullptr, t.set, {"alpha", "1"});
     t.Put(nullptr, t.set, {"beta", "2"});
-    ResetStoreFields(&t.root);
-    EXPECT_EQ(-1, StoreFieldIndex("name"));
-    EXPECT_EQ(1, StoreFieldIndex("beta"));
+    gen.fields.Reset(&t.root, system);
+    EXPECT_EQ(-1, gen.fields.Index("name"));
+    EXPECT_EQ(1, gen.fields.Index("beta"));
+}
+
+TEST_F(CodeGen, EachGenerationHasItsOwnStoreFieldsAndSystemNames)
+{
+    // A generation for a target that knows "getkey" makes "x" a text field.
+    Block* first = t.Put(nullptr, t.settext, {"x", "getkey"});
+    Fields();
+    EXPECT_EQ("a_x = getkey;", Expand(first));
+
+    // Another worksheet, generated meanwhile for a target without system functions, where "x"
+    // is no store field: nothing of the first generation reaches it.
+    CodeGenTarget o;
+    o.Put(nullptr, o.say, {"x"});
+    o.Put(nullptr, o.say, {"getkey"});
+    const SystemNames none;
+    Generation other(none);
+    other.fields.Reset(&o.root, none);
+    wxTextFile file;
+    genBlockList(other, file, &o.root, 0);
+    EXPECT_EQ("say(\"x\");\nsay(\"getkey\");\n", Lines(file));
+    EXPECT_EQ(-1, ::Flags(other.fields, "x"));
+
+    // Nor does the second reach the first: its table is as it was.
+    EXPECT_EQ(VARFLAG_TEXT, Flags("x"));
+    EXPECT_EQ("a_x = getkey;", Expand(first));
 }
 
 TEST_F(CodeGen, PlaceholderScanning)
@@ -305,15 +335,15 @@ TEST_F(CodeGen, ResultFieldAndLineRange)
     empty->m_firstline = 7;
     empty->m_lastline = 9;
     wxTextFile file;
-    EXPECT_FALSE(genFromTemplate(file, empty, 1, false));
+    EXPECT_FALSE(genFromTemplate(gen, file, empty, 1, false));
     EXPECT_EQ(0u, file.GetLineCount());
     EXPECT_EQ(7, empty->m_firstline);
     EXPECT_EQ(9, empty->m_lastline);
 
     Block* w = t.Put(nullptr, t.wait, {"3"});
     file.AddLine("before");
-    EXPECT_TRUE(genFromTemplate(file, w, 2, false));
-    EXPECT_TRUE(genFromTemplate(file, w, -1, false));
+    EXPECT_TRUE(genFromTemplate(gen, file, w, 2, false));
+    EXPECT_TRUE(genFromTemplate(gen, file, w, -1, false));
     EXPECT_EQ("before\n        wait(3);\nwait(3);\n", Lines(file));
     EXPECT_EQ(3, w->m_firstline);
     EXPECT_EQ(3, w->m_lastline);
@@ -371,7 +401,7 @@ TEST_F(CodeGen, Conditions)
                 {"untyped", 0},
                 {"other", 0}});
         bool isFor = !c.isFor;
-        const wxString got = ConditionalExpression(b, c.withFor ? &isFor : nullptr);
+        const wxString got = ConditionalExpression(gen, b, c.withFor ? &isFor : nullptr);
         EXPECT_EQ(wxString::FromUTF8(c.condition), got) << c.var << " " << c.oper << " " << c.value;
         if (c.withFor) {
             EXPECT_EQ(c.isFor, isFor) << c.var << " " << c.oper << " " << c.value;
@@ -386,15 +416,15 @@ TEST_F(CodeGen, ConditionsTypeTheirFields)
     Block* copyType = t.Put(nullptr, t.iff, {"label", "0", "other"});
     Block* sys = t.Put(nullptr, t.iff, {"getkey", "0", "seen"});
     Fields({{"label", VARFLAG_TEXT}, {"other", 0}, {"seen", 0}});
-    ConditionalExpression(num, nullptr);
-    ConditionalExpression(txt, nullptr);
+    ConditionalExpression(gen, num, nullptr);
+    ConditionalExpression(gen, txt, nullptr);
     EXPECT_EQ(VARFLAG_NUMBER, Flags("count"));
     EXPECT_EQ(VARFLAG_TEXT, Flags("name"));
     // The right field takes the left field's type.
-    EXPECT_EQ("equal(a_label, a_other)", ConditionalExpression(copyType, nullptr));
+    EXPECT_EQ("equal(a_label, a_other)", ConditionalExpression(gen, copyType, nullptr));
     EXPECT_EQ(VARFLAG_TEXT, Flags("other"));
     // Next to a function call nothing is typed.
-    EXPECT_EQ("getkey() == seen", ConditionalExpression(sys, nullptr));
+    EXPECT_EQ("getkey() == seen", ConditionalExpression(gen, sys, nullptr));
     EXPECT_EQ(0, Flags("seen"));
 }
 
@@ -444,7 +474,7 @@ TEST_F(CodeGen, FlowConstructsAndRanges)
 
     wxTextFile file;
     file.AddLine("head");
-    genBlockList(file, ev->ChildRoot(), 1);
+    genBlockList(gen, file, ev->ChildRoot(), 1);
     EXPECT_EQ("head\n"
               "    while (n_x == 5) {\n"
               "        wait(1);\n"
@@ -486,7 +516,7 @@ TEST_F(CodeGen, EventFunctionsMergeBlocksOfOneKind)
     Fields();
 
     wxTextFile file;
-    genProgram(file, &t.root, &t.tools.head);
+    genProgram(gen, file, &t.root, &t.tools.head);
     EXPECT_EQ("function @plain() {\n"
               "    x = 1;\n"
               "    wait(1);\n"
@@ -547,7 +577,7 @@ TEST_F(CodeGen, BootFunction)
         t.Put(nullptr, t.say, {"x"});
         Block* b = c.kind ? t.Put(nullptr, c.kind, c.values) : nullptr;
         wxTextFile file;
-        genProgram(file, &t.root, &t.tools.head);
+        genProgram(gen, file, &t.root, &t.tools.head);
         EXPECT_EQ(std::string(c.program), Lines(file).ToStdString());
         if (b) {
             ExpectRanges({{b, c.first, c.last}});
@@ -599,10 +629,10 @@ TEST_F(CodeGen, BootBlockOfEachBootKind)
         Block* w = new Block(wxPoint(0, 0), wait);
         w->SetParameter(0, c.wait);
         b->AppendChild(w);
-        ResetStoreFields(&root);
+        gen.fields.Reset(&root, system);
 
         wxTextFile file;
-        genProgram(file, &root, &tools.head);
+        genProgram(gen, file, &root, &tools.head);
         EXPECT_EQ(std::string(c.program), Lines(file).ToStdString());
         ExpectRanges({{b, 2, 2}}); // the child's line
         root.DeleteTree();
@@ -617,6 +647,6 @@ TEST_F(CodeGen, ConditionOfAKindWithoutItsParameters)
     Block* l = t.Put(ev, bare);
     Fields();
     wxTextFile file;
-    genControl(file, l, 1);
+    genControl(gen, file, l, 1);
     EXPECT_EQ("    while (n_ == ) {\n    }\n", Lines(file));
 }

@@ -31,6 +31,7 @@ protected:
 
     CodeGenTarget t;
     FileExistsCache files;
+    SystemNames system; // the test target's: none
     wxString dir;
     wxString sound;
 };
@@ -73,7 +74,7 @@ TEST_F(ParamChecksTest, EachRuleGivesItsWarning)
         for (size_t i = 0; i < c.values.size(); ++i)
             b->SetParameter((unsigned)i, c.values[i] == "<sound>" ? sound : c.values[i]);
         t.Put(ev, t.set, {"clip", "1"});
-        EXPECT_EQ(CheckWorksheet(&t.root, files), c.count);
+        EXPECT_EQ(CheckWorksheet(&t.root, files, system), c.count);
         EXPECT_EQ(b->m_error, c.warning);
     }
 }
@@ -89,7 +90,7 @@ TEST_F(ParamChecksTest, EqualEventsConflictAndAListIsCheckedAgainstTheWholeWorks
     Block* loop = t.Put(other, t.loop, {"n", "0", ""});
     Block* nested = t.Put(loop, t.wait, {""});
 
-    EXPECT_EQ(CheckWorksheet(&t.root, files), 3);
+    EXPECT_EQ(CheckWorksheet(&t.root, files, system), 3);
     EXPECT_EQ(first->m_error, "");
     EXPECT_EQ(second->m_error, kConflict);
     EXPECT_EQ(third->m_error, kConflict);
@@ -100,14 +101,14 @@ TEST_F(ParamChecksTest, EqualEventsConflictAndAListIsCheckedAgainstTheWholeWorks
 
     // One list on its own still finds the fields of the whole worksheet.
     play->m_error.clear();
-    EXPECT_EQ(CheckBlockList(&t.root, first->m_childroot, files), 0);
-    EXPECT_EQ(CheckBlockList(&t.root, other->m_childroot, files), 1);
-    EXPECT_EQ(CheckBlockList(&t.root, nullptr, files), 0);
+    EXPECT_EQ(CheckBlockList(&t.root, first->m_childroot, files, system), 0);
+    EXPECT_EQ(CheckBlockList(&t.root, other->m_childroot, files, system), 1);
+    EXPECT_EQ(CheckBlockList(&t.root, nullptr, files, system), 0);
 
     // A block that shows no warnings yet counts its problems all the same.
     nested->m_showerror = false;
     nested->m_error.clear();
-    EXPECT_EQ(CheckWorksheet(&t.root, files), 3);
+    EXPECT_EQ(CheckWorksheet(&t.root, files, system), 3);
     EXPECT_EQ(nested->m_error, "");
 }
 
@@ -115,11 +116,11 @@ TEST_F(ParamChecksTest, AFileMadeOrRemovedIsSeenByTheNextCheck)
 {
     Block* ev = t.Put(nullptr, t.button, {"1"});
     Block* play = t.Put(ev, t.play, {wxString(dir + "/later.wav").utf8_str()});
-    EXPECT_EQ(CheckWorksheet(&t.root, files), 1);
+    EXPECT_EQ(CheckWorksheet(&t.root, files, system), 1);
     wxFFile(dir + "/later.wav", "wb").Write("RIFF", 4);
     play->m_error.clear();
-    EXPECT_EQ(CheckWorksheet(&t.root, files), 0);
+    EXPECT_EQ(CheckWorksheet(&t.root, files, system), 0);
     wxRemoveFile(dir + "/later.wav");
-    EXPECT_EQ(CheckWorksheet(&t.root, files), 1);
+    EXPECT_EQ(CheckWorksheet(&t.root, files, system), 1);
     EXPECT_EQ(play->m_error, kNoFile);
 }

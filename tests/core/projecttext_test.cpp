@@ -120,10 +120,10 @@ TEST_F(ProjectTextTest, WritesRecordsThenPlaylistAndReadsItBack)
     const ProjectPlaylist playlist{&option, &files};
     ReadProjectText("[X]\n" + text, &tools.head, &root, nullptr, &playlist);
     ASSERT_EQ(Blocks(&root), 3);
-    EXPECT_EQ(WriteProjectText(&root, &playlist), text) << "never a target line";
-    EXPECT_EQ(WriteProjectText(&root, nullptr), text.BeforeFirst('-'));
+    EXPECT_EQ(WriteProjectText(&root, SystemNames(), &playlist), text) << "never a target line";
+    EXPECT_EQ(WriteProjectText(&root, SystemNames(), nullptr), text.BeforeFirst('-'));
     files.Clear();
-    EXPECT_EQ(WriteProjectText(&root, &playlist), text.BeforeFirst('-'))
+    EXPECT_EQ(WriteProjectText(&root, SystemNames(), &playlist), text.BeforeFirst('-'))
         << "no option line without files";
 
     // Read behind the blocks already there, in text order.
@@ -156,7 +156,7 @@ TEST_F(ProjectTextTest, SnapshotsHoldTheAudioFilesAndThePlaylistOption)
         SCOPED_TRACE(c.what);
         const wxArrayString files(c.files.size(), c.files.data());
         std::wstring text;
-        WriteProjectSnapshot(text, &root, c.option, files);
+        WriteProjectSnapshot(text, &root, SystemNames(), c.option, files);
         EXPECT_EQ(wxString(text), blocks + c.lines);
 
         Block back;
@@ -166,7 +166,7 @@ TEST_F(ProjectTextTest, SnapshotsHoldTheAudioFilesAndThePlaylistOption)
         ReadProjectText(wxString(text), &tools.head, &back, nullptr, &playlist);
         EXPECT_EQ(option, c.option);
         EXPECT_EQ(std::vector<wxString>(read.begin(), read.end()), c.files);
-        EXPECT_EQ(WriteProjectText(&back, nullptr), blocks);
+        EXPECT_EQ(WriteProjectText(&back, SystemNames(), nullptr), blocks);
         back.DeleteTree();
     }
 }

@@ -348,7 +348,7 @@ bool Save(const std::string& path, const std::string& text)
 {
     CodeGenTarget t;
     return SaveScript(wxString(path.c_str(), wxConvFile), "t", &t.root, &t.tools.head,
-                      wxString::FromUTF8(text.c_str()), "notes");
+                      SystemNames(), wxString::FromUTF8(text.c_str()), "notes");
 }
 
 std::string Loaded(const std::string& path)

@@ -146,7 +146,7 @@ std::vector<Writer> Writers(const std::string& source)
              CodeGenTarget t;
              t.Put(nullptr, t.button, {"1"});
              return SaveScript(wxString(path.c_str(), wxConvFile), "t", &t.root, &t.tools.head,
-                               "1\t0 0\t0\n", "notes");
+                               SystemNames(), "1\t0 0\t0\n", "notes");
          },
          [](const std::string& content) {
              return content.find("//-Begin [t]\n//- 1\t0 0\t0\n//-End\n") != std::string::npos;

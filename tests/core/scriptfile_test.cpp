@@ -41,12 +41,13 @@ void WriteBytes(const wxString& path, const std::string& data)
     f.Write(data.data(), data.size());
 }
 
-// The project text of the worksheet: the records of every top-level block.
+// The project text of the worksheet: the records of every top-level block (the test target has no
+// system functions).
 wxString WorksheetText(const Block& root)
 {
     std::wstring text;
     for (const Block* b = root.m_next; b; b = b->m_next)
-        SerializeTo(text, b);
+        SerializeTo(text, b, SystemNames());
     return wxString(text);
 }
 
@@ -121,6 +122,7 @@ protected:
 
     wxString dir;
     CodeGenTarget t;
+    SystemNames system; // the test target's: none
 };
 
 } // namespace
@@ -154,7 +156,7 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
 
     const wxString path = Path("script.zlk");
     const wxString text = WorksheetText(t.root) + "-1\t1\n-2\t/a/song.mp3\n";
-    ASSERT_TRUE(SaveScript(path, "demo", &t.root, &t.tools.head, text, "first\n\nsecond"));
+    ASSERT_TRUE(SaveScript(path, "demo", &t.root, &t.tools.head, system, text, "first\n\nsecond"));
 
     const wxString program = "// script.zlk\n"
                              "//\n"
@@ -225,8 +227,6 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
     ExpectRange(C, 43, 43, "timer"); // its configuration line 18 is replaced by the function's
     ExpectRange(c1, 43, 43, "c1");
     ExpectRange(E, 3, 4, "loose");
-    EXPECT_EQ(5u, StoreFieldNames().GetCount()); // count, i, name, both, z
-    EXPECT_EQ(wxNOT_FOUND, StoreFieldNames().Index("never"));
 
     // Loading gives the worksheet back behind the target line (the last record's empty value
     // loses its tab), and the notes.
@@ -250,7 +250,7 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
     again.DeleteTree();
 
     // Saving again over the file gives the same bytes.
-    ASSERT_TRUE(SaveScript(path, "demo", &t.root, &t.tools.head, text, "first\n\nsecond"));
+    ASSERT_TRUE(SaveScript(path, "demo", &t.root, &t.tools.head, system, text, "first\n\nsecond"));
     EXPECT_EQ(bytes, ReadFileBytes(path));
     EXPECT_EQ(1u, Files().GetCount());
 }
@@ -260,7 +260,7 @@ TEST_F(ScriptFile, SmallestFiles)
     // Empty notes and no store fields: two empty lines where the notes and declarations would be.
     Block* bt = t.Put(nullptr, t.boot);
     const wxString path = Path("min.zlk");
-    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, WorksheetText(t.root), ""));
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, system, WorksheetText(t.root), ""));
     EXPECT_EQ("// min.zlk\n//\n\n\nfunction @boot() {\n}\n\n" + wxString(kNotice) +
                   DataArea("t", WorksheetText(t.root)),
               wxString::FromUTF8(ReadFileBytes(path).c_str()));
@@ -269,7 +269,7 @@ TEST_F(ScriptFile, SmallestFiles)
     // Only loose blocks: no program; an empty worksheet text gives an empty data area.
     t.root.DeleteTree();
     t.Put(nullptr, t.say, {"x"});
-    ASSERT_TRUE(SaveScript(path, "", &t.root, &t.tools.head, "", "\n\n"));
+    ASSERT_TRUE(SaveScript(path, "", &t.root, &t.tools.head, system, "", "\n\n"));
     EXPECT_EQ("// min.zlk\n//\n//\n\n\n" + wxString(kNotice) + "//-Begin []\n//-End\n",
               wxString::FromUTF8(ReadFileBytes(path).c_str()));
     wxString notes = "old";
@@ -302,7 +302,7 @@ TEST_F(ScriptFile, StoreFieldDeclarations)
         for (const char* v : c.values)
             b->SetParameter(n++, v);
         const wxString path = Path("decl.zlk");
-        ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "", ""));
+        ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, system, "", ""));
         const wxString file = wxString::FromUTF8(ReadFileBytes(path).c_str());
         const wxString head = "// decl.zlk\n//\n\n";
         ASSERT_TRUE(file.StartsWith(head)) << file;
@@ -319,7 +319,7 @@ TEST_F(ScriptFile, TypeLearnedLaterReachesEarlierLines)
     Block* first = t.Put(ev, t.say, {"x"});
     Block* typer = t.Put(ev, t.add, {"x", "1"});
     const wxString path = Path("late.zlk");
-    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "", ""));
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, system, "", ""));
     const wxString file = wxString::FromUTF8(ReadFileBytes(path).c_str());
     EXPECT_TRUE(file.StartsWith("// late.zlk\n//\n\nvar n_x\n\nfunction @button(button) {\n"
                                 "    if (button == 1) {\n        say(n_x);\n        n_x += 1;\n"))
@@ -346,7 +346,7 @@ TEST_F(ScriptFile, NotesLines)
     };
     for (const Case& c : cases) {
         const wxString path = Path("notes.zlk");
-        ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "", c.notes));
+        ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, system, "", c.notes));
         const wxString file = wxString::FromUTF8(ReadFileBytes(path).c_str());
         EXPECT_TRUE(file.StartsWith(wxString("// notes.zlk\n//\n") + c.lines + "\n\n")) << c.notes;
         wxString notes;
@@ -355,7 +355,8 @@ TEST_F(ScriptFile, NotesLines)
     }
 
     // Renamed outside the designer: the data area is found, the notes are not.
-    ASSERT_TRUE(SaveScript(Path("notes.zlk"), "t", &t.root, &t.tools.head, "1\t2 3\t0\n", "n"));
+    ASSERT_TRUE(
+        SaveScript(Path("notes.zlk"), "t", &t.root, &t.tools.head, system, "1\t2 3\t0\n", "n"));
     ASSERT_TRUE(wxRenameFile(Path("notes.zlk"), Path("other.zlk")));
     wxString notes = "old";
     EXPECT_EQ("[t]\n1\t2 3\t0\n", LoadScript(Path("other.zlk"), &notes));
@@ -597,9 +598,9 @@ TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
     // A path where no file can be made: false, nothing written.
     const wxString plain = Path("plain");
     WriteBytes(plain, "x");
-    EXPECT_FALSE(SaveScript(plain + "/sub.zlk", "t", &t.root, &t.tools.head, "", ""));
-    EXPECT_FALSE(SaveScript(Path("missing/x.zlk"), "t", &t.root, &t.tools.head, "", ""));
-    EXPECT_FALSE(SaveScript(dir, "t", &t.root, &t.tools.head, "", ""));
+    EXPECT_FALSE(SaveScript(plain + "/sub.zlk", "t", &t.root, &t.tools.head, system, "", ""));
+    EXPECT_FALSE(SaveScript(Path("missing/x.zlk"), "t", &t.root, &t.tools.head, system, "", ""));
+    EXPECT_FALSE(SaveScript(dir, "t", &t.root, &t.tools.head, system, "", ""));
 
     // The final write fails (file size limit): false, the old content and its permissions stay,
     // and no temporary file is left behind.
@@ -614,7 +615,7 @@ TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    const bool ok = SaveScript(path, "t", &t.root, &t.tools.head, text, "");
+    const bool ok = SaveScript(path, "t", &t.root, &t.tools.head, system, text, "");
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, old);
     EXPECT_FALSE(ok);
@@ -625,7 +626,7 @@ TEST_F(ScriptFile, SaveFailuresKeepTheOldFile)
     EXPECT_EQ(left, Files());
 
     // Without the limit the same save succeeds and keeps the permissions.
-    EXPECT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+    EXPECT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, system, text, ""));
     struct stat st;
     ASSERT_EQ(0, stat(path.fn_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
@@ -655,7 +656,8 @@ TEST_F(ScriptFile, NamesUpToTheLongestTheFolderAllowsAreSaved)
     for (const wxString& name : names) {
         const wxString path = dir + "/" + name;
         for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, "1\t0 0\t0\n", "notes"))
+            ASSERT_TRUE(
+                SaveScript(path, "t", &t.root, &t.tools.head, system, "1\t0 0\t0\n", "notes"))
                 << strlen(name.utf8_str()) << " bytes, round " << round;
             struct stat st;
             ASSERT_EQ(0, stat(path.fn_str(), &st));
@@ -683,7 +685,7 @@ TEST_F(ScriptFile, AFailedFirstSaveLeavesNoFile)
         rlimit small = saved;
         small.rlim_cur = 1000;
         ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-        const bool ok = SaveScript(Path("new.zlk"), "t", &t.root, &t.tools.head, text, "");
+        const bool ok = SaveScript(Path("new.zlk"), "t", &t.root, &t.tools.head, system, text, "");
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, old);
         EXPECT_FALSE(ok);
@@ -697,7 +699,7 @@ TEST_F(ScriptFile, AFailedFirstSaveLeavesNoFile)
     if (!small.Ok())
         GTEST_SKIP() << small.Why();
     ASSERT_TRUE(small.Fill("filler"));
-    EXPECT_FALSE(SaveScript(disk + "/new.zlk", "t", &t.root, &t.tools.head, text, ""));
+    EXPECT_FALSE(SaveScript(disk + "/new.zlk", "t", &t.root, &t.tools.head, system, text, ""));
     wxArrayString left;
     wxDir::GetAllFiles(disk, &left, "", wxDIR_FILES | wxDIR_HIDDEN);
     ASSERT_EQ(1u, left.GetCount());
@@ -715,7 +717,7 @@ TEST_F(ScriptFile, SaveWritesThroughALink)
     const wxString link = Path("link.zlk");
     ASSERT_EQ(0, symlink("store/real.zlk", link.fn_str()));
     t.Put(nullptr, t.button, {"1"});
-    ASSERT_TRUE(SaveScript(link, "t", &t.root, &t.tools.head, "1\t0 0\t0\n", "notes"));
+    ASSERT_TRUE(SaveScript(link, "t", &t.root, &t.tools.head, system, "1\t0 0\t0\n", "notes"));
 
     struct stat st;
     ASSERT_EQ(0, lstat(link.fn_str(), &st));
@@ -741,7 +743,7 @@ TEST_F(ScriptFile, LineBreaksInValuesKeepTheDataArea)
     t.Put(A, t.say, {"second"});
     const wxString path = Path("script.zlk");
     const wxString text = WorksheetText(t.root) + "-2\t/x\ry.mp3\n";
-    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, system, text, ""));
 
     const wxString loaded = LoadScript(path, nullptr);
     ASSERT_TRUE(loaded.StartsWith("[t]\n"));
@@ -771,7 +773,7 @@ TEST_F(ScriptFile, ALineBreakInAnyValueNeverEndsTheDataArea)
         t.Put(ev, t.loop, {"i", "6", v});
         const wxString path = Path("evil.zlk");
         const wxString text = WorksheetText(t.root);
-        ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+        ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, system, text, ""));
 
         // Read as the compiler and LoadScript read it: every line end counts.
         const std::string bytes = ReadFileBytes(path);
@@ -796,7 +798,7 @@ TEST_F(ScriptFile, ThousandLevelsAreGeneratedSavedAndLoaded)
 
     const wxString path = Path("deep.zlk");
     const wxString text = WorksheetText(t.root);
-    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, system, text, ""));
     // The button's nested blocks start at level 2, so the action stands at the deepest level.
     wxTextFile saved(path);
     ASSERT_TRUE(saved.Open());
@@ -813,7 +815,7 @@ TEST_F(ScriptFile, ThousandLevelsAreGeneratedSavedAndLoaded)
     for (const Block* b = back.get(); b; b = b->ChildRoot() ? b->ChildRoot()->Next() : nullptr)
         ++levels;
     EXPECT_EQ(depth, levels);
-    EXPECT_EQ(text, Serialize(back.get()));
+    EXPECT_EQ(text, Serialize(back.get(), system));
 }
 
 TEST_F(ScriptFile, CharactersBeyondUtf8AreReplaced)
@@ -825,7 +827,7 @@ TEST_F(ScriptFile, CharactersBeyondUtf8AreReplaced)
     t.Put(ev, t.say, {""})->SetParameter(0, odd);
     const wxString path = Path("odd.zlk");
     const wxString text = WorksheetText(t.root);
-    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, text, ""));
+    ASSERT_TRUE(SaveScript(path, "t", &t.root, &t.tools.head, system, text, ""));
     const wxString file = wxString::FromUTF8(ReadFileBytes(path).c_str());
     EXPECT_NE(wxNOT_FOUND, file.Find(wxString::FromUTF8("say(\"a\xEF\xBF\xBD\xF0\x9F\x98\x80\");")))
         << file;

@@ -41,6 +41,7 @@ protected:
     }
 
     ToolFixture tools;
+    SystemNames system;
     ToolInfo *bare, *flow, *action;
 };
 
@@ -49,12 +50,12 @@ protected:
 TEST_F(WorksheetText, BlockWithoutParametersIsThreeFields)
 {
     Block b(wxPoint(-5, 12), bare);
-    EXPECT_EQ(wxString::Format("%d\t-5 12\t0\n", bare->id), Serialize(&b));
+    EXPECT_EQ(wxString::Format("%d\t-5 12\t0\n", bare->id), Serialize(&b, system));
 }
 
 TEST_F(WorksheetText, ValuesBareOrQuoted)
 {
-    AddSystemFunction("beep");
+    system.AddSystemFunction("beep");
     struct Case {
         const char* value;
         const char* written;
@@ -78,12 +79,17 @@ TEST_F(WorksheetText, ValuesBareOrQuoted)
     for (const Case& c : cases) {
         Block b(wxPoint(1, 2), action);
         b.SetParameter(0, wxString::FromUTF8(c.value));
-        const wxString text = Serialize(&b);
+        const wxString text = Serialize(&b, system);
         EXPECT_EQ(wxString::Format("%d\t1 2\t0\t%s\t\n", action->id, c.written), text) << c.value;
         BlockPtr back = Read(text);
         ASSERT_TRUE(back);
         EXPECT_EQ(wxString::FromUTF8(c.value), back->GetParameter(0)) << c.value;
     }
+    // Written for a target without that function, the same value is text.
+    Block b(wxPoint(1, 2), action);
+    b.SetParameter(0, "BEEP");
+    EXPECT_EQ(wxString::Format("%d\t1 2\t0\t\"BEEP\"\t\n", action->id),
+              Serialize(&b, SystemNames()));
 }
 
 TEST_F(WorksheetText, QuotedEmptyReadsEmpty)
@@ -98,7 +104,7 @@ TEST_F(WorksheetText, TabOrLineFeedInAValueDoesNotSurvive)
 {
     Block b(wxPoint(0, 0), action);
     b.SetParameter(0, "a\tb");
-    BlockPtr back = Read(Serialize(&b));
+    BlockPtr back = Read(Serialize(&b, system));
     ASSERT_TRUE(back);
     EXPECT_NE("a\tb", back->GetParameter(0));
 }
@@ -122,7 +128,7 @@ TEST_F(WorksheetText, LineBreaksAndTabsInValuesAreWrittenAsBlanks)
         second->SetParameter(0, "after");
         loop.AppendChild(second);
 
-        const wxString text = Serialize(&loop);
+        const wxString text = Serialize(&loop, system);
         EXPECT_EQ(wxNOT_FOUND, text.Find('\r')) << c.back;
         EXPECT_EQ(3u, wxSplit(text.BeforeLast('\n'), '\n', '\0').GetCount()) << c.back;
         int consumed = 0;
@@ -151,7 +157,7 @@ TEST_F(WorksheetText, ThousandLevelsRoundTrip)
         deepest = b;
     }
     ASSERT_GE(MaxBlockNesting, 1000);
-    const wxString text = Serialize(top.get());
+    const wxString text = Serialize(top.get(), system);
     int consumed = 0;
     BlockPtr back = Read(text, &consumed);
     ASSERT_TRUE(back);
@@ -162,12 +168,12 @@ TEST_F(WorksheetText, ThousandLevelsRoundTrip)
         ++levels;
     }
     EXPECT_EQ(MaxBlockNesting, levels);
-    EXPECT_EQ(text, Serialize(back.get()));
+    EXPECT_EQ(text, Serialize(back.get(), system));
 
     // One level more is cut at the limit, as any deeper text is.
     deepest->AppendChild(new Block(wxPoint(8, 26), action));
     consumed = 0;
-    back = Read(Serialize(top.get()), &consumed);
+    back = Read(Serialize(top.get(), system), &consumed);
     levels = 0;
     for (const Block* p = back.get(); p; p = p->ChildRoot() ? p->ChildRoot()->Next() : nullptr)
         ++levels;
@@ -180,7 +186,7 @@ TEST_F(WorksheetText, ExtraFieldsAreKeptButNotWritten)
     ASSERT_TRUE(b);
     ASSERT_EQ(3u, b->m_params.GetCount());
     EXPECT_EQ("extra", b->GetParameter(2));
-    EXPECT_EQ(Rec(action, "3 4\t0\t\"x\"\t1"), Serialize(b.get()));
+    EXPECT_EQ(Rec(action, "3 4\t0\t\"x\"\t1"), Serialize(b.get(), system));
 }
 
 TEST_F(WorksheetText, ThreeLevelsRoundTrip)
@@ -195,12 +201,12 @@ TEST_F(WorksheetText, ThreeLevelsRoundTrip)
     loop->AppendChild(say);
     top.AppendChild(new Block(wxPoint(-1, -2), action));
 
-    const wxString text = Serialize(&top);
+    const wxString text = Serialize(&top, system);
     int consumed = 0;
     BlockPtr back = Read(text + "trailing", &consumed);
     EXPECT_EQ((int)text.length(), consumed);
     ASSERT_TRUE(back);
-    EXPECT_EQ(text, Serialize(back.get()));
+    EXPECT_EQ(text, Serialize(back.get(), system));
     EXPECT_EQ(2, back->ChildCount());
     Block* l = back->ChildRoot()->Next();
     EXPECT_EQ(back.get(), l->GetParent());

@@ -1,5 +1,5 @@
 // Reading the target definition file without a window: kind values, parameter lines with their
-// defaults, and a kind's own section.
+// defaults, a kind's own section, and the target's system names.
 #include "Blocks.h"
 #include "TargetFile.h"
 #include "cfgKit.h"
@@ -9,6 +9,8 @@
 #include <wx/filename.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST(TargetFile, KindValuesAndParameterLines)
 {
@@ -140,4 +142,37 @@ TEST(TargetFile, InstalledTargetsAndWhatIsSaidWhenOneIsMissing)
         EXPECT_EQ(MissingTargetText(c.folder, c.name, list), c.text);
     }
     wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+}
+
+TEST(TargetFile, SystemNamesAreThoseOfTheTargetReadLast)
+{
+    const wxString dir = wxFileName::CreateTempFileName("target");
+    wxRemoveFile(dir);
+    ASSERT_TRUE(wxMkdir(dir));
+    wxFFile(dir + "/one.zpd", "wb").Write(wxString("[Settings]\nSysFunc=  alpha   Beta\n"));
+    wxFFile(dir + "/two.zpd", "wb").Write(wxString("[Settings]\nSysFunc=gamma\n"));
+
+    // One target, then another, then one without a file, read into the same names: only the
+    // target read last counts.
+    struct Case {
+        const char* file;
+        std::vector<const char*> functions;
+        std::vector<const char*> others;
+    } cases[] = {
+        {"one.zpd", {"ALPHA", "beta"}, {"", "gamma"}},
+        {"two.zpd", {"gamma"}, {"alpha", "Beta"}},
+        {"none.zpd", {}, {"gamma"}},
+    };
+    SystemNames names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        cfgKit file(dir + "/" + c.file);
+        names = ReadSystemNames(file);
+        for (const char* f : c.functions)
+            EXPECT_TRUE(names.IsSystemFunction(f)) << f;
+        for (const char* f : c.others)
+            EXPECT_FALSE(names.IsSystemSymbol(f)) << f;
+        EXPECT_TRUE(names.IsSystemSymbol("True"));
+    }
+    wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }

@@ -288,7 +288,8 @@ TEST_F(FileCommandsTest, OpenReadsTheScriptAndStartsAFreshHistory)
     ASSERT_NE(frame, nullptr);
     frame->UnSerializeAll(kWorksheet, false);
     ASSERT_TRUE(SaveScript(work + "/two.zlk", "other", &frame->BlockRoot, &frame->ToolList,
-                           kWorksheet + "-1\t0\n-2\t/a/song.mp3\n", "line one\nline two"));
+                           frame->SystemFuncs, kWorksheet + "-1\t0\n-2\t/a/song.mp3\n",
+                           "line one\nline two"));
     frame->BlockRoot.DeleteTree();
 
     ChooserAnswers chooser;

@@ -1,6 +1,8 @@
 // The target definition file: palettes, kinds, parameter-definition lines, settings, bad input.
 #include "BXImages.h"
 #include "DesignerFixture.h"
+#include "FileBytes.h"
+#include "ScriptFixture.h"
 
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
@@ -239,13 +241,59 @@ TEST_F(TargetTest, SettingsOfTheTarget)
     EXPECT_EQ(frame->PropertiesTool, "props-tool");
     EXPECT_EQ(frame->BootSetting, "startup");
     for (const char* f : {"alpha", "beta", "gamma"})
-        EXPECT_TRUE(IsSystemFunction(f)) << f;
-    EXPECT_FALSE(IsSystemFunction(""));
+        EXPECT_TRUE(frame->SystemFuncs.IsSystemFunction(f)) << f;
+    EXPECT_FALSE(frame->SystemFuncs.IsSystemFunction(""));
     wxString selector = "unset";
     EXPECT_TRUE(frame->SharedParams.Find("Volume", &selector));
     EXPECT_EQ(selector, "");
     EXPECT_TRUE(frame->SharedParams.Find("Level", &selector));
     EXPECT_EQ(selector, "Relay");
+}
+
+TEST_F(TargetTest, AChangeOfTargetLeavesNoneOfTheOldTargetsSystemNames)
+{
+    // Two targets with the same kinds and a system function each; one script, opened and saved
+    // under the one and then under the other, writes as a name only the function of the target it
+    // is saved for, and every other word as text.
+    const std::string kinds = "[Event]\nStart=[at start]Runs first.\n"
+                              "[event:Start]\n.type=boot\n.event=function main()\n"
+                              "[Action]\nSay=[say]Says.\n"
+                              "[action:Say]\n.syntax=\"say($text);\"\nText=[text]Words.\n";
+    stage.AddTarget("first", "[Settings]\nSysFunc=alpha\n" + kinds);
+    stage.AddTarget("second", "[Settings]\nSysFunc=beta\n" + kinds);
+    const wxString script = stage.FilePath("names.zlk");
+    WriteBytes(script, "// names.zlk\n//\n\n//-Begin\n//- " + Record("event", "Start", 2) + "//- " +
+                           Record("action", "Say", 0, {"alpha"}, 0, 0) + "//- " +
+                           Record("action", "Say", 0, {"beta"}, 0, 0) + "//-End\n");
+
+    struct Case {
+        const char* target;
+        const char* program;
+        const char* alpha; // the values' fields as the worksheet text writes them
+        const char* beta;
+    } cases[] = {
+        {"first", "    say(alpha);\n    say(\"beta\");\n", "\talpha\n", "\t\"beta\"\n"},
+        {"second", "    say(\"alpha\");\n    say(beta);\n", "\t\"alpha\"\n", "\tbeta\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        stage.WriteSettings(std::string("[Settings]\nTargetModel=") + c.target +
+                            "\n[Recent]\nactive=" + std::string(script.utf8_str()) + "\n");
+        BXFrame* frame = Start();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
+        ASSERT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
+        PressKey('S', wxMOD_CONTROL);
+        EXPECT_TRUE(WaitFor([&] { return frame->m_statusBar->GetStatusText(0) == "Saved script"; }))
+            << "Ctrl+S did not save";
+        const std::string saved = ReadFileBytes(script);
+        EXPECT_NE(saved.find(std::string("function main() {\n") + c.program + "}\n"),
+                  std::string::npos)
+            << saved;
+        EXPECT_NE(saved.find(c.alpha), std::string::npos) << saved;
+        EXPECT_NE(saved.find(c.beta), std::string::npos) << saved;
+        EXPECT_TRUE(Close(frame));
+    }
 }
 
 TEST_F(TargetTest, DuplicateKeysAndCollidingKindsAllGetEntries)
@@ -326,7 +374,7 @@ TEST_F(TargetTest, ShippedDemoTargetsCoverTheirKinds)
         EXPECT_GE(t->ParameterIndex("value"), 0);
     }
     ASSERT_NE(Kind(frame, "flow", "else"), nullptr);
-    EXPECT_TRUE(IsSystemFunction("millis"));
+    EXPECT_TRUE(frame->SystemFuncs.IsSystemFunction("millis"));
     EXPECT_TRUE(frame->SharedParams.Find("Volume", nullptr));
     EXPECT_TRUE(Close(frame));
 

@@ -146,7 +146,7 @@ TEST_F(Worksheet, ThousandLevelsAreFormattedPaintedHitAndSnapshot)
     std::unique_ptr<Block> back(UnSerializeAt(text, 0, &length, &frame->ToolList));
     ASSERT_TRUE(back);
     EXPECT_EQ((int)text.length(), length);
-    EXPECT_EQ(text, Serialize(back.get()));
+    EXPECT_EQ(text, Serialize(back.get(), frame->SystemFuncs));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,7 +185,8 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
                          startId, playId, waitId, startId);
     frame->UnSerializeAll(project, true);
     const wxString path = wxFileName::CreateTempFileName("sheet") + ".zlk";
-    ASSERT_TRUE(SaveScript(path, "srboard", &frame->BlockRoot, &frame->ToolList, project, "notes"));
+    ASSERT_TRUE(SaveScript(path, "srboard", &frame->BlockRoot, &frame->ToolList, frame->SystemFuncs,
+                           project, "notes"));
     frame->BlockRoot.DeleteTree();
     wxString notes;
     const wxString text = LoadScript(path, &notes);

@@ -24,7 +24,7 @@ struct Setup {
     Setup()
     {
         wxLog::EnableLogging(false);
-        AddSystemFunction("getkey");
+        system.AddSystemFunction("getkey");
         const wxString base =
             wxDirExists("/dev/shm") ? wxString("/dev/shm") : wxFileName::GetTempDir();
         dir = wxString::Format("%s/fuzz-roundtrip-%d", base, (int)getpid());
@@ -40,6 +40,7 @@ struct Setup {
     }
     wxInitializer init;
     CodeGenTarget target;
+    SystemNames system;
     std::vector<ToolInfo*> kinds;
     wxString dir;
     wxString path;
@@ -161,10 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::wstring records;
     for (const Block* b = root.m_next; b; b = b->m_next)
-        SerializeTo(records, b);
+        SerializeTo(records, b, s.system);
     const wxString text = wxString(records) + "-1\t1\n-2\t/a b/song.mp3\n";
 
-    Check(SaveScript(s.path, target, &root, &s.target.tools.head, text, notes));
+    Check(SaveScript(s.path, target, &root, &s.target.tools.head, s.system, text, notes));
     wxTextFile file;
     Check(file.Open(s.path));
     CheckRanges(&root, (int)file.GetLineCount());
@@ -192,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::wstring back;
     for (const Block* b = again.m_next; b; b = b->m_next)
-        SerializeTo(back, b);
+        SerializeTo(back, b, s.system);
     Check(back == records);
     again.DeleteTree();
     root.DeleteTree();

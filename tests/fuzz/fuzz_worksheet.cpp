@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 ToolFixture& Tools()
 {
@@ -22,7 +23,7 @@ ToolFixture& Tools()
         tools.Add("flow", "loop", {{"Var", "var", "", ""}, {"Op", "oper", "==>0,!=>1", "0"}});
         tools.Add("action", "say", {{"Text", "text", "", ""}, {"File", "*file", "*.wav", ""}});
         // Small identifiers a fuzzer finds easily.
-        for (ToolInfo* t = tools.head.next, *prev = nullptr; t; prev = t, t = t->next)
+        for (ToolInfo *t = tools.head.next, *prev = nullptr; t; prev = t, t = t->next)
             t->id = prev ? prev->id + 1 : 1;
     }
     return tools;
@@ -46,11 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             list.Append(b, nullptr);
     }
     // Written and read again, the tree is stable.
+    const SystemNames system;
     for (Block* b = list.Next(); b; b = b->Next()) {
-        const wxString once = Serialize(b);
+        const wxString once = Serialize(b, system);
         int length = 0;
         Block* again = UnSerialize(once, &length, tools);
-        if (!again || Serialize(again) != once || length != (int)once.length())
+        if (!again || Serialize(again, system) != once || length != (int)once.length())
             abort();
         delete again;
     }
