@@ -78,7 +78,16 @@ ToolInfo* AddBenchKind(BXFrame* frame, const char* category, const char* key, Be
         t->ptooltip.Add(wxString("About ") + p.first);
         t->pdefault.Add("");
     }
-    t->next = frame->ToolList.next;
-    frame->ToolList.next = t;
+    // With its palette entry, as a target's kinds have one: a press on it starts a drag.
+    const std::string c = category;
+    wxScrolledWindow* page = c == "event"    ? frame->m_panelEvents
+                             : c == "action" ? frame->m_panelActions
+                             : c == "flow"   ? frame->m_panelFlow
+                                             : frame->m_panelStore;
+    t->paletteimage = c == "event"    ? png2bitmap(event_s_png, event_s_png_size)
+                      : c == "action" ? png2bitmap(action_s_png, action_s_png_size)
+                      : c == "flow"   ? png2bitmap(flow_s_png, flow_s_png_size)
+                                      : png2bitmap(store_s_png, store_s_png_size);
+    frame->AddKind(t, page);
     return t;
 }

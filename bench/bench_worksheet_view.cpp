@@ -11,7 +11,6 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dragimag.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -216,15 +215,17 @@ wxMouseEvent FrameMouse(wxEventType type, const wxPoint& at, bool left)
     return event;
 }
 
-// A palette drag of the action kind, as a press on its palette entry begins it.
+// A palette drag of a kind, begun by a press on its palette entry.
 void BeginPaletteDrag(const ToolInfo* kind)
 {
-    frame->Drag.DragToolId = kind->id;
-    frame->Drag.DragBlockData.clear();
-    frame->Drag.DragHotspot = wxPoint(20, 10);
-    frame->Drag.DragImage = new wxGenericDragImage(*kind->image);
-    frame->Drag.DragImage->BeginDrag(frame->Drag.DragHotspot, frame, false);
-    frame->Drag.DragImage->Show();
+    wxWindow* entry = wxWindow::FindWindowById(kind->id, frame);
+    if (!entry)
+        return;
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetEventObject(entry);
+    down.SetPosition(wxPoint(20, 10));
+    down.m_leftDown = true;
+    entry->GetEventHandler()->ProcessEvent(down);
 }
 
 const ToolInfo* ActionKind()
@@ -250,6 +251,8 @@ void BM_DragMotion(benchmark::State& state)
     const wxPoint a = OverHeader(loop->m_childroot->m_next);
     const wxPoint b = a + wxPoint(0, 26);
     BeginPaletteDrag(ActionKind());
+    if (!frame->GetDrag().Dragging())
+        state.SkipWithError("no drag started");
     bool odd = false;
     for (auto _ : state) {
         wxMouseEvent event = FrameMouse(wxEVT_MOTION, odd ? b : a, true);
@@ -258,7 +261,7 @@ void BM_DragMotion(benchmark::State& state)
             frame->m_panelWorksheet->Update(); // with the repaint the mark asks for
         odd = !odd;
     }
-    state.counters["mark_moves"] = frame->Drag.InsertMarkPos != wxPoint(-1, -1);
+    state.counters["mark_moves"] = frame->GetDrag().GetInsertMarkPos() != wxPoint(-1, -1);
     frame->ResetDragDrop();
 }
 
@@ -279,7 +282,7 @@ void BM_DropIntoMiddleScript(benchmark::State& state)
         wxMouseEvent up = FrameMouse(wxEVT_LEFT_UP, at, false);
         frame->ProcessWindowEvent(up);
         state.PauseTiming();
-        if (frame->Drag.DragImage)
+        if (frame->GetDrag().Dragging())
             state.SkipWithError("the drop was refused");
         state.ResumeTiming();
     }
@@ -326,7 +329,7 @@ void BM_StartMove100(benchmark::State& state)
         state.ResumeTiming();
         sheet->GetEventHandler()->ProcessEvent(motion);
         state.PauseTiming();
-        if (!frame->Drag.DragImage)
+        if (!frame->GetDrag().Dragging())
             state.SkipWithError("no drag started");
         // Put the script back, as a refused move does.
         frame->ResetDragDrop();

@@ -9,7 +9,6 @@
 
 #include <wx/aboutdlg.h>
 #include <wx/accel.h>
-#include <wx/dragimag.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/menu.h>
@@ -64,12 +63,11 @@ void ReadNumbers(const wxString& text, int* values, int count)
 BXFrame::BXFrame(wxWindow* parent)
     : AppFrame(parent, wxID_ANY, "Tessel", wxDefaultPosition, wxSize(700, 500),
                wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
-      SaveMenu(nullptr), HelpMenu(nullptr), TipWindow(nullptr), EventTail(nullptr),
-      FlowTail(nullptr), FlowTail2(nullptr), ErrorMark(nullptr), StartupTicks(0), SashFrame(0),
-      SashPanel(0), FocusBlock(nullptr), BlockFocusMark(nullptr), ToolbarState(-1),
-      PlaylistOption(true)
+      SaveMenu(nullptr), HelpMenu(nullptr), EventTail(nullptr), FlowTail(nullptr),
+      FlowTail2(nullptr), ErrorMark(nullptr), StartupTicks(0), SashFrame(0), SashPanel(0),
+      FocusBlock(nullptr), BlockFocusMark(nullptr), ToolbarState(-1), PlaylistOption(true),
+      Drag(*this)
 {
-    Drag.DragInsertMark = png2bitmap(insertpoint_png, insertpoint_png_size);
     EventTail = png2bitmap(event_tail_png, event_tail_png_size);
     FlowTail = png2bitmap(flow_tail_png, flow_tail_png_size);
     FlowTail2 = png2bitmap(flow2_tail_png, flow2_tail_png_size);
@@ -154,6 +152,22 @@ BXFrame::~BXFrame()
     delete FlowTail2;
     delete ErrorMark;
     delete BlockFocusMark;
+}
+
+void BXFrame::OnTimer(wxTimerEvent& WXUNUSED(event))
+{
+    if (StartupTicks < 1)
+        return;
+    StartupTicks--;
+    if (StartupTicks > 0)
+        return;
+    Timer.Stop();
+    // Usually the first idle time has centred the sashes by now; on a busy machine it may come
+    // later, and must not undo the remembered positions then.
+    if (SashFrame > 50)
+        PlaceSash(m_splitterFrame, (int)SashFrame);
+    if (SashPanel > 50)
+        PlaceSash(m_splitterPanel, (int)SashPanel);
 }
 
 void BXFrame::RestoreGeometry(cfgKit& settings)
@@ -383,7 +397,7 @@ void BXFrame::OnCloseApp(wxCloseEvent& event)
     FocusBlock = nullptr;
     SharedParams.DeleteList();
     ToolDeleteAll();
-    Drag.EndImage();
+    ResetDragDrop();
 
     cfgKit settings(theApp ? theApp->SettingsFile : wxString());
     const wxPoint pos = GetPosition();

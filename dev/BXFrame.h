@@ -6,7 +6,7 @@
 //   BXFrameExport.cpp    Build & Export (compiler, folder, transfer tool) and Properties
 //   BXFrameDraw.cpp      block pictures, focus outline, painting the worksheet
 //   BXFrameGeometry.cpp  value boxes under the pointer, the worksheet's scrollable size
-//   BXFrameDrag.cpp      palette drag, drops, tips, the drag-back animation and the window timer
+//   BXFrameDrag.cpp      palette drag, the insertion mark, drops (the drag itself: BlockDrag)
 //   BXFrameMouse.cpp     worksheet mouse: focus, editors, moving and copying blocks, panning
 //   BXFrameUndo.cpp      focus, undo and redo, the worksheet rebuilt from a project text
 //   BXFrameGrid.cpp      property grid and parameter defaults
@@ -15,10 +15,12 @@
 // Mask (parameter masks), WorksheetLayout (sizes, places, extents), ParamChecks (check rules),
 // CompilerMessages (compiler messages to blocks), DropPlace (drop areas, where a drop goes or its
 // tip), UndoSnapshots (the undo history), TargetFile, FileExistsCache.
-// The state is grouped by concern where it keeps rules of its own: Drag (a drag until it lands or
-// has flown back), Press (worksheet mouse presses, panning), History (the undo history).
+// The state is grouped by concern where it keeps rules of its own: Drag (BlockDrag: a drag until
+// it lands or has flown back, its image, insertion mark, flight back, tips, and where a moved
+// subtree is thrown away), Press (worksheet mouse presses, panning), History (the undo history).
 #pragma once
 
+#include "BlockDrag.h"
 #include "BlockPictures.h"
 #include "Blocks.h"
 #include "FileExistsCache.h"
@@ -36,39 +38,8 @@ class cfgKit;
 struct DropPlace;
 struct TargetList;
 class wxDC;
-class wxGenericDragImage;
 class wxMemoryDC;
 class wxMenu;
-class wxTipWindow;
-
-// A block on its way from a palette or within the worksheet: from the start of the drag until it
-// lands or has flown back. The drag image exists exactly while a drag or its flight back runs.
-class DragState
-{
-public:
-    DragState() = default;
-    ~DragState();
-    DragState(const DragState&) = delete;
-    DragState& operator=(const DragState&) = delete;
-
-    // Hides the drag image, ends the drag (which gives the mouse back) and frees the image.
-    void EndImage();
-    // Forgets the drag: no image, no subtree, no insertion mark, no animation, no waiting tip.
-    void Reset();
-    bool FlyingBack() const { return DragBackStart != wxPoint(-1, -1); }
-
-    wxGenericDragImage* DragImage = nullptr; // none outside a drag
-    int DragToolId = 0;                      // kind of the dragged block
-    wxPoint DragHotspot{0, 0};               // the pointer's place in the drag image
-    wxString DragBlockData;                  // worksheet text of a moved or copied subtree
-    wxBitmap* DragInsertMark = nullptr;      // the insertion mark's picture, owned
-    wxPoint InsertMarkPos{-1, -1};           // (-1, -1): no insertion mark
-    int DragBackSteps = 0;
-    wxPoint DragBackStart{-1, -1}; // frame client coordinates; (-1, -1): no animation
-    wxPoint DragBackTarget{-1, -1};
-    wxString PendingTip; // tip waiting for the drag-back animation to end
-    int PendingTipWidth = 0;
-};
 
 // The worksheet's mouse presses: where the left button last went down and whether it is still
 // held (a block drag starts only from such a press), and a middle-button pan.
@@ -94,16 +65,14 @@ public:
     ParamBounds SharedParams; // the target's shared parameters
     wxMenu* SaveMenu;         // drop-down menu of the Save tool
     wxMenu* HelpMenu;         // drop-down menu of the Help tool
-    wxTipWindow* TipWindow;   // the open tip; the tip window clears this when it closes
     wxBitmap* EventTail;      // foot of an event block with children
     wxBitmap* FlowTail;       // foot of a flow block, odd nesting level
     wxBitmap* FlowTail2;      // foot of a flow block, even nesting level
     wxBitmap* ErrorMark;      // warning triangle
-    wxTimer Timer;            // start-up sash restore and drag-back animation (id 1000)
+    wxTimer Timer;            // start-up sash restore (id 1000)
     int StartupTicks;         // timer ticks left until the sashes are restored
     long SashFrame;           // sash of m_splitterFrame to restore
     long SashPanel;           // sash of m_splitterPanel to restore
-    DragState Drag;           // a block being dragged or flying back, the insertion mark
     PressState Press;         // worksheet mouse presses and middle-button panning
     Block* FocusBlock;        // the block whose parameters the grid shows
     wxBitmap* BlockFocusMark; // outline of the focused block
@@ -164,13 +133,20 @@ public:
     virtual void OnAbout(wxCommandEvent& event);
 
     // --- Shell ---
+    // The start-up's last duty, placing the remembered sashes, is done.
+    bool StartUpDone() const { return StartupTicks == 0 && !Timer.IsRunning(); }
     void AdjustTitle();
     // Shows text in the status bar's first field; the empty text clears it.
     void SetStatus(const wxString& text);
 
     // --- Target file and palettes ---
+    // Reads the kind `key` of a category from the target file (its palette entry's value and its
+    // own section), with its pictures, and adds it (AddKind).
     bool ToolAdd(wxScrolledWindow* page, const wxString& key, const wxString& value,
                  const wxString& category, cfgKit& file);
+    // Takes a kind into the tool list, in front, and shows its palette entry on `page` (when
+    // given and the kind has a palette picture). The window owns the kind from now on.
+    void AddKind(ToolInfo* tool, wxScrolledWindow* page);
     void ToolDeleteAll();
     // Tells the user, after the window has come up, why there is no usable target (nothing when
     // there is one).
@@ -207,19 +183,11 @@ public:
     wxBitmap SubtreeDragPicture(Block* block, const wxPoint& hotspot, wxPoint* origin);
     Block* FindBlockWarning(Block* root, const wxPoint& point, const wxPoint& origin);
 
-    // --- Palette drag and drop, window timer ---
-    bool CheckOverlap(Block* root, const wxRect& rect, const wxPoint& origin, Block** hit,
-                      bool* inFoot, bool dragging);
-    bool CheckOverlap(const wxRect& rect, Block** hit, bool* inFoot, bool dragging);
-    void SetTip(const wxString& text, bool pending, int width);
-    void SetDragBackOrigin(const wxPoint& point);
-    void SetDragBackOrigin();
-    void StartDragBack();
+    // --- Palette drag and drop ---
+    // The drag under way, if any: its image, insertion mark, flight back and tips.
+    const BlockDrag& GetDrag() const { return Drag; }
+    // Forgets any drag at once (a new or opened script).
     void ResetDragDrop();
-    void OnTimer(wxTimerEvent& event);
-    void OnDragCaptureLost(wxMouseCaptureLostEvent& event);
-    // Holds back the commands that must not run while a drag is under way.
-    bool TryBefore(wxEvent& event) override;
 
     // --- Focus, undo and redo ---
     bool SetBlockFocus(Block* block, bool snapshot);
@@ -267,7 +235,16 @@ public:
     // Gives the blocks the texts of the compiler's message lines; the number of lines that matched.
     int MarkCompilerMessages(const wxArrayString& lines);
 
+protected:
+    // Holds back the commands that must not run while a drag is under way.
+    bool TryBefore(wxEvent& event) override;
+
 private:
+    // The block under a small rectangle (the pointer's), searched as a drop target is.
+    Block* BlockUnder(const wxRect& rect);
+    // The start-up duty of the window's timer: the remembered sashes placed on its second tick.
+    void OnTimer(wxTimerEvent& event);
+    void OnDragCaptureLost(wxMouseCaptureLostEvent& event);
     // The Save tool's menu at its arrow, its Save entry offered as the tool is.
     void PopupSaveMenu();
     // Presses on the toolbar, before the toolbar's own handling.
@@ -281,20 +258,13 @@ private:
 
     // A drop: the place is chosen by the core's ChooseDropPlace, then the block is built and
     // linked in there, or the drop is refused.
-    void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible, bool overPalette);
+    void DropDragged(const ToolInfo* tool, const wxRect& rect, bool visible,
+                     const wxPoint& pointer);
     // The block a drop puts at pos: a new one of the kind, or the moved subtree rebuilt from its
     // text; null when that text no longer reads as one subtree.
     Block* BuildDropped(const ToolInfo* tool, const wxPoint& pos);
     // Links the dropped block in at its place, sizes what grew, and gives it the focus.
     void LinkDropped(Block* dropped, const DropPlace& place);
-    // Flies the refused block back; a moved or copied subtree let go over the palette column is
-    // discarded instead and flies into the palette.
-    void RefuseDrop(bool overPalette);
-    // Whether the drag carries a subtree of the worksheet (moved or copied) rather than a new
-    // block from a palette.
-    bool Moving() const { return !Drag.DragBlockData.empty(); }
-    // Shows the drag image at the pointer, holding the picture at `hotspot` (picture coordinates).
-    void BeginDragImage(const wxBitmap& picture, const wxPoint& hotspot);
     void StartBlockDrag(Block* block, bool copy);
     void OpenParameterEditor(Block* block, int index, const wxRect& field);
     // The target of the settings; when it is not installed, the user is told and may choose
@@ -306,6 +276,8 @@ private:
     void ReadTargetFile();
     void RestoreGeometry(cfgKit& settings);
     void OpenRememberedScript(cfgKit& settings, wxString* text);
+
+    BlockDrag Drag; // a block being dragged or flying back, the insertion mark, the tips
 };
 
 // Keeps the keyboard in the main window across a modal dialog, a message box or a synchronous run

@@ -10,7 +10,6 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
-#include <wx/generic/dragimgg.h>
 #include <wx/graphics.h>
 
 #include <algorithm>
@@ -330,8 +329,7 @@ void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, con
 
 void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
 {
-    if (Drag.DragImage)
-        Drag.DragImage->Hide();
+    Drag.HideImage();
     {
         wxPaintDC dc(m_panelWorksheet);
         m_panelWorksheet->DoPrepareDC(dc);
@@ -354,8 +352,7 @@ void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
         // Bands of blocks scrolled out of sight go once the cache outgrows its budget.
         PictureCache.Trim();
     }
-    if (Drag.DragImage)
-        Drag.DragImage->Show();
+    Drag.ShowImage();
 }
 
 void BXFrame::DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background)
@@ -366,8 +363,7 @@ void BXFrame::DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background)
         dc.DrawRectangle(area);
     }
     DrawList(*this, dc, BlockRoot.m_next, wxPoint(0, 0), area);
-    if (Drag.InsertMarkPos != wxPoint(-1, -1) && Drag.DragInsertMark)
-        dc.DrawBitmap(*Drag.DragInsertMark, Drag.InsertMarkPos.x, Drag.InsertMarkPos.y + 24, true);
+    Drag.DrawInsertMark(dc);
 }
 
 void BXFrame::DrawBlock(wxDC& dc, Block* block, const wxPoint& origin)

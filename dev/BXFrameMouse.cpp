@@ -6,7 +6,6 @@
 #include "Serialize.h"
 
 #include <wx/dcmemory.h>
-#include <wx/dragimag.h>
 
 #include <algorithm>
 #include <utility>
@@ -34,8 +33,7 @@ void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
         // The worksheet takes the keyboard like any control the user clicks.
         sheet->SetFocus();
         SetStatus(wxString());
-        Block* hit = nullptr;
-        CheckOverlap(&BlockRoot, PointerRect(pt), wxPoint(0, 0), &hit, nullptr, false);
+        Block* hit = BlockUnder(PointerRect(pt));
         if (SetBlockFocus(hit, true))
             Refresh();
         Press.leftPressHeld = true;
@@ -70,14 +68,12 @@ void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
             sheet->Scroll(std::max(x, 0), std::max(y, 0));
             return;
         }
-        if (Drag.DragImage || !Press.leftPressHeld || !event.LeftIsDown())
+        if (Drag.Dragging() || !Press.leftPressHeld || !event.LeftIsDown())
             return;
         const wxPoint d = pt - Press.ptMouseDown;
         if (d.x * d.x + d.y * d.y < DragThresholdSquared)
             return;
-        Block* block = nullptr;
-        CheckOverlap(&BlockRoot, PointerRect(Press.ptMouseDown), wxPoint(0, 0), &block, nullptr,
-                     false);
+        Block* block = BlockUnder(PointerRect(Press.ptMouseDown));
         if (!block || !block->m_tool)
             return;
         StartBlockDrag(block, event.ControlDown());
@@ -88,23 +84,22 @@ void BXFrame::OnPanelMouseEvent(wxMouseEvent& event)
     Press.leftPressHeld = false;
     Block* b = FindBlockWarning(&BlockRoot, pt, wxPoint(0, 0));
     if (b && !b->m_error.empty())
-        SetTip(b->m_error, false, 200);
+        Drag.SetTip(b->m_error, false, 200);
 }
 
 void BXFrame::StartBlockDrag(Block* block, bool copy)
 {
     Press.leftPressHeld = false;
-    Drag.DragToolId = block->m_tool->id;
-    Drag.DragHotspot = Press.ptMouseDown - BlockAbsPos(block);
+    const wxPoint hotspot = Press.ptMouseDown - BlockAbsPos(block);
 
     // The press recorded the worksheet with the block in place, and a refused move goes back to
     // exactly that; what leaving the block stores goes with the move as one step.
     SetBlockFocus(nullptr, false);
 
     wxPoint origin;
-    const wxBitmap picture = SubtreeDragPicture(block, Drag.DragHotspot, &origin);
-
-    Drag.DragBlockData = Serialize(block, SystemFuncs);
+    const wxBitmap picture = SubtreeDragPicture(block, hotspot, &origin);
+    const int toolId = block->m_tool->id;
+    const wxString text = Serialize(block, SystemFuncs);
 
     if (!copy) {
         Block* parent = block->m_parent;
@@ -125,7 +120,7 @@ void BXFrame::StartBlockDrag(Block* block, bool copy)
     m_panelWorksheet->Refresh();
     Update();
 
-    BeginDragImage(picture, Drag.DragHotspot - origin);
+    Drag.BeginMove(toolId, text, hotspot, picture, origin);
 }
 
 namespace

@@ -202,16 +202,6 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
     tool->paletteimage = png2bitmap(set.palette, set.paletteSize);
     DrawCaption(tool->paletteimage, key, FontSmall, 30, 4);
 
-    if (page && tool->paletteimage) {
-        auto* entry = new wxStaticBitmap(page, tool->id, *tool->paletteimage);
-        entry->SetToolTip(tooltip);
-        if (page->GetSizer())
-            page->GetSizer()->Add(entry, 0, wxALL | wxEXPAND, 5);
-        entry->Bind(wxEVT_LEFT_DOWN, &BXFrame::OnToolMouseEvent, this);
-        entry->Bind(wxEVT_LEFT_UP, &BXFrame::OnToolMouseEvent, this);
-        entry->Bind(wxEVT_MOTION, &BXFrame::OnToolMouseEvent, this);
-    }
-
     // The worksheet stretches blocks from the pictures as they were before the caption, so that a
     // long caption is not repeated along a wide block.
     tool->image = png2bitmap(set.block, set.blockSize);
@@ -235,10 +225,24 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
     tool->flags = 0;
 
     ReadKindSection(file, category + ":" + key, tool);
+    AddKind(tool, page);
+    return true;
+}
 
+void BXFrame::AddKind(ToolInfo* tool, wxScrolledWindow* page)
+{
+    wxCHECK_RET(tool, "tool");
+    if (page && tool->paletteimage) {
+        auto* entry = new wxStaticBitmap(page, tool->id, *tool->paletteimage);
+        entry->SetToolTip(tool->tooltip);
+        if (page->GetSizer())
+            page->GetSizer()->Add(entry, 0, wxALL | wxEXPAND, 5);
+        entry->Bind(wxEVT_LEFT_DOWN, &BXFrame::OnToolMouseEvent, this);
+        entry->Bind(wxEVT_LEFT_UP, &BXFrame::OnToolMouseEvent, this);
+        entry->Bind(wxEVT_MOTION, &BXFrame::OnToolMouseEvent, this);
+    }
     tool->next = ToolList.next;
     ToolList.next = tool;
-    return true;
 }
 
 void BXFrame::ToolDeleteAll()

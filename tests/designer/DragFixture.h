@@ -52,8 +52,8 @@ protected:
     void TearDown() override
     {
         ReleaseButtons();
-        if (frame && frame->TipWindow)
-            frame->TipWindow->Close();
+        if (frame && frame->GetDrag().GetTipWindow())
+            frame->GetDrag().GetTipWindow()->Close();
         DesignerTest::TearDown();
     }
 
@@ -136,7 +136,7 @@ protected:
         wxWindow* entry = Entry(category, key);
         ASSERT_NE(entry, nullptr) << category << ":" << key;
         Press(entry, wxPoint(20, 10));
-        ASSERT_NE(frame->Drag.DragImage, nullptr) << "a press on a palette entry starts a drag";
+        ASSERT_TRUE(frame->GetDrag().Dragging()) << "a press on a palette entry starts a drag";
         MoveInSteps(sheet, OnSheet(topLeft + wxPoint(20, 10)));
         Release();
     }
@@ -172,9 +172,10 @@ protected:
     ::testing::AssertionResult Idle()
     {
         return Await(
-            "the end of the drag", [&] { return frame->Drag.DragImage == nullptr; },
+            "the end of the drag", [&] { return !frame->GetDrag().Dragging(); },
             [&] {
-                return wxString::Format("%d steps of the flight left", frame->Drag.DragBackSteps)
+                return wxString::Format("%d steps of the flight left",
+                                        frame->GetDrag().GetDragBackSteps())
                     .ToStdString();
             });
     }
@@ -183,8 +184,8 @@ protected:
     // the pointer's next events.
     void CloseTip()
     {
-        if (frame->TipWindow)
-            frame->TipWindow->Close();
+        if (frame->GetDrag().GetTipWindow())
+            frame->GetDrag().GetTipWindow()->Close();
         EXPECT_TRUE(Await("the tip window gone", [] {
             for (wxWindow* w : wxTopLevelWindows)
                 if (dynamic_cast<wxTipWindow*>(w))

@@ -24,7 +24,7 @@ TEST_F(DragDrop, ThePaletteDragImageIsVisibleWhileDragging)
     wxWindow* entry = Entry("action", "Say");
     ASSERT_NE(entry, nullptr);
     Press(entry, wxPoint(20, 10));
-    ASSERT_NE(frame->Drag.DragImage, nullptr);
+    ASSERT_TRUE(frame->GetDrag().Dragging());
     const wxPoint at(300, 300);
     MoveInSteps(sheet, at);
     const wxImage pic = frame->ToolList.Find(Id("action", "Say"))->image->ConvertToImage();
@@ -140,61 +140,73 @@ TEST_F(DropRules, EveryDropFromThePaletteLandsOrIsRefusedWithItsTip)
         ASSERT_EQ(Text(), Base());
         frame->SetStatusText("before");
         DropFromPalette(c.category, c.key, c.topLeft);
-        EXPECT_EQ(frame->Drag.InsertMarkPos, wxPoint(-1, -1));
+        EXPECT_EQ(frame->GetDrag().GetInsertMarkPos(), wxPoint(-1, -1));
         EXPECT_EQ(frame->m_statusBar->GetStatusText(0), "");
         if (c.shape.empty()) {
-            EXPECT_NE(frame->Drag.DragImage, nullptr) << "a refused block flies back";
-            EXPECT_EQ(frame->Drag.PendingTip, c.tip ? c.tip : "");
+            EXPECT_TRUE(frame->GetDrag().Dragging()) << "a refused block flies back";
+            EXPECT_EQ(frame->GetDrag().GetPendingTip(), c.tip ? c.tip : "");
             if (c.tip) {
-                EXPECT_EQ(frame->Drag.PendingTipWidth, c.tipWidth);
+                EXPECT_EQ(frame->GetDrag().GetPendingTipWidth(), c.tipWidth);
             }
             ASSERT_TRUE(Idle());
             EXPECT_EQ(Text(), Base());
-            EXPECT_EQ(frame->TipWindow != nullptr, c.tip != nullptr) << "the tip after the flight";
-            EXPECT_EQ(frame->Drag.PendingTip, "");
+            EXPECT_EQ(frame->GetDrag().GetTipWindow() != nullptr, c.tip != nullptr)
+                << "the tip after the flight";
+            EXPECT_EQ(frame->GetDrag().GetPendingTip(), "");
         } else {
-            EXPECT_EQ(frame->Drag.DragImage, nullptr);
+            EXPECT_FALSE(frame->GetDrag().Dragging());
             EXPECT_EQ(Shape(Text()).ToStdString(), c.shape.ToStdString());
             ASSERT_NE(frame->FocusBlock, nullptr) << "the dropped block has the focus";
             EXPECT_EQ(frame->FocusBlock->GetId(), Id(c.category, c.key));
-            EXPECT_EQ(frame->TipWindow, nullptr);
+            EXPECT_EQ(frame->GetDrag().GetTipWindow(), nullptr);
         }
         CloseTip();
     }
 }
 
-TEST_F(DropRules, ABlockFlyingBackDuringStartUpStillLetsTheSashesBeRestored)
+// The designer dragged from at once, while its start-up may still be placing the remembered
+// sashes: the flight back runs on a timer of its own and leaves that to the start-up.
+class EarlyDrop : public DragDrop
 {
-    // A drop refused while the start-up ticks are still to come: the flight back takes the
-    // window's one timer over, and the remembered sashes must still be placed once it has landed.
-    Load(Base());
+protected:
+    void SetUp() override
+    {
+        stage.AddTarget("srboard",
+                        ReadFileBytes(wxString(TESSEL_SOURCE_DIR) + "/target/srboard.zpd"));
+        stage.WriteSettings("[Settings]\nTargetModel=srboard\nframe=40 40 1100 800\n"
+                            "splitter=300 300\n");
+        frame = Start();
+        ASSERT_NE(frame, nullptr);
+        sheet = frame->m_panelWorksheet;
+    }
+};
+
+TEST_F(EarlyDrop, ABlockFlyingBackRightAfterStartUpLeavesTheSashesToBeRestored)
+{
     wxWindow* entry = Entry("action", "Say");
     ASSERT_NE(entry, nullptr);
     Press(entry, wxPoint(20, 10));
-    MoveInSteps(sheet, OnSheet(wxPoint(100, 250) + wxPoint(20, 10)));
-    ASSERT_NE(frame->Drag.DragImage, nullptr);
-    // The window as in its first 200 ms: the sash of the left column where the layout put it,
-    // the start-up ticks counting. No event runs between this and the release.
-    frame->m_splitterPanel->SetSashPosition(200);
-    frame->StartupTicks = 2;
-    frame->Timer.Start(100);
+    ASSERT_TRUE(frame->GetDrag().Dragging());
+    // Over the worksheet both where the layout puts the sash and where the settings put it.
+    MoveInSteps(frame, wxPoint(900, 400), 4);
     Release();
-    EXPECT_EQ(frame->Drag.PendingTip, kMustAttach);
+    EXPECT_EQ(frame->GetDrag().GetPendingTip(), kMustAttach);
     ASSERT_TRUE(Idle());
-    EXPECT_EQ(Text(), Base());
+    EXPECT_EQ(Text(), "");
     EXPECT_TRUE(Await(
-        "the start-up ticks counted down and the left column's sash placed at 300",
+        "the start-up over and both sashes placed at 300",
         [&] {
-            return frame->StartupTicks == 0 && frame->m_splitterPanel->GetSashPosition() == 300;
+            return frame->StartUpDone() && frame->m_splitterFrame->GetSashPosition() == 300 &&
+                   frame->m_splitterPanel->GetSashPosition() == 300;
         },
         [&] {
-            return wxString::Format("%d ticks left, the timer %s, the sash at %d",
-                                    frame->StartupTicks,
-                                    frame->Timer.IsRunning() ? "running" : "stopped",
+            return wxString::Format("the start-up %s, the sashes at %d and %d",
+                                    frame->StartUpDone() ? "over" : "not over",
+                                    frame->m_splitterFrame->GetSashPosition(),
                                     frame->m_splitterPanel->GetSashPosition())
                 .ToStdString();
         }));
-    EXPECT_FALSE(frame->Timer.IsRunning());
+    EXPECT_FALSE(frame->GetDrag().Animating());
     CloseTip();
 }
 
@@ -206,8 +218,8 @@ TEST_F(DropRules, AnIfFollowedByAnElseHasNoFootAndTakesNoSecondElse)
         (Rec(kButton, 400, 48, 2) + Rec(kIf, 8, 26, 0) + Rec(kElse, 8, 58, 0)).ToStdString();
     Load(text);
     DropFromPalette("flow", "else", wxPoint(401, 145));
-    EXPECT_EQ(frame->Drag.PendingTip, kElseOnce);
-    EXPECT_EQ(frame->Drag.PendingTipWidth, 300);
+    EXPECT_EQ(frame->GetDrag().GetPendingTip(), kElseOnce);
+    EXPECT_EQ(frame->GetDrag().GetPendingTipWidth(), 300);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), text);
     CloseTip();
@@ -240,14 +252,14 @@ TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
         {"free space", "action", "Say", wxPoint(100, 250), wxPoint(-1, -1)},
         {"events show none", "event", "Button", wxPoint(401, 80), wxPoint(-1, -1)},
     };
-    const wxImage mark = frame->Drag.DragInsertMark->ConvertToImage();
+    const wxImage mark = frame->GetDrag().GetInsertMark()->ConvertToImage();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         wxWindow* entry = Entry(c.category, c.key);
         ASSERT_NE(entry, nullptr);
         Press(entry, wxPoint(20, 10));
         MoveInSteps(sheet, OnSheet(c.topLeft + wxPoint(20, 10)));
-        EXPECT_EQ(frame->Drag.InsertMarkPos, c.mark);
+        EXPECT_EQ(frame->GetDrag().GetInsertMarkPos(), c.mark);
         if (c.mark != wxPoint(-1, -1)) {
             // An opaque pixel of the mark outside the drag image shows on screen 24 px lower.
             const wxRect image(c.topLeft, wxSize(160, 32));
@@ -332,8 +344,8 @@ TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
     // Press on "print" 10 px in and 20 px down (below its value boxes): the hotspot is (10, 20).
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(sheet, OnSheet(wxPoint(418, 160)), 6);
-    ASSERT_NE(frame->Drag.DragImage, nullptr);
-    EXPECT_EQ(frame->Drag.DragHotspot, wxPoint(10, 20));
+    ASSERT_TRUE(frame->GetDrag().Dragging());
+    EXPECT_EQ(frame->GetDrag().GetDragHotspot(), wxPoint(10, 20));
     EXPECT_TRUE(ShowsPicture(sayPicture, frame->ScreenToClient(sheet->ClientToScreen(
                                              OnSheet(wxPoint(418 - 10, 160 - 20))))))
         << "the subtree's picture follows the pointer";
@@ -367,10 +379,10 @@ TEST_F(Moves, ACtrlDragCopiesAndARefusedCopyChangesNothing)
     // A copy let go on free space flies back; the worksheet stays as it is.
     const std::string copied = Text();
     MoveBlock(wxPoint(418, 164), wxPoint(150, 250), true);
-    EXPECT_EQ(frame->Drag.PendingTip, kMustAttach);
+    EXPECT_EQ(frame->GetDrag().GetPendingTip(), kMustAttach);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), copied);
-    EXPECT_NE(frame->TipWindow, nullptr);
+    EXPECT_NE(frame->GetDrag().GetTipWindow(), nullptr);
 }
 
 TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
@@ -387,16 +399,16 @@ TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
     const int position = frame->History.Position();
     Press(sheet, OnSheet(wxPoint(418, 94)));
     MoveInSteps(sheet, OnSheet(wxPoint(200, 300)), 10);
-    ASSERT_NE(frame->Drag.DragImage, nullptr);
+    ASSERT_TRUE(frame->GetDrag().Dragging());
     EXPECT_EQ(button->ChildCount(), 0);
-    EXPECT_EQ(Shape(frame->Drag.DragBlockData).ToStdString(),
+    EXPECT_EQ(Shape(frame->GetDrag().GetDragBlockData()).ToStdString(),
               (S(kIf, 8, 26, 1) + S(kSay, 8, 26, 0)).ToStdString())
         << "the whole subtree travels";
     Release();
-    EXPECT_EQ(frame->Drag.PendingTip, kMustAttach);
+    EXPECT_EQ(frame->GetDrag().GetPendingTip(), kMustAttach);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), before);
-    EXPECT_NE(frame->TipWindow, nullptr);
+    EXPECT_NE(frame->GetDrag().GetTipWindow(), nullptr);
     // The history is as it was: the drop is still the step Undo takes back, nothing to redo.
     EXPECT_EQ(frame->History.Position(), position);
     EXPECT_FALSE(frame->History.CanRedo());
@@ -431,7 +443,7 @@ TEST_F(Moves, ReleasesDuringTheFlightBackAreIgnored)
 {
     Load(WithValue());
     MoveBlock(wxPoint(418, 138), wxPoint(150, 250));
-    ASSERT_NE(frame->Drag.DragImage, nullptr) << "flying back";
+    ASSERT_TRUE(frame->GetDrag().Dragging()) << "flying back";
     // A click where a drop would be taken: on the header of the "if".
     Press(sheet, OnSheet(wxPoint(411, 105)));
     Release();
@@ -444,17 +456,17 @@ TEST_F(Moves, ADragWhosePointerIsTakenAwayFliesBack)
     Load(WithValue());
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(sheet, OnSheet(wxPoint(411, 105)), 8);
-    ASSERT_NE(frame->Drag.DragImage, nullptr);
-    ASSERT_NE(frame->Drag.InsertMarkPos, wxPoint(-1, -1));
+    ASSERT_TRUE(frame->GetDrag().Dragging());
+    ASSERT_NE(frame->GetDrag().GetInsertMarkPos(), wxPoint(-1, -1));
     wxMouseCaptureLostEvent lost(frame->GetId());
     lost.SetEventObject(frame);
     frame->ProcessWindowEvent(lost);
-    EXPECT_NE(frame->Drag.DragBackStart, wxPoint(-1, -1)) << "flying back";
-    EXPECT_EQ(frame->Drag.InsertMarkPos, wxPoint(-1, -1));
+    EXPECT_TRUE(frame->GetDrag().FlyingBack()) << "flying back";
+    EXPECT_EQ(frame->GetDrag().GetInsertMarkPos(), wxPoint(-1, -1));
     Release();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), WithValue()) << "the moved block is back in its place";
-    EXPECT_EQ(frame->TipWindow, nullptr);
+    EXPECT_EQ(frame->GetDrag().GetTipWindow(), nullptr);
 }
 
 TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAsAChangeThatUndoTakesBack)
@@ -464,15 +476,15 @@ TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAsAChangeThatUndoTakesBack)
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
     Release();
-    ASSERT_NE(frame->Drag.DragImage, nullptr) << "it flies into the palette";
+    ASSERT_TRUE(frame->GetDrag().Dragging()) << "it flies into the palette";
     const wxRect book(frame->ScreenToClient(frame->m_notebook->GetScreenPosition()),
                       frame->m_notebook->GetSize());
-    EXPECT_EQ(frame->Drag.DragBackTarget, wxPoint(book.x + 16, book.y + book.height / 2));
+    EXPECT_EQ(frame->GetDrag().GetDragBackTarget(), wxPoint(book.x + 16, book.y + book.height / 2));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Shape(Text()).ToStdString(),
               (S(kButton, 400, 48, 1) + S(kIf, 8, 26, 0) + S(kTimer, 32, 400, 0)).ToStdString());
     EXPECT_TRUE(frame->History.IsChanged()) << "Save is offered and closing asks";
-    EXPECT_EQ(frame->TipWindow, nullptr);
+    EXPECT_EQ(frame->GetDrag().GetTipWindow(), nullptr);
     wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
     frame->ProcessWindowEvent(undo);
     EXPECT_EQ(Text(), WithValue()) << "Undo brings the subtree back";
@@ -507,9 +519,9 @@ TEST_F(Moves, ABlockLetGoOverThePaletteNeverLandsOnTheScrolledAwayWorksheet)
     wxWindow* entry = Entry("action", "Say");
     Press(entry, wxPoint(20, 10));
     MoveInSteps(frame->m_notebook, over, 10);
-    EXPECT_EQ(frame->Drag.InsertMarkPos, wxPoint(-1, -1));
+    EXPECT_EQ(frame->GetDrag().GetInsertMarkPos(), wxPoint(-1, -1));
     Release();
-    EXPECT_EQ(frame->Drag.PendingTip, "");
+    EXPECT_EQ(frame->GetDrag().GetPendingTip(), "");
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), text);
 }
@@ -578,9 +590,9 @@ TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)
     Load(WithValue());
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(sheet, OnSheet(wxPoint(418 + 14, 138)), 7);
-    EXPECT_EQ(frame->Drag.DragImage, nullptr) << "14 px: 196 squared pixels";
+    EXPECT_FALSE(frame->GetDrag().Dragging()) << "14 px: 196 squared pixels";
     MoveInSteps(sheet, OnSheet(wxPoint(418 + 15, 138)), 1);
-    EXPECT_NE(frame->Drag.DragImage, nullptr) << "15 px: 225 squared pixels";
+    EXPECT_TRUE(frame->GetDrag().Dragging()) << "15 px: 225 squared pixels";
     Release();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), WithValue()) << "let go on the foot of the \"if\": back in its place";
@@ -589,13 +601,13 @@ TEST_F(Moves, ADragStartsFrom15PixelsOnlyWithTheLeftButtonPressedOnTheWorksheet)
     Click(sheet, OnSheet(wxPoint(418, 138)));
     Press(sheet, OnSheet(wxPoint(418, 138)), wxMOUSE_BTN_RIGHT);
     MoveInSteps(sheet, OnSheet(wxPoint(450, 170)), 6);
-    EXPECT_EQ(frame->Drag.DragImage, nullptr);
+    EXPECT_FALSE(frame->GetDrag().Dragging());
     Release();
     // Nor does a left press that began outside the worksheet and slid onto it.
     Press(frame->m_notebook, wxPoint(60, 200));
     MoveInSteps(sheet, OnSheet(wxPoint(418, 138)), 6);
     MoveInSteps(sheet, OnSheet(wxPoint(450, 170)), 6);
-    EXPECT_EQ(frame->Drag.DragImage, nullptr);
+    EXPECT_FALSE(frame->GetDrag().Dragging());
     Release();
     EXPECT_EQ(Text(), WithValue());
 }
@@ -612,20 +624,26 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
     wxWindow* entry = Entry("action", "Say");
     Press(entry, wxPoint(20, 10));
     MoveInSteps(sheet, OnSheet(wxPoint(300, 300)), 6);
-    ASSERT_NE(frame->Drag.DragImage, nullptr);
+    ASSERT_TRUE(frame->GetDrag().Dragging());
     const int during = frame->History.Position();
-    for (int id : std::initializer_list<int>{wxID_UNDO, wxID_REDO, wxID_NEW, wxID_OPEN, wxID_SAVE,
-                                             wxID_SAVEAS, (int)ID_EXPORT}) {
-        wxCommandEvent command(wxEVT_MENU, id);
-        EXPECT_TRUE(frame->TryBefore(command)) << "command " << id << " is held back";
+    // Every command that replaces, stores or rebuilds the worksheet waits: none asks anything
+    // (the worksheet is changed and has no file) or takes a step back.
+    {
+        ModalAnswers dialogs;
+        ChooserAnswers chooser;
+        for (int id : std::initializer_list<int>{wxID_UNDO, wxID_REDO, wxID_NEW, wxID_OPEN,
+                                                 wxID_SAVE, wxID_SAVEAS, (int)ID_EXPORT}) {
+            wxCommandEvent command(wxEVT_MENU, id);
+            frame->ProcessWindowEvent(command);
+            EXPECT_TRUE(dialogs.Seen().empty()) << "command " << id << " is held back";
+            EXPECT_EQ(chooser.Asked(), 0) << "command " << id << " is held back";
+            EXPECT_EQ(frame->History.Position(), during) << "command " << id << " is held back";
+            EXPECT_EQ(Text(), dropped) << "command " << id << " is held back";
+        }
     }
     wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
-    frame->ProcessWindowEvent(undo);
-    EXPECT_EQ(frame->History.Position(), during);
-    EXPECT_EQ(Text(), dropped);
-
     frame->ResetDragDrop();
-    EXPECT_EQ(frame->Drag.DragImage, nullptr);
+    EXPECT_FALSE(frame->GetDrag().Dragging());
     EXPECT_EQ(wxWindow::GetCapture(), nullptr) << "the mouse is released";
     Release();
     EXPECT_EQ(Text(), dropped);
@@ -636,15 +654,15 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
     // Reset during a flight back: the timer stops and the tip never shows.
     Load(WithValue());
     DropFromPalette("action", "Say", wxPoint(100, 250));
-    ASSERT_NE(frame->Drag.DragImage, nullptr);
-    ASSERT_FALSE(frame->Drag.PendingTip.empty());
+    ASSERT_TRUE(frame->GetDrag().Dragging());
+    ASSERT_FALSE(frame->GetDrag().GetPendingTip().empty());
     frame->ResetDragDrop();
-    EXPECT_FALSE(frame->Timer.IsRunning());
-    EXPECT_EQ(frame->Drag.PendingTip, "");
-    EXPECT_EQ(frame->Drag.DragBackStart, wxPoint(-1, -1));
+    EXPECT_FALSE(frame->GetDrag().Animating());
+    EXPECT_EQ(frame->GetDrag().GetPendingTip(), "");
+    EXPECT_FALSE(frame->GetDrag().FlyingBack());
     // With the timer stopped nothing is left that could show the tip.
     Pump();
-    EXPECT_EQ(frame->TipWindow, nullptr);
+    EXPECT_EQ(frame->GetDrag().GetTipWindow(), nullptr);
     EXPECT_EQ(Text(), WithValue());
 }
 
@@ -672,11 +690,12 @@ TEST_F(Moves, AWarningTriangleExplainsItself)
     Block* say = frame->BlockRoot.m_next->m_childroot->m_next->m_next;
     ASSERT_EQ(say->GetId(), kSay);
     MoveInSteps(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
-    EXPECT_EQ(frame->TipWindow, nullptr) << "no text, no tip";
+    EXPECT_EQ(frame->GetDrag().GetTipWindow(), nullptr) << "no text, no tip";
     MoveInSteps(sheet, OnSheet(wxPoint(200, 300)), 4);
     say->m_error = "Value missing";
     MoveInSteps(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
-    EXPECT_TRUE(Await("the tip of the warning", [&] { return frame->TipWindow != nullptr; }));
+    EXPECT_TRUE(Await("the tip of the warning",
+                      [&] { return frame->GetDrag().GetTipWindow() != nullptr; }));
 }
 
 // ---------------------------------------------------------------------------------------------

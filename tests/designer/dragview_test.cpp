@@ -32,18 +32,21 @@ TEST_F(DragView, TheTipOfARefusedDropLeavesTheViewWhereItWas)
     wxWindow* entry = Entry("flow", "loop");
     ASSERT_NE(entry, nullptr);
     Press(entry, wxPoint(20, 10));
-    ASSERT_TRUE(WaitFor([&] { return frame->Drag.DragImage != nullptr; })) << "the drag began";
+    ASSERT_TRUE(WaitFor([&] { return frame->GetDrag().Dragging(); })) << "the drag began";
     const wxPoint drop(sheet->GetClientSize().x - 40, 300);
     MoveInSteps(sheet, drop);
     Release();
     ASSERT_TRUE(Idle());
-    ASSERT_TRUE(WaitFor([&] { return frame->TipWindow && frame->TipWindow->IsShownOnScreen(); }))
-        << "the tip shows after the flight";
+    ASSERT_TRUE(WaitFor([&] {
+        return frame->GetDrag().GetTipWindow() &&
+               frame->GetDrag().GetTipWindow()->IsShownOnScreen();
+    })) << "the tip shows after the flight";
     // The tip takes the keyboard focus when it shows; the worksheet hears of it then.
     ASSERT_TRUE(WaitFor([&] {
         const wxWindow* focus = wxWindow::FindFocus();
-        return focus && frame->TipWindow &&
-               (focus == frame->TipWindow || focus->GetParent() == frame->TipWindow);
+        return focus && frame->GetDrag().GetTipWindow() &&
+               (focus == frame->GetDrag().GetTipWindow() ||
+                focus->GetParent() == frame->GetDrag().GetTipWindow());
     })) << "the tip took the keyboard focus";
     Pump();
     EXPECT_EQ(sheet->GetViewStart(), viewBefore) << "the view moved while the tip showed";
@@ -140,8 +143,8 @@ TEST_F(DragView, TheHeaderOfAScriptTallerThanTheScreenFollowsThePointer)
     // Pressed on its header 10 px in and 20 px down, carried 200 px to the right and down.
     Press(sheet, OnSheet(wxPoint(410, 68)));
     MoveInSteps(sheet, OnSheet(wxPoint(610, 268)), 12);
-    ASSERT_TRUE(WaitFor([&] { return frame->Drag.DragImage != nullptr; })) << "the move began";
-    EXPECT_EQ(frame->Drag.DragHotspot, wxPoint(10, 20));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetDrag().Dragging(); })) << "the move began";
+    EXPECT_EQ(frame->GetDrag().GetDragHotspot(), wxPoint(10, 20));
     const wxPoint corner = frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(600, 248))));
     EXPECT_TRUE(WaitFor([&] {
         return ShowsHeader(GrabWindow(frame).ConvertToImage(), header, corner);
@@ -186,7 +189,7 @@ TEST_F(DragView, TheWindowUnderAMovedPictureComesBackAsItWas)
     // then held on free space well away from both.
     Press(sheet, OnSheet(wxPoint(410, 58)));
     MoveInSteps(sheet, OnSheet(wxPoint(420, 310)), 12);
-    ASSERT_TRUE(WaitFor([&] { return frame->Drag.DragImage != nullptr; })) << "the move began";
+    ASSERT_TRUE(WaitFor([&] { return frame->GetDrag().Dragging(); })) << "the move began";
     MoveInSteps(frame->m_notebook, wxPoint(palette.width / 2, palette.height / 2), 12);
     MoveInSteps(sheet, OnSheet(wxPoint(700, 500)), 12);
     const wxRect picture(frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(690, 490)))),
@@ -233,7 +236,7 @@ protected:
         wxWindow* entry = Entry(category, key);
         ASSERT_NE(entry, nullptr) << category << ":" << key;
         Press(entry, wxPoint(20, 10));
-        ASSERT_NE(frame->Drag.DragImage, nullptr) << "a press on a palette entry starts a drag";
+        ASSERT_TRUE(frame->GetDrag().Dragging()) << "a press on a palette entry starts a drag";
         MoveInSteps(sheet, at + wxPoint(20, 10));
         Release();
         ASSERT_TRUE(Idle());

@@ -63,10 +63,10 @@ protected:
         ASSERT_TRUE(AwaitPainted(entry->GetParent())) << "the palette page of " << key;
         ASSERT_TRUE(MoveInSteps(entry, wxPoint(20, 10), 1));
         ASSERT_TRUE(MouseDown());
-        ASSERT_NE(frame->Drag.DragImage, nullptr) << "a press on a palette entry starts a drag";
+        ASSERT_TRUE(frame->GetDrag().Dragging()) << "a press on a palette entry starts a drag";
         MoveInSteps(sheet, OnSheet(topLeft + wxPoint(20, 10)));
         ASSERT_TRUE(MouseUp());
-        ASSERT_TRUE(Await("the end of the drag", [&] { return frame->Drag.DragImage == nullptr; }));
+        ASSERT_TRUE(Await("the end of the drag", [&] { return !frame->GetDrag().Dragging(); }));
     }
 
     // Clicks the value box of parameter `index`; the editor that opens is filled by `fill` while it

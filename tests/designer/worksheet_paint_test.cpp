@@ -231,11 +231,9 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     sheet->Refresh();
     EXPECT_TRUE(shows(lower, wxPoint(40, 12)));
 
-    // The insertion mark shows unless its position is (-1, -1); it lies at the left edge.
-    sheet->Scroll(0, sheet->GetViewStart().y);
-    frame->Drag.InsertMarkPos = wxPoint(-1, lower->m_pos.y);
-    sheet->Refresh();
-    const wxImage mark = frame->Drag.DragInsertMark->ConvertToImage();
+    // The insertion mark shows unless its position is (-1, -1), also at x -1: at the left edge.
+    BlockDrag drag(*frame);
+    const wxImage mark = drag.GetInsertMark()->ConvertToImage();
     int mx = 0, my = 0;
     for (my = 0; my < mark.GetHeight(); ++my) {
         for (mx = 1; mx < mark.GetWidth(); ++mx)
@@ -245,12 +243,20 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
             break;
     }
     const wxColour markColour(mark.GetRed(mx, my), mark.GetGreen(mx, my), mark.GetBlue(mx, my));
-    const wxPoint markAt = sheet->CalcScrolledPosition(wxPoint(-1 + mx, lower->m_pos.y + 24 + my));
-    EXPECT_TRUE(
-        WaitFor([&] { return PixelAt(GrabWindow(sheet), markAt.x, markAt.y) == markColour; }));
+    ASSERT_NE(markColour, *wxWHITE);
+    const auto markPixel = [&](const wxPoint& pos) {
+        EXPECT_TRUE(drag.ShowInsertMark(pos)) << "the mark moved";
+        // Worksheet (-1, 40) at the bitmap's (0, 0): the mark's pixel lies 24 px lower.
+        const wxBitmap shot = PaintToBitmap(200, 100, [&](wxDC& dc) {
+            dc.SetDeviceOrigin(1, -40);
+            drag.DrawInsertMark(dc);
+        });
+        return PixelAt(shot, mx, 24 + my);
+    };
+    EXPECT_EQ(markPixel(wxPoint(-1, 40)), markColour);
+    EXPECT_EQ(markPixel(wxPoint(-1, -1)), *wxWHITE) << "(-1, -1): no mark";
 
     wxRemoveFile(path);
-    frame->Drag.InsertMarkPos = wxPoint(-1, -1);
     frame->BlockRoot.DeleteTree();
     frame->ToolDeleteAll();
     frame->Destroy();
