@@ -61,8 +61,6 @@ Block* FirstAction()
 
 void BM_CheckAllBlocks(benchmark::State& state)
 {
-    frame->SetBlockFocus(nullptr, false);
-    frame->BlockRoot.DeleteTree();
     frame->UnSerializeAll(BuildWorksheet(10000, (int)state.range(0)), false);
     int problems = 0;
     for (auto _ : state)
@@ -72,18 +70,15 @@ void BM_CheckAllBlocks(benchmark::State& state)
 
 void BM_RefreshParameters(benchmark::State& state)
 {
-    frame->SetBlockFocus(nullptr, false);
-    frame->BlockRoot.DeleteTree();
     frame->UnSerializeAll(BuildWorksheet(10000, 200), false);
-    frame->FocusBlock = FirstAction();
+    frame->SetBlockFocus(FirstAction(), false);
     for (auto _ : state)
         frame->RefreshParameters();
     wxArrayString fields;
     frame->BlockRoot.CollectVariables(&fields, frame->SystemFuncs);
     state.counters["store_fields"] = (double)fields.GetCount();
     state.counters["rows"] = (double)frame->m_propertyGrid->GetRoot()->GetChildCount();
-    frame->FocusBlock = nullptr;
-    frame->RefreshParameters();
+    frame->SetBlockFocus(nullptr, false);
 }
 
 } // namespace

@@ -65,8 +65,7 @@ BXFrame::BXFrame(wxWindow* parent)
                wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
       SaveMenu(nullptr), HelpMenu(nullptr), EventTail(nullptr), FlowTail(nullptr),
       FlowTail2(nullptr), ErrorMark(nullptr), StartupTicks(0), SashFrame(0), SashPanel(0),
-      FocusBlock(nullptr), BlockFocusMark(nullptr), ToolbarState(-1), PlaylistOption(true),
-      Drag(*this)
+      ToolbarState(-1), PlaylistOption(true), Drag(*this)
 {
     EventTail = png2bitmap(event_tail_png, event_tail_png_size);
     FlowTail = png2bitmap(flow_tail_png, flow_tail_png_size);
@@ -393,11 +392,10 @@ void BXFrame::OnCloseApp(wxCloseEvent& event)
         return;
     }
 
-    BlockRoot.DeleteTree();
-    FocusBlock = nullptr;
+    ResetDragDrop();
+    ClearWorksheet();
     SharedParams.DeleteList();
     ToolDeleteAll();
-    ResetDragDrop();
 
     cfgKit settings(theApp ? theApp->SettingsFile : wxString());
     const wxPoint pos = GetPosition();

@@ -74,8 +74,6 @@ public:
     long SashFrame;           // sash of m_splitterFrame to restore
     long SashPanel;           // sash of m_splitterPanel to restore
     PressState Press;         // worksheet mouse presses and middle-button panning
-    Block* FocusBlock;        // the block whose parameters the grid shows
-    wxBitmap* BlockFocusMark; // outline of the focused block
     wxFont FontSmall;         // palette keys, parameter captions
     wxFont FontLarge;         // block captions, kind widths
     int ToolbarState;         // last applied enabled state: Save bit 0, Undo bit 1, Redo bit 2
@@ -165,6 +163,8 @@ public:
     void UpdateBitmapParams(Block* block);
     void UpdateBitmapTree(Block* block);
     void UpdateFocusMark();
+    // The outline drawn around the focused block; none while no block has the focus.
+    const wxBitmap* GetBlockFocusMark() const { return BlockFocusMark; }
     void CalcBlockSize(Block* block, wxSize& size, bool nested);
     void FormatBlock(Block* block, bool fromRoot);
     int BlockParamIndex(Block* block, const wxPoint& point, wxRect* rect);
@@ -190,7 +190,13 @@ public:
     void ResetDragDrop();
 
     // --- Focus, undo and redo ---
+    // Moves the focus to `block` (none: no block has it), the only way the focus changes; with
+    // `snapshot`, the worksheet as it stands is recorded first. False when the block had it.
     bool SetBlockFocus(Block* block, bool snapshot);
+    // The block whose parameters the grid shows; none when no block has the focus.
+    const Block* GetFocusBlock() const { return FocusBlock; }
+    // Empties the worksheet: the focus leaves (SetBlockFocus) and every block goes.
+    void ClearWorksheet();
     // The project as it stands (block records, audio files, playlist option), encoded for the
     // undo history.
     std::string WorksheetSnapshot() const;
@@ -277,6 +283,8 @@ private:
     void RestoreGeometry(cfgKit& settings);
     void OpenRememberedScript(cfgKit& settings, wxString* text);
 
+    Block* FocusBlock = nullptr;        // written only by SetBlockFocus
+    wxBitmap* BlockFocusMark = nullptr; // outline of the focused block, owned
     BlockDrag Drag; // a block being dragged or flying back, the insertion mark, the tips
 };
 

@@ -306,8 +306,8 @@ void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, con
             const wxRect r(pos, picture->GetSize());
             if (r.Intersects(visible)) {
                 DrawPicture(frame, dc, block, pos, visible);
-                if (block == frame.FocusBlock && frame.BlockFocusMark)
-                    dc.DrawBitmap(*frame.BlockFocusMark, pos, true);
+                if (block == frame.GetFocusBlock() && frame.GetBlockFocusMark())
+                    dc.DrawBitmap(*frame.GetBlockFocusMark(), pos, true);
                 if (!block->m_error.empty() && frame.ErrorMark)
                     dc.DrawBitmap(*frame.ErrorMark, pos, true);
             }
@@ -315,8 +315,8 @@ void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, con
                                     pos.x > visible.GetRight()))
                 continue;
         } else {
-            if (block == frame.FocusBlock && frame.BlockFocusMark)
-                dc.DrawBitmap(*frame.BlockFocusMark, pos, true);
+            if (block == frame.GetFocusBlock() && frame.GetBlockFocusMark())
+                dc.DrawBitmap(*frame.GetBlockFocusMark(), pos, true);
             if (!block->m_error.empty() && frame.ErrorMark)
                 dc.DrawBitmap(*frame.ErrorMark, pos, true);
         }

@@ -127,9 +127,7 @@ void BXFrame::OnNew(wxCommandEvent& WXUNUSED(event))
         return;
 
     ResetDragDrop();
-    FocusBlock = nullptr;
-    BlockRoot.DeleteTree();
-    UpdateFocusMark();
+    ClearWorksheet();
     m_txtNotes->SetValue(kDefaultNotes);
     // The project's audio files and playlist option stay with the new script.
     History.Start(WorksheetSnapshot());
@@ -165,9 +163,7 @@ void BXFrame::OpenScript(const wxString& path)
     ActiveScript = path;
     SavePath = wxPathOnly(path);
     ResetDragDrop();
-    FocusBlock = nullptr;
-    BlockRoot.DeleteTree();
-    UpdateFocusMark();
+    ClearWorksheet();
     // The view of the previous script means nothing for this one.
     m_panelWorksheet->Scroll(0, 0);
 

@@ -53,6 +53,13 @@ bool BXFrame::SetBlockFocus(Block* block, bool snapshot)
     return true;
 }
 
+void BXFrame::ClearWorksheet()
+{
+    // The focus leaves first, the only way it changes; no block is left for it to point to.
+    SetBlockFocus(nullptr, false);
+    BlockRoot.DeleteTree();
+}
+
 bool BXFrame::UndoStep()
 {
     // What leaving the focused block stores is a change of its own, recorded before stepping
@@ -74,7 +81,6 @@ void BXFrame::RevertToCurrent()
 void BXFrame::RestoreSnapshot(const std::string& snapshot)
 {
     const wxString text = UndoSnapshots::Decode(snapshot);
-    BlockRoot.DeleteTree();
     // The project's properties go back with the blocks; a snapshot names the option only when
     // it is off or there are audio files.
     PlaylistOption = true;
@@ -106,12 +112,7 @@ wxString BXFrame::SerializeAll(bool playlist)
 
 void BXFrame::UnSerializeAll(const wxString& text, bool playlist)
 {
-    // Every block goes; a focus left on one of them would point nowhere.
-    if (FocusBlock) {
-        FocusBlock = nullptr;
-        UpdateFocusMark();
-    }
-    BlockRoot.DeleteTree();
+    ClearWorksheet();
     if (playlist)
         PlaylistFiles.Clear();
     const ProjectPlaylist list{&PlaylistOption, &PlaylistFiles};

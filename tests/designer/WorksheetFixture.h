@@ -37,7 +37,6 @@ enum Tag {
     T_EVENT_TAIL = 60,
     T_FLOW_TAIL = 70,
     T_FLOW_TAIL2 = 71,
-    T_FOCUS = 80,
     T_ERROR = 90,
 };
 
@@ -81,8 +80,7 @@ protected:
 
     void TearDown() override
     {
-        frame->FocusBlock = nullptr;
-        frame->BlockRoot.DeleteTree();
+        frame->ClearWorksheet();
         frame->ToolDeleteAll();
         frame->Destroy();
         guitest::Pump();

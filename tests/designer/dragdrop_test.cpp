@@ -156,8 +156,8 @@ TEST_F(DropRules, EveryDropFromThePaletteLandsOrIsRefusedWithItsTip)
         } else {
             EXPECT_FALSE(frame->GetDrag().Dragging());
             EXPECT_EQ(Shape(Text()).ToStdString(), c.shape.ToStdString());
-            ASSERT_NE(frame->FocusBlock, nullptr) << "the dropped block has the focus";
-            EXPECT_EQ(frame->FocusBlock->GetId(), Id(c.category, c.key));
+            ASSERT_NE(frame->GetFocusBlock(), nullptr) << "the dropped block has the focus";
+            EXPECT_EQ(frame->GetFocusBlock()->GetId(), Id(c.category, c.key));
             EXPECT_EQ(frame->GetDrag().GetTipWindow(), nullptr);
         }
         CloseTip();
@@ -351,7 +351,7 @@ TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
         << "the subtree's picture follows the pointer";
     EXPECT_EQ(button->ChildCount(), 1) << "the moved block left its script";
     EXPECT_EQ(button->m_bitmap->GetHeight(), before - 26) << "and its parent shrank at once";
-    EXPECT_EQ(frame->FocusBlock, nullptr);
+    EXPECT_EQ(frame->GetFocusBlock(), nullptr);
     // Onto the header of the "if": the hot point (image x + 79, image y) at (480, 85).
     MoveInSteps(sheet, OnSheet(wxPoint(401 + 10, 85 + 20)), 8);
     Release();
@@ -360,8 +360,8 @@ TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
                                             S(kSay, 8, 26, 0) + S(kTimer, 32, 400, 0))
                                                .ToStdString());
     EXPECT_EQ(Count(Text(), "\"hello\""), 1);
-    ASSERT_NE(frame->FocusBlock, nullptr);
-    EXPECT_EQ(frame->FocusBlock->GetParameter(0), "hello");
+    ASSERT_NE(frame->GetFocusBlock(), nullptr);
+    EXPECT_EQ(frame->GetFocusBlock()->GetParameter(0), "hello");
 }
 
 TEST_F(Moves, ACtrlDragCopiesAndARefusedCopyChangesNothing)
@@ -758,7 +758,7 @@ TEST_F(ClickToEdit, TheEditorOpensRightBelowTheValueBoxAlsoWhenScrolled)
     };
     EXPECT_EQ(ClickField(first, 0, cancel), Expected(first, 0));
     EXPECT_TRUE(choice) << "a list parameter";
-    EXPECT_EQ(frame->FocusBlock, first);
+    EXPECT_EQ(frame->GetFocusBlock(), first);
 
     sheet->Scroll(500 / 5, 1300 / 5);
     ASSERT_EQ(sheet->GetViewStart(), wxPoint(100, 260));

@@ -49,9 +49,7 @@ protected:
 
     void TearDown() override
     {
-        frame->SetBlockFocus(nullptr, false);
-        frame->FocusBlock = nullptr;
-        frame->BlockRoot.DeleteTree();
+        frame->ClearWorksheet();
         frame->ToolDeleteAll();
         frame->Destroy();
         Pump();

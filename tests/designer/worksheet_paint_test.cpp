@@ -10,45 +10,64 @@ using namespace guitest;
 TEST_F(Worksheet, PaintOrderIsBlockFocusMarkWarningThenChildren)
 {
     Block* ev = Top(event, 20, 10);
-    Block* child = Child(ev, action);
-    Block* next = Child(ev, action);
+    Child(ev, action);
+    Child(ev, action);
     Compose();
+    frame->SetBlockFocus(ev, false);
     ev->m_error = "Something is wrong";
-    frame->FocusBlock = ev;
-    delete frame->BlockFocusMark;
-    frame->BlockFocusMark = Coded(160, 32, T_FOCUS, false);
-    {
-        // The outline is drawn only on the rim; its inside stays transparent.
-        wxImage m = frame->BlockFocusMark->ConvertToImage();
-        for (int y = 2; y < 30; ++y)
-            for (int x = 2; x < 158; ++x)
-                m.SetAlpha(x, y, 0);
-        *frame->BlockFocusMark = wxBitmap(m);
-    }
+    // The outline is drawn on the rim, its inside is transparent: a pixel of it under the warning
+    // triangle, one beside it, and one of the inside where the block shows.
+    ASSERT_NE(frame->GetBlockFocusMark(), nullptr);
+    const wxImage mark = frame->GetBlockFocusMark()->ConvertToImage();
+    const auto opaque = [&](int x, int y) {
+        return !(mark.HasAlpha() && mark.GetAlpha(x, y) < 255) &&
+               !(mark.HasMask() && mark.GetRed(x, y) == mark.GetMaskRed() &&
+                 mark.GetGreen(x, y) == mark.GetMaskGreen() &&
+                 mark.GetBlue(x, y) == mark.GetMaskBlue());
+    };
+    const auto find = [&](const wxRect& area, bool wanted) {
+        for (int y = area.y; y <= area.GetBottom(); ++y)
+            for (int x = area.x; x <= area.GetRight(); ++x)
+                if (opaque(x, y) == wanted)
+                    return wxPoint(x, y);
+        return wxPoint(-1, -1);
+    };
+    const wxPoint underWarning = find(wxRect(0, 0, 25, 23), true);
+    const wxPoint rim = find(wxRect(30, 0, 100, 26), true);
+    const wxPoint inside = find(wxRect(30, 8, 100, 10), false);
+    ASSERT_NE(underWarning, wxPoint(-1, -1));
+    ASSERT_NE(rim, wxPoint(-1, -1));
+    ASSERT_NE(inside, wxPoint(-1, -1));
+    const wxColour outline(mark.GetRed(rim.x, rim.y), mark.GetGreen(rim.x, rim.y),
+                           mark.GetBlue(rim.x, rim.y));
 
     const wxBitmap shot = PaintToBitmap(
         400, 200, [&](wxDC& dc) { frame->DrawBlock(dc, frame->BlockRoot.m_next, wxPoint(0, 0)); });
     const wxImage image = shot.ConvertToImage();
+    const auto originAt = [&](const wxPoint& p) {
+        const wxColour c(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y));
+        return Origin{c.Blue(), c.Red(), c.Green()};
+    };
+    const wxPoint at(20, 10);
+    EXPECT_EQ(Describe(originAt(at + underWarning)),
+              Describe({T_ERROR, underWarning.x, underWarning.y}))
+        << "warning over the focus outline";
+    EXPECT_EQ(PixelAt(shot, at.x + rim.x, at.y + rim.y), outline) << "outline over the block";
+    EXPECT_EQ(Describe(originAt(at + inside)), Describe({T_EVENT, inside.x, inside.y}))
+        << "the block itself inside the outline";
     struct Probe {
         int x, y;
         Origin expected;
     } probes[] = {
-        {20 + 1, 10 + 1, {T_ERROR, 1, 1}},               // warning over the focus outline
-        {20 + 30, 10 + 0, {T_FOCUS, 30, 0}},             // outline over the block
-        {20 + 30, 10 + 10, {T_EVENT, 30, 10}},           // the block itself
         {20 + 8 + 40, 10 + 26 + 10, {T_ACTION, 40, 10}}, // child over its parent, at (8, 26)
         {20 + 3, 10 + 26 + 10, {T_EVENT, 3, 29}},        // the parent's bar beside the child
         {20 + 8 + 12, 10 + 26 + 2, {T_EVENT, 20, 28}},   // the parent's plug through the socket
         {20 + 8 + 12, 10 + 52 + 2, {T_ACTION, 12, 28}},  // the first child's plug under the next
         {20 + 8 + 40, 10 + 52 + 10, {T_ACTION2, 40, 10}},
     };
-    for (const Probe& p : probes) {
-        const wxColour c(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y));
-        const Origin got{c.Blue(), c.Red(), c.Green()};
-        EXPECT_EQ(Describe(got), Describe(p.expected)) << "at (" << p.x << ", " << p.y << ")";
-    }
-    (void)child;
-    (void)next;
+    for (const Probe& p : probes)
+        EXPECT_EQ(Describe(originAt(wxPoint(p.x, p.y))), Describe(p.expected))
+            << "at (" << p.x << ", " << p.y << ")";
 }
 
 TEST_F(Worksheet, ClippedPaintStillDrawsNestedBlocksThatReachIntoTheClip)

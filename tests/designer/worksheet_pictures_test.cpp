@@ -155,27 +155,24 @@ TEST_F(Worksheet, EveryOpaquePixelOfAStretchedBlockIsBodyOrFootAtAPlaceTheRulesA
 TEST_F(Worksheet, FocusMarkCoversTheHeaderAndStretchesWithThePicture)
 {
     Block* b = Top(action);
-    frame->FocusBlock = b;
-    frame->UpdateFocusMark();
-    ASSERT_NE(frame->BlockFocusMark, nullptr);
-    EXPECT_EQ(frame->BlockFocusMark->GetSize(), wxSize(160, 32)) << "no picture yet: 160 wide";
+    frame->SetBlockFocus(b, false);
+    ASSERT_NE(frame->GetBlockFocusMark(), nullptr);
+    EXPECT_EQ(frame->GetBlockFocusMark()->GetSize(), wxSize(160, 32)) << "no picture yet: 160 wide";
 
     frame->ResizeBitmap(b, wxSize(250, 26));
     frame->UpdateFocusMark();
-    ASSERT_NE(frame->BlockFocusMark, nullptr);
-    EXPECT_EQ(frame->BlockFocusMark->GetSize(), wxSize(250, 32));
+    ASSERT_NE(frame->GetBlockFocusMark(), nullptr);
+    EXPECT_EQ(frame->GetBlockFocusMark()->GetSize(), wxSize(250, 32));
 
     Block* tall = Top(event);
     Child(tall, action);
     Child(tall, action);
     frame->ResizeBitmap(tall, wxSize(160, 78));
-    frame->FocusBlock = tall;
-    frame->UpdateFocusMark();
-    EXPECT_EQ(frame->BlockFocusMark->GetSize(), wxSize(160, 32)) << "the header only";
+    frame->SetBlockFocus(tall, false);
+    EXPECT_EQ(frame->GetBlockFocusMark()->GetSize(), wxSize(160, 32)) << "the header only";
 
-    frame->FocusBlock = nullptr;
-    frame->UpdateFocusMark();
-    EXPECT_EQ(frame->BlockFocusMark, nullptr);
+    frame->SetBlockFocus(nullptr, false);
+    EXPECT_EQ(frame->GetBlockFocusMark(), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -209,8 +209,8 @@ protected:
     // Moves the focus on to another block (or to none), which takes a snapshot.
     void Focus()
     {
-        Block* to = frame->FocusBlock ? nullptr : frame->BlockRoot.m_next;
-        if (to == frame->FocusBlock)
+        Block* to = frame->GetFocusBlock() ? nullptr : frame->BlockRoot.m_next;
+        if (to == frame->GetFocusBlock())
             to = nullptr;
         if (!frame->SetBlockFocus(to, true) && frame->BlockRoot.m_next)
             frame->SetBlockFocus(frame->BlockRoot.m_next, true);
@@ -229,8 +229,7 @@ protected:
 
     void StartEmpty()
     {
-        frame->SetBlockFocus(nullptr, false);
-        frame->BlockRoot.DeleteTree();
+        frame->ClearWorksheet();
         frame->History.Start(std::string());
     }
 };
@@ -271,7 +270,7 @@ TEST_F(UndoList, SequencesOfEditsUndoRedoAndSaves)
             Step(*op);
         EXPECT_EQ(State(), r.after);
         if (r.ops[0] == 0 || strchr("urs", r.ops[strlen(r.ops) - 1])) {
-            EXPECT_EQ(frame->FocusBlock, nullptr) << "undo, redo and save leave no focus";
+            EXPECT_EQ(frame->GetFocusBlock(), nullptr) << "undo, redo and save leave no focus";
         }
     }
 }
@@ -315,7 +314,7 @@ TEST_F(UndoList, FocusChangesRecordOnlyChanges)
     frame->History.Start(frame->WorksheetSnapshot());
     EXPECT_FALSE(frame->SetBlockFocus(nullptr, true)) << "none to none";
     EXPECT_TRUE(frame->SetBlockFocus(a, true));
-    EXPECT_NE(frame->BlockFocusMark, nullptr);
+    EXPECT_NE(frame->GetBlockFocusMark(), nullptr);
     EXPECT_EQ(frame->History.Entries().GetCount(), 1u) << "selecting a block is no change";
     EXPECT_FALSE(frame->SetBlockFocus(a, true)) << "already focused";
     EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
@@ -331,5 +330,5 @@ TEST_F(UndoList, FocusChangesRecordOnlyChanges)
     EXPECT_TRUE(frame->SetBlockFocus(nullptr, false));
     EXPECT_TRUE(a->m_showerror);
     EXPECT_TRUE(a->m_error.empty());
-    EXPECT_EQ(frame->BlockFocusMark, nullptr);
+    EXPECT_EQ(frame->GetBlockFocusMark(), nullptr);
 }
