@@ -13,6 +13,14 @@
 namespace
 {
 
+// The window with its picture cache within reach.
+class BenchFrame : public BXFrame
+{
+public:
+    BenchFrame() : BXFrame(nullptr) {}
+    BlockPictureCache& Cache() { return Art.PictureCache; }
+};
+
 // Where the worksheet was when it was last painted.
 wxRect g_painted;
 
@@ -30,7 +38,7 @@ BXFrame* NewBenchFrame(const std::function<void(BXFrame*)>& beforeShow)
     BXFrame* frame;
     {
         wxLogNull quiet; // no target, no settings
-        frame = new BXFrame(nullptr);
+        frame = new BenchFrame;
     }
     frame->SetSize(1200, 900);
     if (beforeShow)
@@ -42,7 +50,7 @@ BXFrame* NewBenchFrame(const std::function<void(BXFrame*)>& beforeShow)
     sheet->Bind(wxEVT_PAINT, NotePaint);
     frame->Show();
     if (!BenchWaitFor([&] {
-            return frame->IsShownOnScreen() && frame->StartupTicks == 0 &&
+            return frame->IsShownOnScreen() && frame->StartUpDone() &&
                    g_painted == wxRect(sheet->GetScreenPosition(), sheet->GetClientSize());
         }))
         fprintf(stderr, "the main window did not settle\n");
@@ -50,10 +58,13 @@ BXFrame* NewBenchFrame(const std::function<void(BXFrame*)>& beforeShow)
     return frame;
 }
 
+BlockPictureCache& PictureCacheOf(BXFrame* frame)
+{
+    return static_cast<BenchFrame*>(frame)->Cache();
+}
+
 void CloseBenchFrame(BXFrame* frame)
 {
-    frame->BlockRoot.DeleteTree();
-    frame->ToolDeleteAll();
     frame->Destroy();
     BenchWaitFor([frame] { return wxTopLevelWindows.Find(frame) == nullptr; });
 }

@@ -7,14 +7,20 @@
 #include <utility>
 
 class BXFrame;
+class BlockPictureCache;
+class wxString;
 struct ToolInfo;
 
 // A main window without target or settings, 1200 x 900, shown and settled. `beforeShow` may
 // arrange it (sashes, ...) before it is shown.
 BXFrame* NewBenchFrame(const std::function<void(BXFrame*)>& beforeShow = {});
 
-// Frees the worksheet and the kinds of the window, then closes it.
+// Closes the window (which frees the worksheet and the kinds).
 void CloseBenchFrame(BXFrame* frame);
+
+// The cache of composed pictures and measured texts of a window made by NewBenchFrame, which
+// benchmarks empty to measure what a first open or a first paint costs.
+BlockPictureCache& PictureCacheOf(BXFrame* frame);
 
 // A block kind added in front of the window's tool list; each (key, mask) pair is a parameter.
 using BenchParams = std::initializer_list<std::pair<const char*, const char*>>;

@@ -69,7 +69,7 @@ void BM_ConstructMainWindow300Kinds(benchmark::State& state)
         benchmark::DoNotOptimize(frame);
         state.PauseTiming();
         int kinds = 0;
-        for (ToolInfo* t = frame->ToolList.next; t; t = t->next)
+        for (ToolInfo* t = frame->GetToolList().next; t; t = t->next)
             kinds++;
         if (kinds != 300)
             state.SkipWithError("target not read");

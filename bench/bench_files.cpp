@@ -5,6 +5,7 @@
 #include "BXImages.h"
 #include "DesignerBench.h"
 #include "GuiBench.h"
+#include "ReplaceableChooser.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -59,6 +60,16 @@ wxString BuildWorksheet(int blocks)
     return text;
 }
 
+// Saves the worksheet as Save as does, its file dialog answered with `path`; whether it was saved.
+bool SaveBenchScriptAs(const wxString& path)
+{
+    SetFileChooser([path](const FileChooserRequest&) { return wxArrayString(1, &path); });
+    wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+    frame->ProcessWindowEvent(saveAs);
+    SetFileChooser(FileChooserFunc());
+    return frame->GetActiveScript() == path && !frame->GetHistory().IsChanged();
+}
+
 void SendSave()
 {
     wxCommandEvent save(wxEVT_TOOL, wxID_SAVE);
@@ -69,9 +80,10 @@ void SendSave()
 void BM_SaveFromWindow(benchmark::State& state)
 {
     frame->UnSerializeAll(worksheet, false);
-    frame->ActiveScript = folder + "/big.zlk";
-    frame->WriteScript(); // the file exists from here on: Save asks for no path
-    Block* focus = frame->BlockRoot.m_next->m_childroot->m_next;
+    // The file exists from here on: Save asks for no path.
+    if (!SaveBenchScriptAs(folder + "/big.zlk"))
+        state.SkipWithError("the script was not saved");
+    Block* focus = frame->GetBlockRoot().m_next->m_childroot->m_next;
     int flip = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -82,18 +94,18 @@ void BM_SaveFromWindow(benchmark::State& state)
         SendSave();
     }
     state.counters["file_KiB"] = (double)wxFileName::GetSize(folder + "/big.zlk").ToULong() / 1024;
-    state.counters["saved"] = !frame->History.IsChanged();
+    state.counters["saved"] = !frame->GetHistory().IsChanged();
 }
 
 void BM_OpenToFirstPaint(benchmark::State& state)
 {
     frame->UnSerializeAll(worksheet, false);
-    frame->ActiveScript = folder + "/big.zlk";
-    frame->WriteScript();
+    if (!SaveBenchScriptAs(folder + "/big.zlk"))
+        state.SkipWithError("the script was not saved");
     for (auto _ : state) {
         state.PauseTiming();
-        frame->BlockRoot.DeleteTree();
-        frame->PictureCache.Clear();
+        frame->ClearWorksheet();
+        PictureCacheOf(frame).Clear();
         state.ResumeTiming();
         frame->OpenScript(folder + "/big.zlk");
         frame->m_panelWorksheet->Update();

@@ -7,6 +7,7 @@
 #include "DesignerBench.h"
 #include "GuiBench.h"
 #include "NumberText.h"
+#include "ProjectText.h"
 #include "ReplaceableChooser.h"
 #include "ScriptFile.h"
 #include "XWindows.h"
@@ -98,13 +99,18 @@ wxString BuildProject(int blocks)
     return text;
 }
 
-// The Open command with the chooser answered by the script's path, and the view painted. The
-// worksheet counts as saved before, so that Open asks nothing.
+// Before an Open: an empty script opened, so that Open asks nothing.
+void OpenEmpty()
+{
+    frame->OpenProject("");
+}
+
+// The Open command with the chooser answered by the script's path, and the view painted.
 void OpenScript()
 {
-    frame->History.Start(frame->WorksheetSnapshot());
-    wxCommandEvent event;
-    frame->OnOpen(event);
+    wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
+    open.SetEventObject(frame);
+    frame->ProcessWindowEvent(open);
     frame->m_panelWorksheet->Update();
 }
 
@@ -112,8 +118,8 @@ void BM_OpenToFirstView(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        frame->BlockRoot.DeleteTree();
-        frame->PictureCache.DropMeasures(); // as the first open after start-up
+        OpenEmpty();
+        PictureCacheOf(frame).DropMeasures(); // as the first open after start-up
         frame->m_panelWorksheet->Scroll(0, 0);
         state.ResumeTiming();
         OpenScript();
@@ -125,7 +131,7 @@ void BM_OpenToFirstView(benchmark::State& state)
 // 100 edits, each leaving the focus and so taking an undo snapshot.
 void TakeHundredSteps()
 {
-    Block* first = frame->BlockRoot.m_next;
+    Block* first = frame->GetBlockRoot().m_next;
     for (int step = 0; step < 100 && first; ++step) {
         Block* script = first;
         for (int s = 0; s < step % 50 && script->m_next; ++s)
@@ -146,27 +152,27 @@ void BM_MemoryWithHundredUndoSteps(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
+        OpenEmpty();
         OpenScript();
         state.ResumeTiming();
         TakeHundredSteps();
     }
-    state.counters["undo_entries"] = (double)frame->History.Entries().GetCount();
-    state.counters["undo_MiB"] = (double)frame->History.Entries().Bytes() / (1024 * 1024);
+    state.counters["undo_entries"] = (double)frame->GetHistory().Entries().GetCount();
+    state.counters["undo_MiB"] = (double)frame->GetHistory().Entries().Bytes() / (1024 * 1024);
     state.counters["process_RSS_MiB"] = StatusMiB("VmRSS:");
 }
 
 // Undo and redo in turn on the opened worksheet after the hundred steps.
 void BM_UndoRedo(benchmark::State& state)
 {
+    OpenEmpty();
     OpenScript();
     TakeHundredSteps();
-    wxCommandEvent event;
     bool undo = true;
     for (auto _ : state) {
-        if (undo)
-            frame->OnUndo(event);
-        else
-            frame->OnRedo(event);
+        wxCommandEvent command(wxEVT_MENU, undo ? wxID_UNDO : wxID_REDO);
+        command.SetEventObject(frame);
+        frame->ProcessWindowEvent(command);
         undo = !undo;
     }
 }
@@ -174,13 +180,14 @@ void BM_UndoRedo(benchmark::State& state)
 // The view first painted right after scrolling to a place not shown before.
 void BM_PaintAfterScroll(benchmark::State& state)
 {
+    OpenEmpty();
     OpenScript();
     wxScrolledWindow* sheet = frame->m_panelWorksheet;
     const wxSize virt = sheet->GetVirtualSize();
     int place = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        frame->PictureCache.DropPictures(); // nothing composed before
+        PictureCacheOf(frame).DropPictures(); // nothing composed before
         const int x = (place * 1237) % std::max(1, virt.x - 800);
         const int y = (place * 7919) % std::max(1, virt.y - 600);
         ++place;
@@ -230,7 +237,7 @@ void BM_StartupRememberedScript(benchmark::State& state)
 {
     // The row of the first block's picture that the window must show.
     OpenScript();
-    const Block* first = frame->BlockRoot.m_next;
+    const Block* first = frame->GetBlockRoot().m_next;
     const wxImage picture = first ? first->m_bitmap->ConvertToImage() : wxImage();
     std::vector<unsigned char> run;
     for (int x = 20; picture.IsOk() && x < 80; ++x)
@@ -304,12 +311,13 @@ int main(int argc, char** argv)
             SetFileChooser([](const FileChooserRequest&) { return wxArrayString(1, &scriptPath); });
             // The script file, written as the designer writes it.
             const wxString project = BuildProject(10000);
-            frame->UnSerializeAll(project, true);
+            Block blocks;
+            ReadProjectText(project, &frame->GetToolList(), &blocks, nullptr, nullptr);
             scriptPath = wxFileName::CreateTempFileName("bench") + ".zlk";
-            if (!SaveScript(scriptPath, "srboard", &frame->BlockRoot, &frame->ToolList,
-                            frame->SystemFuncs, project, "notes"))
+            if (!SaveScript(scriptPath, "srboard", &blocks, &frame->GetToolList(),
+                            frame->GetSystemFuncs(), project, "notes"))
                 scriptPath.clear();
-            frame->BlockRoot.DeleteTree();
+            blocks.DeleteTree();
         },
         [] {
             if (!scriptPath.empty())

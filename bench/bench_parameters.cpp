@@ -56,7 +56,7 @@ wxString BuildWorksheet(int blocks, int fields)
 
 Block* FirstAction()
 {
-    return frame->BlockRoot.m_next->m_childroot->m_next->m_childroot->m_next;
+    return frame->GetBlockRoot().m_next->m_childroot->m_next->m_childroot->m_next;
 }
 
 void BM_CheckAllBlocks(benchmark::State& state)
@@ -75,7 +75,7 @@ void BM_RefreshParameters(benchmark::State& state)
     for (auto _ : state)
         frame->RefreshParameters();
     wxArrayString fields;
-    frame->BlockRoot.CollectVariables(&fields, frame->SystemFuncs);
+    frame->GetBlockRoot().CollectVariables(&fields, frame->GetSystemFuncs());
     state.counters["store_fields"] = (double)fields.GetCount();
     state.counters["rows"] = (double)frame->m_propertyGrid->GetRoot()->GetChildCount();
     frame->SetBlockFocus(nullptr, false);

@@ -99,7 +99,7 @@ void BM_Snapshot(benchmark::State& state)
         bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
-    state.counters["blocks"] = CountBlocks(&frame->BlockRoot);
+    state.counters["blocks"] = CountBlocks(&frame->GetBlockRoot());
     state.counters["snapshot_KiB"] = (double)bytes / 1024;
     state.counters["100_steps_MiB"] = 100.0 * bytes / (1024 * 1024);
 }
@@ -110,7 +110,7 @@ void BM_RestoreWarm(benchmark::State& state)
     frame->UnSerializeAll(worksheet, false);
     for (auto _ : state)
         frame->UnSerializeAll(worksheet, false);
-    state.counters["cached_pictures"] = (double)frame->PictureCache.PictureCount();
+    state.counters["cached_pictures"] = (double)PictureCacheOf(frame).PictureCount();
 }
 
 // Opening a script: nothing composed yet.
@@ -118,8 +118,8 @@ void BM_RestoreCold(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        frame->BlockRoot.DeleteTree();
-        frame->PictureCache.Clear();
+        frame->ClearWorksheet();
+        PictureCacheOf(frame).Clear();
         state.ResumeTiming();
         frame->UnSerializeAll(worksheet, false);
     }
@@ -133,7 +133,7 @@ void BM_RestoreCold(benchmark::State& state)
                 sum(b->m_childroot);
         }
     };
-    sum(&frame->BlockRoot);
+    sum(&frame->GetBlockRoot());
     state.counters["picture_MiB"] = (double)bytes / (1024 * 1024);
     state.counters["process_RSS_MiB"] = ResidentMiB();
 }
@@ -180,7 +180,7 @@ void BM_DrawVisibleToMemory(benchmark::State& state)
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
         dc.SetClippingRegion(wxRect(wxPoint(400, 9000), size));
-        frame->DrawBlock(dc, frame->BlockRoot.m_next, wxPoint(0, 0));
+        frame->DrawBlock(dc, frame->GetBlockRoot().m_next, wxPoint(0, 0));
         dc.DestroyClippingRegion();
     }
 }
@@ -191,7 +191,7 @@ void BM_DrawVisibleToMemory(benchmark::State& state)
 // The n-th top-level block (script) of the worksheet.
 Block* Script(int n)
 {
-    Block* b = frame->BlockRoot.m_next;
+    Block* b = frame->GetBlockRoot().m_next;
     for (int i = 0; b && i < n; ++i)
         b = b->m_next;
     return b;
@@ -230,7 +230,7 @@ void BeginPaletteDrag(const ToolInfo* kind)
 
 const ToolInfo* ActionKind()
 {
-    return frame->ToolList.Find(KindIdentifier("action", "play"));
+    return frame->GetToolList().Find(KindIdentifier("action", "play"));
 }
 
 // The pointer (frame client coordinates) that puts a dragged block's hot point on the header of
@@ -286,7 +286,7 @@ void BM_DropIntoMiddleScript(benchmark::State& state)
             state.SkipWithError("the drop was refused");
         state.ResumeTiming();
     }
-    state.counters["undo_entries"] = (double)frame->History.Entries().GetCount();
+    state.counters["undo_entries"] = (double)frame->GetHistory().Entries().GetCount();
     state.counters["process_RSS_MiB"] = ResidentMiB();
 }
 

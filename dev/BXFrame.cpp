@@ -63,22 +63,9 @@ void ReadNumbers(const wxString& text, int* values, int count)
 BXFrame::BXFrame(wxWindow* parent)
     : AppFrame(parent, wxID_ANY, "Tessel", wxDefaultPosition, wxSize(700, 500),
                wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL),
-      SaveMenu(nullptr), HelpMenu(nullptr), EventTail(nullptr), FlowTail(nullptr),
-      FlowTail2(nullptr), ErrorMark(nullptr), StartupTicks(0), SashFrame(0), SashPanel(0),
-      ToolbarState(-1), PlaylistOption(true), Drag(*this)
+      Drag(*this)
 {
-    EventTail = png2bitmap(event_tail_png, event_tail_png_size);
-    FlowTail = png2bitmap(flow_tail_png, flow_tail_png_size);
-    FlowTail2 = png2bitmap(flow2_tail_png, flow2_tail_png_size);
-    ErrorMark = png2bitmap(warning_png, warning_png_size);
-
     SetIcon(wxIcon(appicon32_xpm));
-
-    FontSmall = wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
-                       wxEmptyString, wxFONTENCODING_DEFAULT);
-    FontLarge = FontSmall;
-    FontSmall.SetPixelSize(wxSize(0, 13));
-    FontLarge.SetPixelSize(wxSize(0, 18));
 
     SaveMenu = new wxMenu;
     SaveMenu->Append(wxID_SAVE, "Save\tCtrl+S", "Save the current script.");
@@ -146,10 +133,6 @@ BXFrame::~BXFrame()
     ToolDeleteAll();
     delete SaveMenu;
     delete HelpMenu;
-    delete EventTail;
-    delete FlowTail;
-    delete FlowTail2;
-    delete ErrorMark;
     delete BlockFocusMark;
 }
 

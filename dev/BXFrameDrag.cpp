@@ -153,7 +153,7 @@ void BXFrame::LinkDropped(Block* dropped, const DropPlace& place)
     UpdateBitmapTree(dropped);
     // The pictures the grown scripts replaced are kept by the cache; drop them before a long
     // session of drops into a large script fills the memory.
-    PictureCache.Trim();
+    Art.PictureCache.Trim();
     LayoutWorksheet();
     CalcWorksheetOutline();
     SetBlockFocus(dropped, true);

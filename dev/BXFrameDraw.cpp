@@ -30,15 +30,15 @@ const wxBitmap* BodyPicture(const Block* block)
 }
 
 // The foot a block of height h carries, and where it goes.
-const wxBitmap* FootPicture(const BXFrame& frame, const Block* block, int h, int* footY)
+const wxBitmap* FootPicture(const WorksheetArt& art, const Block* block, int h, int* footY)
 {
     if (block->m_tool && block->m_tool->IsEvent()) {
         *footY = h;
-        return h >= 27 ? frame.EventTail : nullptr;
+        return h >= 27 ? art.EventTail : nullptr;
     }
     if (block->m_tool && block->m_tool->IsFlow() && !block->IsIfElse()) {
         *footY = h - 12;
-        return block->NestLevel() % 2 != 0 ? frame.FlowTail : frame.FlowTail2;
+        return block->NestLevel() % 2 != 0 ? art.FlowTail : art.FlowTail2;
     }
     return nullptr;
 }
@@ -49,20 +49,20 @@ const wxBitmap& Or(const wxBitmap* bitmap)
 }
 
 // What a block of size (w, h) looks like without its parameter items.
-BlockLook BodyLook(const BXFrame& frame, const Block* block, int w, int h)
+BlockLook BodyLook(const WorksheetArt& art, const Block* block, int w, int h)
 {
     BlockLook look;
     look.body = BodyPicture(block);
-    look.foot = FootPicture(frame, block, h, &look.footY);
+    look.foot = FootPicture(art, block, h, &look.footY);
     look.w = w;
     look.h = h;
     return look;
 }
 
-void SetPicture(BXFrame& frame, Block* block, BlockLook look)
+void SetPicture(WorksheetArt& art, Block* block, BlockLook look)
 {
     delete block->m_bitmap;
-    block->m_bitmap = new BlockPicture({&frame.PictureCache, &frame.FontSmall}, std::move(look));
+    block->m_bitmap = new BlockPicture(art.Sources(), std::move(look));
 }
 
 // Draws the parameter items of a block onto its header. False when no graphics context could be
@@ -109,13 +109,13 @@ wxBitmap ComposePart(const BlockPictureSources& from, const BlockLook& look, con
 }
 
 // Cache key of a band of rows [y0, y1) of a picture: everything that decides its pixels.
-std::wstring BandKey(BXFrame& frame, const BlockLook& look, int y0, int y1)
+std::wstring BandKey(WorksheetArt& art, const BlockLook& look, int y0, int y1)
 {
     std::wstring key;
     key.reserve(96);
-    AppendWholeNumber(key, (long long)frame.PictureCache.SourceKey(Or(look.body)));
+    AppendWholeNumber(key, (long long)art.PictureCache.SourceKey(Or(look.body)));
     key += L'|';
-    AppendWholeNumber(key, (long long)frame.PictureCache.SourceKey(Or(look.foot)));
+    AppendWholeNumber(key, (long long)art.PictureCache.SourceKey(Or(look.foot)));
     for (int v : {look.footY, look.w, look.h, y0, y1}) {
         key += L'|';
         AppendWholeNumber(key, v);
@@ -136,19 +136,39 @@ std::wstring BandKey(BXFrame& frame, const BlockLook& look, int y0, int y1)
 }
 
 // A band of rows of a picture, composed once and kept while it is used.
-wxBitmap Band(BXFrame& frame, const BlockLook& look, int width, int y0, int y1)
+wxBitmap Band(WorksheetArt& art, const BlockLook& look, int width, int y0, int y1)
 {
-    const std::wstring key = BandKey(frame, look, y0, y1);
+    const std::wstring key = BandKey(art, look, y0, y1);
     wxBitmap picture;
-    if (!frame.PictureCache.Find(key, &picture)) {
-        picture = ComposePart({&frame.PictureCache, &frame.FontSmall}, look,
-                              wxRect(0, y0, width, y1 - y0));
-        frame.PictureCache.Store(key, picture);
+    if (!art.PictureCache.Find(key, &picture)) {
+        picture = ComposePart(art.Sources(), look, wxRect(0, y0, width, y1 - y0));
+        art.PictureCache.Store(key, picture);
     }
     return picture;
 }
 
 } // namespace
+
+WorksheetArt::WorksheetArt()
+{
+    EventTail = png2bitmap(event_tail_png, event_tail_png_size);
+    FlowTail = png2bitmap(flow_tail_png, flow_tail_png_size);
+    FlowTail2 = png2bitmap(flow2_tail_png, flow2_tail_png_size);
+    ErrorMark = png2bitmap(warning_png, warning_png_size);
+    FontSmall = wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
+                       wxEmptyString, wxFONTENCODING_DEFAULT);
+    FontLarge = FontSmall;
+    FontSmall.SetPixelSize(wxSize(0, 13));
+    FontLarge.SetPixelSize(wxSize(0, 18));
+}
+
+WorksheetArt::~WorksheetArt()
+{
+    delete EventTail;
+    delete FlowTail;
+    delete FlowTail2;
+    delete ErrorMark;
+}
 
 BlockPicture::BlockPicture(const BlockPictureSources& from, BlockLook look)
     : m_from(from), m_look(std::move(look)), m_size(blockpic::BodySize(m_look.w, m_look.h))
@@ -166,7 +186,7 @@ bool BXFrame::ResizeBitmap(Block* block, const wxSize& size)
     const wxBitmap* current = block->m_bitmap;
     if (current && current->GetWidth() == size.x && current->GetHeight() - 6 == size.y)
         return false;
-    SetPicture(*this, block, BodyLook(*this, block, size.x, size.y));
+    SetPicture(Art, block, BodyLook(Art, block, size.x, size.y));
     return true;
 }
 
@@ -185,13 +205,13 @@ void BXFrame::UpdateBitmapParams(Block* block)
         key += L'\x1e';
         key += it.View();
     }
-    std::shared_ptr<const ParamLayout> items = PictureCache.FindLayout(key);
+    std::shared_ptr<const ParamLayout> items = Art.PictureCache.FindLayout(key);
     if (!items) {
         auto layout = std::make_shared<ParamLayout>();
-        layout->items = ParamItems(*this, block);
+        layout->items = ParamItems(Art.PictureCache, Art.FontSmall, block);
         layout->width = ParamItemsWidth(layout->items, tool->width);
         items = layout;
-        PictureCache.StoreLayout(key, items);
+        Art.PictureCache.StoreLayout(key, items);
     }
     const int L = items->width;
 
@@ -206,9 +226,9 @@ void BXFrame::UpdateBitmapParams(Block* block)
         return;
     // Items go on a freshly composed body, so that no trace of longer earlier values remains.
     BlockLook look =
-        BodyLook(*this, block, block->m_bitmap->GetWidth(), block->m_bitmap->GetHeight() - 6);
+        BodyLook(Art, block, block->m_bitmap->GetWidth(), block->m_bitmap->GetHeight() - 6);
     look.items = std::move(items);
-    SetPicture(*this, block, std::move(look));
+    SetPicture(Art, block, std::move(look));
 }
 
 void BXFrame::UpdateBitmapTree(Block* block)
@@ -259,7 +279,7 @@ const wxBitmap* ShownPicture(const Block* block)
 
 // Draws the rows of a block's picture that reach into `visible` (worksheet coordinates): the
 // header and foot bands from the cache, the bar between them composed for the rows shown.
-void DrawPicture(BXFrame& frame, wxDC& dc, const Block* block, const wxPoint& pos,
+void DrawPicture(WorksheetArt& art, wxDC& dc, const Block* block, const wxPoint& pos,
                  const wxRect& visible)
 {
     const auto* picture = dynamic_cast<const BlockPicture*>(block->m_bitmap);
@@ -275,27 +295,43 @@ void DrawPicture(BXFrame& frame, wxDC& dc, const Block* block, const wxPoint& po
     const int bottom = std::min(size.y, visible.GetBottom() + 1 - pos.y);
     if (top >= bottom)
         return;
-    const wxImage* foot = look.foot ? &frame.PictureCache.SourceImage(*look.foot) : nullptr;
+    const wxImage* foot = look.foot ? &art.PictureCache.SourceImage(*look.foot) : nullptr;
     const blockpic::BodyBands bands = blockpic::SplitBody(
-        frame.PictureCache.SourceImage(Or(look.body)), foot, look.footY, look.w, look.h);
+        art.PictureCache.SourceImage(Or(look.body)), foot, look.footY, look.w, look.h);
     if (top < bands.headerEnd)
-        dc.DrawBitmap(Band(frame, look, size.x, 0, bands.headerEnd), pos, true);
+        dc.DrawBitmap(Band(art, look, size.x, 0, bands.headerEnd), pos, true);
     if (bottom > bands.footStart)
-        dc.DrawBitmap(Band(frame, look, size.x, bands.footStart, size.y),
+        dc.DrawBitmap(Band(art, look, size.x, bands.footStart, size.y),
                       pos + wxPoint(0, bands.footStart), true);
     const int barTop = std::max(top, bands.headerEnd);
     const int barBottom = std::min(bottom, bands.footStart);
     if (barTop < barBottom && visible.x < pos.x + 8) {
         const wxRect bar(0, barTop, std::min(8, size.x), barBottom - barTop);
-        dc.DrawBitmap(ComposePart({&frame.PictureCache, &frame.FontSmall}, look, bar),
-                      pos + bar.GetPosition(), true);
+        dc.DrawBitmap(ComposePart(art.Sources(), look, bar), pos + bar.GetPosition(), true);
     }
 }
+
+// What a paint of the worksheet draws with: the pictures, and the focused block with its outline.
+struct Painter {
+    WorksheetArt& art;
+    const Block* focus;
+    const wxBitmap* focusMark;
+
+    // The focus outline and the warning triangle over a block's picture, in this order.
+    void DrawMarks(wxDC& dc, const Block* block, const wxPoint& pos) const
+    {
+        if (block == focus && focusMark)
+            dc.DrawBitmap(*focusMark, pos, true);
+        if (!block->m_error.empty() && art.ErrorMark)
+            dc.DrawBitmap(*art.ErrorMark, pos, true);
+    }
+};
 
 // Paints a list with its subtrees, skipping what lies outside `visible` (worksheet coordinates).
 // A block's picture covers the rows of all its nested blocks, and these sit to its right, so a
 // subtree whose parent's rows miss the visible area, or that starts right of it, is skipped whole.
-void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, const wxRect& visible)
+void DrawList(const Painter& p, wxDC& dc, Block* block, const wxPoint& origin,
+              const wxRect& visible)
 {
     for (; block; block = block->m_next) {
         if (!block->m_tool)
@@ -305,23 +341,17 @@ void DrawList(BXFrame& frame, wxDC& dc, Block* block, const wxPoint& origin, con
         if (picture && picture->IsOk()) {
             const wxRect r(pos, picture->GetSize());
             if (r.Intersects(visible)) {
-                DrawPicture(frame, dc, block, pos, visible);
-                if (block == frame.GetFocusBlock() && frame.GetBlockFocusMark())
-                    dc.DrawBitmap(*frame.GetBlockFocusMark(), pos, true);
-                if (!block->m_error.empty() && frame.ErrorMark)
-                    dc.DrawBitmap(*frame.ErrorMark, pos, true);
+                DrawPicture(p.art, dc, block, pos, visible);
+                p.DrawMarks(dc, block, pos);
             }
             if (block->m_bitmap && (pos.y >= visible.GetBottom() + 1 || r.GetBottom() < visible.y ||
                                     pos.x > visible.GetRight()))
                 continue;
         } else {
-            if (block == frame.GetFocusBlock() && frame.GetBlockFocusMark())
-                dc.DrawBitmap(*frame.GetBlockFocusMark(), pos, true);
-            if (!block->m_error.empty() && frame.ErrorMark)
-                dc.DrawBitmap(*frame.ErrorMark, pos, true);
+            p.DrawMarks(dc, block, pos);
         }
         if (block->m_childroot && block->m_childroot->m_next)
-            DrawList(frame, dc, block->m_childroot->m_next, pos, visible);
+            DrawList(p, dc, block->m_childroot->m_next, pos, visible);
     }
 }
 
@@ -350,7 +380,7 @@ void BXFrame::OnPaint(wxPaintEvent& WXUNUSED(event))
         }
         dc.DrawBitmap(buffer, visible.GetPosition(), false);
         // Bands of blocks scrolled out of sight go once the cache outgrows its budget.
-        PictureCache.Trim();
+        Art.PictureCache.Trim();
     }
     Drag.ShowImage();
 }
@@ -362,7 +392,7 @@ void BXFrame::DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background)
         dc.SetBrush(wxBrush(m_panelWorksheet->GetBackgroundColour()));
         dc.DrawRectangle(area);
     }
-    DrawList(*this, dc, BlockRoot.m_next, wxPoint(0, 0), area);
+    DrawList({Art, FocusBlock, BlockFocusMark}, dc, BlockRoot.m_next, wxPoint(0, 0), area);
     Drag.DrawInsertMark(dc);
 }
 
@@ -376,8 +406,8 @@ void BXFrame::DrawBlock(wxDC& dc, Block* block, const wxPoint& origin)
         visible =
             wxRect(dc.DeviceToLogical(0, 0), wxSize(std::max(size.x, 1), std::max(size.y, 1)));
     }
-    DrawList(*this, dc, block, origin, visible);
-    PictureCache.Trim();
+    DrawList({Art, FocusBlock, BlockFocusMark}, dc, block, origin, visible);
+    Art.PictureCache.Trim();
 }
 
 wxPoint BXFrame::BlockAbsPos(const Block* block) const
@@ -389,13 +419,14 @@ namespace
 {
 
 // Copies the pictures of a block and its descendants, skipping what lies outside `area`.
-void BlitSubtree(BXFrame& frame, wxDC& dc, const wxPoint& point, Block* block, const wxRect& area)
+void BlitSubtree(WorksheetArt& art, wxDC& dc, const wxPoint& point, Block* block,
+                 const wxRect& area)
 {
     const wxBitmap* picture = ShownPicture(block);
     if (picture && picture->IsOk()) {
         const wxRect r(point, picture->GetSize());
         if (r.Intersects(area))
-            DrawPicture(frame, dc, block, point, area);
+            DrawPicture(art, dc, block, point, area);
         // Nested blocks lie within their parent's rows and to the right of its left edge.
         if (block->m_bitmap &&
             (r.y > area.GetBottom() || r.GetBottom() < area.y || r.x > area.GetRight()))
@@ -404,7 +435,7 @@ void BlitSubtree(BXFrame& frame, wxDC& dc, const wxPoint& point, Block* block, c
     if (block->m_childroot)
         for (Block* child = block->m_childroot->m_next; child; child = child->m_next)
             if (child->m_tool)
-                BlitSubtree(frame, dc, point + child->m_pos, child, area);
+                BlitSubtree(art, dc, point + child->m_pos, child, area);
 }
 
 } // namespace
@@ -414,7 +445,7 @@ void BXFrame::BlockBlit(wxMemoryDC& dc, const wxPoint& point, Block* block)
     wxCHECK_RET(block && block->m_tool, "block && block->m_tool");
     // Only what reaches into the picture the device context draws on is composed.
     const wxSize size = dc.GetSize();
-    BlitSubtree(*this, dc, point, block,
+    BlitSubtree(Art, dc, point, block,
                 wxRect(dc.DeviceToLogical(0, 0), wxSize(std::max(size.x, 1), std::max(size.y, 1))));
 }
 
@@ -451,7 +482,8 @@ Block* BXFrame::FindBlockWarning(Block* root, const wxPoint& point, const wxPoin
 {
     if (!root)
         return nullptr;
-    const wxSize mark = ErrorMark && ErrorMark->IsOk() ? ErrorMark->GetSize() : wxSize(25, 23);
+    const wxBitmap* error = Art.ErrorMark;
+    const wxSize mark = error && error->IsOk() ? error->GetSize() : wxSize(25, 23);
     for (Block* b = root->m_next; b; b = b->m_next) {
         const wxPoint a = origin + b->m_pos;
         if (b->m_childroot)

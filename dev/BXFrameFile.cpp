@@ -176,12 +176,11 @@ void BXFrame::OpenScript(const wxString& path)
         reason = reasons.Take();
     }
     if (!text.empty()) {
-        UnSerializeAll(text, true);
         m_txtNotes->SetValue(notes.empty() ? wxString(kDefaultNotes) : notes);
+        OpenProject(text);
+    } else {
+        History.Start(WorksheetSnapshot());
     }
-    // The history starts with the project as read (without the target line of the file), so
-    // that the first snapshot of an unchanged worksheet equals it.
-    History.Start(WorksheetSnapshot());
 
     if (text.empty()) {
         // Not ours (or unreadable): the worksheet is a new script, so that a later Save can
@@ -213,6 +212,15 @@ void BXFrame::OpenScript(const wxString& path)
     }
     m_panelWorksheet->Refresh(true);
     RefreshParameters();
+}
+
+void BXFrame::OpenProject(const wxString& text)
+{
+    UnSerializeAll(text, true);
+    // The history starts with the project as read (without the target line of the file), so
+    // that the first snapshot of an unchanged worksheet equals it; the notes set before are no
+    // change either.
+    History.Start(WorksheetSnapshot());
 }
 
 void BXFrame::OnSave(wxCommandEvent& WXUNUSED(event))

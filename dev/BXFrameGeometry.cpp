@@ -4,7 +4,6 @@
 #include "BXFrame.h"
 #include "BlockParamItems.h"
 #include "BlockPictures.h"
-#include "WorksheetGeometry.h"
 #include "WorksheetLayout.h"
 
 void BXFrame::CalcBlockSize(Block* block, wxSize& size, bool nested)
@@ -24,9 +23,9 @@ int BXFrame::BlockParamIndex(Block* block, const wxPoint& point, wxRect* rect)
         return -1;
     if (point.y < 4 || point.y > 17 || block->m_tool->plabel.IsEmpty())
         return -1;
-    if (!PictureCache.CanMeasure(FontSmall))
+    if (!Art.PictureCache.CanMeasure(Art.FontSmall))
         return -1;
-    for (const ParamItem& item : ParamItems(*this, block)) {
+    for (const ParamItem& item : ParamItems(Art.PictureCache, Art.FontSmall, block)) {
         const int x0 = item.boxX;
         if (x0 <= point.x && point.x < x0 + RoundWidth(item.t) + 8) {
             if (rect)
@@ -74,7 +73,7 @@ void BXFrame::CalcWorksheetOutline()
     SetSheetVirtualSize(m_panelWorksheet, e);
 }
 
-void UpdateWorksheetVirtualSize(BXFrame& frame)
+void BXFrame::UpdateWorksheetVirtualSize()
 {
-    SetSheetVirtualSize(frame.m_panelWorksheet, MeasureScripts(&frame.BlockRoot));
+    SetSheetVirtualSize(m_panelWorksheet, MeasureScripts(&BlockRoot));
 }

@@ -149,9 +149,15 @@ void BXFrame::TellTargetProblem()
 
 void BXFrame::ReadTargetFile()
 {
+    for (wxScrolledWindow* page : {m_panelEvents, m_panelActions, m_panelFlow, m_panelStore})
+        KeepScrollBarsDrawable(page);
     const wxString folder = theApp ? theApp->TargetFolder : wxString();
     cfgKit target(TargetFilePath(folder, TargetName));
+    ReadTarget(target);
+}
 
+void BXFrame::ReadTarget(cfgKit& target)
+{
     TransferTool = target.gets("Settings", "Transfer", "");
     PropertiesTool = target.gets("Settings", "Properties", "");
     BootSetting = target.gets("Settings", "Boot", "");
@@ -171,7 +177,6 @@ void BXFrame::ReadTargetFile()
         {"Store", "store", m_panelStore},
     };
     for (const Category& c : categories) {
-        KeepScrollBarsDrawable(c.page);
         c.page->Freeze();
         for (int i = 0;; i++) {
             const wxString key = target.getkey(c.section, i);
@@ -200,23 +205,23 @@ bool BXFrame::ToolAdd(wxScrolledWindow* page, const wxString& key, const wxStrin
     tool->id = KindIdentifier(category, key);
 
     tool->paletteimage = png2bitmap(set.palette, set.paletteSize);
-    DrawCaption(tool->paletteimage, key, FontSmall, 30, 4);
+    DrawCaption(tool->paletteimage, key, Art.FontSmall, 30, 4);
 
     // The worksheet stretches blocks from the pictures as they were before the caption, so that a
     // long caption is not repeated along a wide block.
     tool->image = png2bitmap(set.block, set.blockSize);
     wxImage bare = tool->image ? tool->image->ConvertToImage() : wxImage();
     double captionWidth = 0;
-    DrawCaption(tool->image, caption, FontLarge, 24, 4, &captionWidth);
+    DrawCaption(tool->image, caption, Art.FontLarge, 24, 4, &captionWidth);
     tool->width = wxMax(50, (int)std::floor(captionWidth + 0.5) + 36);
     if (tool->image)
-        PictureCache.SetBareBody(*tool->image, bare);
+        Art.PictureCache.SetBareBody(*tool->image, bare);
     if (set.second) {
         tool->image2 = png2bitmap(set.second, set.secondSize);
         bare = tool->image2 ? tool->image2->ConvertToImage() : wxImage();
-        DrawCaption(tool->image2, caption, FontLarge, 24, 4);
+        DrawCaption(tool->image2, caption, Art.FontLarge, 24, 4);
         if (tool->image2)
-            PictureCache.SetBareBody(*tool->image2, bare);
+            Art.PictureCache.SetBareBody(*tool->image2, bare);
     }
 
     tool->key = key;
@@ -249,5 +254,5 @@ void BXFrame::ToolDeleteAll()
 {
     DeleteToolList(&ToolList);
     // Cached pictures and item layouts name kinds by address; new kinds may get the same.
-    PictureCache.Clear();
+    Art.PictureCache.Clear();
 }

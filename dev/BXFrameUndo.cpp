@@ -4,7 +4,6 @@
 #include "BlockPictures.h"
 #include "ProjectText.h"
 #include "Serialize.h"
-#include "WorksheetGeometry.h"
 
 #include <string>
 
@@ -122,6 +121,6 @@ void BXFrame::UnSerializeAll(const wxString& text, bool playlist)
         FormatBlock(top, false);
         UpdateBitmapTree(top);
     }
-    PictureCache.Trim();
-    UpdateWorksheetVirtualSize(*this);
+    Art.PictureCache.Trim();
+    UpdateWorksheetVirtualSize();
 }

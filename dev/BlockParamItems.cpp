@@ -1,6 +1,7 @@
 #include "BlockParamItems.h"
 
-#include "BXFrame.h"
+#include "BlockPictures.h"
+#include "Blocks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,7 +18,7 @@ const wxString& EmptyValuePlaceholder()
     return placeholder;
 }
 
-std::vector<ParamItem> ParamItems(BXFrame& frame, const Block* block)
+std::vector<ParamItem> ParamItems(BlockPictureCache& cache, const wxFont& font, const Block* block)
 {
     std::vector<ParamItem> items;
     if (!block || !block->m_tool)
@@ -26,7 +27,7 @@ std::vector<ParamItem> ParamItems(BXFrame& frame, const Block* block)
     const size_t n =
         std::min({tool->plabel.GetCount(), tool->pkey.GetCount(), tool->pmask.GetCount()});
     const wxString& P = EmptyValuePlaceholder();
-    const double wP = frame.PictureCache.TextWidth(frame.FontSmall, P);
+    const double wP = cache.TextWidth(font, P);
     int x = tool->width;
     for (size_t i = 0; i < n; ++i) {
         const wxString& key = tool->pkey[i];
@@ -38,11 +39,11 @@ std::vector<ParamItem> ParamItems(BXFrame& frame, const Block* block)
         item.caption = std::addressof(key);
         item.captionX = x;
         if (item.hasCaption) {
-            x += RoundWidth(frame.PictureCache.TextWidth(frame.FontSmall, key)) + 4;
+            x += RoundWidth(cache.TextWidth(font, key)) + 4;
         }
         const wxString value = block->GetParameter((unsigned)i);
         item.text = value.empty() ? P : tool->ValueAlias((int)i, value, nullptr);
-        const double tw = frame.PictureCache.TextWidth(frame.FontSmall, item.text);
+        const double tw = cache.TextWidth(font, item.text);
         item.t = std::max(tw, wP);
         item.offset = tw < wP ? (int)((wP - tw) / 2) : 0;
         item.boxX = x;

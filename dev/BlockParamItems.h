@@ -6,8 +6,9 @@
 
 #include <vector>
 
-class BXFrame;
 class Block;
+class BlockPictureCache;
+class wxFont;
 
 struct ParamItem {
     int index;               // parameter index
@@ -30,8 +31,9 @@ inline int RoundWidth(double w)
 // multibyte encoding (nothing under UTF-8).
 const wxString& EmptyValuePlaceholder();
 
-// The items of a block in parameter order; parameters whose key starts with "*" have none.
-std::vector<ParamItem> ParamItems(BXFrame& frame, const Block* block);
+// The items of a block in parameter order, their texts measured in `font`; parameters whose key
+// starts with "*" have none.
+std::vector<ParamItem> ParamItems(BlockPictureCache& cache, const wxFont& font, const Block* block);
 
 // Sum of the advances of all items.
 int ParamItemsWidth(const std::vector<ParamItem>& items, int kindWidth);

@@ -118,7 +118,7 @@ bool ShowsWarning(BXFrame* frame, Block* block)
     wxScrolledWindow* sheet = frame->m_panelWorksheet;
     EXPECT_TRUE(guitest::Repaint(sheet));
     const wxImage shot = guitest::GrabWindow(sheet).ConvertToImage();
-    const wxImage mark = frame->ErrorMark->ConvertToImage();
+    const wxImage mark = frame->GetArt().ErrorMark->ConvertToImage();
     const wxPoint at = sheet->CalcScrolledPosition(frame->BlockAbsPos(block));
     int same = 0, probes = 0;
     for (int y = 0; y < mark.GetHeight(); y += 2)
@@ -135,6 +135,21 @@ bool ShowsWarning(BXFrame* frame, Block* block)
                 ++same;
         }
     return probes > 20 && same > probes * 3 / 4;
+}
+
+::testing::AssertionResult SaveAs(BXFrame* frame, const wxString& path)
+{
+    {
+        guitest::ChooserAnswers chooser;
+        chooser.Then(path);
+        wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+        frame->ProcessWindowEvent(saveAs);
+    }
+    if (!wxFileExists(path))
+        return ::testing::AssertionFailure() << "Save as wrote no " << path;
+    if (frame->GetActiveScript() != path)
+        return ::testing::AssertionFailure() << "the script is " << frame->GetActiveScript();
+    return ::testing::AssertionSuccess();
 }
 
 std::string IniValue(const std::string& text, const std::string& section, const std::string& key)

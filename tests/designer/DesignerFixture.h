@@ -50,5 +50,9 @@ std::string IniValue(const std::string& text, const std::string& section, const 
 // Whether the worksheet shows the warning triangle at a block's corner (repainted first).
 bool ShowsWarning(BXFrame* frame, Block* block);
 
+// Saves the worksheet under `path` as Save as does, the file dialog answered with it; whether the
+// script is there and is the window's script now.
+::testing::AssertionResult SaveAs(BXFrame* frame, const wxString& path);
+
 // A minimal target file: one kind per category.
 extern const char* const kSmallTarget;

@@ -32,13 +32,12 @@ protected:
         ASSERT_TRUE(Await(
             "the remembered sashes placed at 300 and 300",
             [&] {
-                return frame->StartupTicks == 0 &&
-                       frame->m_splitterFrame->GetSashPosition() == 300 &&
+                return frame->StartUpDone() && frame->m_splitterFrame->GetSashPosition() == 300 &&
                        frame->m_splitterPanel->GetSashPosition() == 300;
             },
             [&] {
-                return wxString::Format("%d start-up ticks left, sashes at %d and %d",
-                                        frame->StartupTicks,
+                return wxString::Format("the start-up %s, sashes at %d and %d",
+                                        frame->StartUpDone() ? "over" : "not over",
                                         frame->m_splitterFrame->GetSashPosition(),
                                         frame->m_splitterPanel->GetSashPosition())
                     .ToStdString();
@@ -69,14 +68,12 @@ protected:
         }
     }
 
-    // A worksheet rebuilt from text, as Undo or Open leave it.
+    // A worksheet as Open leaves a script it read (the history starts with it), laid out.
     void Load(const std::string& text)
     {
-        frame->UnSerializeAll(text, false);
+        frame->OpenProject(text);
         frame->LayoutWorksheet();
         frame->CalcWorksheetOutline();
-        // As Open does: the history starts with the worksheet as read.
-        frame->History.Start(frame->WorksheetSnapshot());
         EXPECT_TRUE(Repaint(sheet));
     }
 
@@ -84,7 +81,7 @@ protected:
     wxString Rec(int id, int x, int y, int children) const
     {
         wxString r = wxString::Format("%d\t%d %d\t%d", id, x, y, children);
-        const ToolInfo* t = frame->ToolList.Find(id);
+        const ToolInfo* t = frame->GetToolList().Find(id);
         for (int i = 0; t && i < t->ParameterCount(); ++i)
             r += "\t";
         return r + "\n";

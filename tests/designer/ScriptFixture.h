@@ -82,13 +82,14 @@ inline bool PickFromSaveMenu(BXFrame* frame, int id, const std::function<bool()>
     bool opened = false;
     auto onOpen = [&](wxMenuEvent& event) {
         event.Skip();
-        if (event.GetMenu() != frame->SaveMenu)
+        if (event.GetMenu() != frame->GetSaveMenu())
             return;
         opened = true;
         frame->CallAfter([&] {
             wxRect item;
-            if (!WaitFor(
-                    [&] { return !(item = MenuItemOnScreen(frame->SaveMenu, id)).IsEmpty(); })) {
+            if (!WaitFor([&] {
+                    return !(item = MenuItemOnScreen(frame->GetSaveMenu(), id)).IsEmpty();
+                })) {
                 ADD_FAILURE() << "the Save menu never came on screen";
                 return;
             }
@@ -97,7 +98,7 @@ inline bool PickFromSaveMenu(BXFrame* frame, int id, const std::function<bool()>
             MoveNative(item.GetPosition() + item.GetSize() / 2);
             ButtonNative(false);
             // A release soon after the menu opened leaves it open.
-            if (!MenuItemOnScreen(frame->SaveMenu, id).IsEmpty()) {
+            if (!MenuItemOnScreen(frame->GetSaveMenu(), id).IsEmpty()) {
                 ButtonNative(true);
                 ButtonNative(false);
             }
@@ -128,7 +129,7 @@ protected:
         BXFrame* frame = Start();
         // Let the window settle to its size before the worksheet gets blocks.
         if (frame)
-            guitest::WaitFor([&] { return frame->StartupTicks == 0; });
+            guitest::WaitFor([&] { return frame->StartUpDone(); });
         work = stage.root + "/work";
         wxMkdir(work);
         return frame;
@@ -143,7 +144,7 @@ protected:
 
     static wxString Status(BXFrame* frame) { return frame->m_statusBar->GetStatusText(0); }
 
-    static bool Unchanged(BXFrame* frame) { return !frame->History.IsChanged(); }
+    static bool Unchanged(BXFrame* frame) { return !frame->GetHistory().IsChanged(); }
 
     wxString work; // a folder for scripts and exports
 };

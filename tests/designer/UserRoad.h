@@ -125,7 +125,7 @@ protected:
         frame = Start();
         if (!frame)
             return nullptr;
-        EXPECT_TRUE(guitest::WaitFor([&] { return frame->StartupTicks == 0; }));
+        EXPECT_TRUE(guitest::WaitFor([&] { return frame->StartUpDone(); }));
         sheet = frame->m_panelWorksheet;
         work = stage.root + "/work";
         if (!wxDirExists(work))
@@ -134,8 +134,7 @@ protected:
         // Set up as a script the user saved and opened again, so that the undo history starts
         // with it.
         frame->UnSerializeAll(wxString::FromUTF8(records), false);
-        frame->ActiveScript = script;
-        EXPECT_TRUE(frame->WriteScript());
+        EXPECT_TRUE(SaveAs(frame, script));
         frame->OpenScript(script);
         EXPECT_EQ(frame->GetTitle(), "Tessel [" + target + "] - road");
         EXPECT_TRUE(guitest::Repaint(frame->m_panelWorksheet));
@@ -154,7 +153,7 @@ protected:
 
     Block* ChildBlock(int n) const
     {
-        Block* e = frame->BlockRoot.m_next;
+        Block* e = frame->GetBlockRoot().m_next;
         Block* b = e && e->m_childroot ? e->m_childroot->m_next : nullptr;
         while (b && n-- > 0)
             b = b->m_next;

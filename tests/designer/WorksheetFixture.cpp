@@ -30,6 +30,20 @@ BXFrame* NewFrame()
     return new BXFrame(nullptr);
 }
 
+CodedFrame::CodedFrame() : BXFrame(nullptr)
+{
+    Replace(Art.EventTail, Coded(21, 6, T_EVENT_TAIL, false));
+    Replace(Art.FlowTail, Coded(160, 18, T_FLOW_TAIL, false));
+    Replace(Art.FlowTail2, Coded(160, 18, T_FLOW_TAIL2, false));
+    Replace(Art.ErrorMark, Coded(25, 23, T_ERROR, false));
+}
+
+void CodedFrame::Replace(wxBitmap*& mark, wxBitmap* coded)
+{
+    delete mark;
+    mark = coded;
+}
+
 Origin OriginAt(const wxImage& image, int x, int y)
 {
     if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
@@ -44,7 +58,7 @@ Origin OriginAt(const wxImage& image, int x, int y)
 ::testing::AssertionResult SheetSettled(BXFrame* frame)
 {
     const ::testing::AssertionResult ticks =
-        Await("the start-up ticks over", [&] { return frame->StartupTicks == 0; });
+        Await("the start-up ticks over", [&] { return frame->StartUpDone(); });
     return ticks ? AwaitPainted(frame->m_panelWorksheet) : ticks;
 }
 

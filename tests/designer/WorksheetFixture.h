@@ -52,6 +52,16 @@ wxBitmap* Coded(int w, int h, int tag, bool kindShape = true);
 // A main window without a target or settings; what it logs about missing files stays quiet.
 BXFrame* NewFrame();
 
+// Such a window drawn with coded feet and a coded warning triangle.
+class CodedFrame : public BXFrame
+{
+public:
+    CodedFrame();
+
+private:
+    static void Replace(wxBitmap*& mark, wxBitmap* coded);
+};
+
 Origin OriginAt(const wxImage& image, int x, int y);
 
 // The worksheet of a shown window at its final place: the start-up ticks have placed the sashes
@@ -60,16 +70,17 @@ Origin OriginAt(const wxImage& image, int x, int y);
 
 std::string Describe(const Origin& o);
 
+// The coded window with a kind of each category (flow twice, and else); blocks are put together
+// on a sheet of the test's own, or made the window's worksheet from their records.
 class Worksheet : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        frame = NewFrame();
-        ReplaceMark(frame->EventTail, Coded(21, 6, T_EVENT_TAIL, false));
-        ReplaceMark(frame->FlowTail, Coded(160, 18, T_FLOW_TAIL, false));
-        ReplaceMark(frame->FlowTail2, Coded(160, 18, T_FLOW_TAIL2, false));
-        ReplaceMark(frame->ErrorMark, Coded(25, 23, T_ERROR, false));
+        {
+            wxLogNull quiet;
+            frame = new CodedFrame;
+        }
         event = AddKind("event", "start", T_EVENT, 0);
         action = AddKind("action", "play", T_ACTION, T_ACTION2);
         flow = AddKind("flow", "if", T_FLOW, T_FLOW2);
@@ -81,15 +92,9 @@ protected:
     void TearDown() override
     {
         frame->ClearWorksheet();
-        frame->ToolDeleteAll();
+        sheet.DeleteTree();
         frame->Destroy();
         guitest::Pump();
-    }
-
-    static void ReplaceMark(wxBitmap*& mark, wxBitmap* coded)
-    {
-        delete mark;
-        mark = coded;
     }
 
     ToolInfo* AddKind(const char* category, const char* key, int tag, int tag2)
@@ -101,8 +106,7 @@ protected:
         t->width = 60;
         t->image = Coded(160, 32, tag);
         t->image2 = tag2 ? Coded(160, 32, tag2) : nullptr;
-        t->next = frame->ToolList.next;
-        frame->ToolList.next = t;
+        frame->AddKind(t, nullptr);
         return t;
     }
 
@@ -115,10 +119,12 @@ protected:
         t->pdefault.Add("");
     }
 
+    // A script on the test's sheet: blocks that the window's picture and geometry methods work
+    // on, but that are not on its worksheet.
     Block* Top(ToolInfo* kind, int x = 100, int y = 100)
     {
         auto* b = new Block(wxPoint(x, y), kind);
-        frame->BlockRoot.Append(b, nullptr);
+        sheet.Append(b, nullptr);
         return b;
     }
 
@@ -129,13 +135,32 @@ protected:
         return b;
     }
 
-    // Formats and composes every script, as a rebuilt worksheet is.
+    // Formats and composes every script of the sheet, as a rebuilt worksheet is.
     void Compose()
     {
-        for (Block* top = frame->BlockRoot.m_next; top; top = top->m_next) {
+        for (Block* top = sheet.m_next; top; top = top->m_next) {
             frame->FormatBlock(top, false);
             frame->UpdateBitmapTree(top);
         }
+    }
+
+    // The record of a block without values, as the worksheet text writes it: its kind, place and
+    // child count, and an empty field per parameter of the kind.
+    static wxString Rec(const ToolInfo* kind, int x, int y, int children = 0)
+    {
+        wxString r = wxString::Format("%d\t%d %d\t%d", kind->id, x, y, children);
+        for (int i = 0; i < kind->ParameterCount(); ++i)
+            r += "\t";
+        return r + "\n";
+    }
+
+    // The window's top-level blocks, in order.
+    std::vector<Block*> Scripts() const
+    {
+        std::vector<Block*> out;
+        for (Block* b = frame->GetBlockRoot().m_next; b; b = b->m_next)
+            out.push_back(b);
+        return out;
     }
 
     static wxImage Picture(const Block* b)
@@ -143,14 +168,9 @@ protected:
         return b->m_bitmap ? b->m_bitmap->ConvertToImage() : wxImage();
     }
 
-    int CountBlocks() const
-    {
-        int n = 0;
-        for (Block* b = frame->BlockRoot.m_next; b; b = b->m_next)
-            ++n;
-        return n;
-    }
+    int CountBlocks() const { return (int)Scripts().size(); }
 
+    Block sheet; // the test's own blocks
     BXFrame* frame = nullptr;
     ToolInfo* event = nullptr;
     ToolInfo* action = nullptr;

@@ -4,6 +4,7 @@
 #include "BXEditors.h"
 #include "DesignerFixture.h"
 #include "FileBytes.h"
+#include "Serialize.h"
 #include "TargetFile.h"
 #include "cfgKit.h"
 
@@ -57,7 +58,7 @@ protected:
         stage.WriteSettings(("[Settings]\nTargetModel=" + target + "\n").ToStdString());
         BXFrame* frame = Start();
         if (frame)
-            WaitFor([&] { return frame->StartupTicks == 0; });
+            WaitFor([&] { return frame->StartUpDone(); });
         return frame;
     }
 };
@@ -69,11 +70,13 @@ TEST_F(DemoTargets, EveryDefaultIsShownAndListedAsItIsStored)
         BXFrame* frame = StartOn(target);
         ASSERT_NE(frame, nullptr);
         int checked = 0;
-        for (ToolInfo* tool = frame->ToolList.next; tool; tool = tool->next) {
-            // A new block of the kind, with the defaults a drop gives it, focused.
-            Block* block = new Block(wxPoint(40, 40), tool, false);
-            frame->BlockRoot.Append(block, nullptr);
-            frame->SetDefaultParameters(block);
+        for (ToolInfo* tool = frame->GetToolList().next; tool; tool = tool->next) {
+            // A block of the kind with the defaults a drop gives it, on the worksheet, focused.
+            Block made(wxPoint(40, 40), tool, false);
+            frame->SetDefaultParameters(&made);
+            frame->UnSerializeAll(Serialize(&made, frame->GetSystemFuncs()), false);
+            Block* block = frame->GetBlockRoot().m_next;
+            ASSERT_NE(block, nullptr);
             frame->SetBlockFocus(block, false);
             for (int i = 0; i < tool->ParameterCount(); ++i) {
                 const int type = tool->ParameterType(i);
@@ -107,7 +110,7 @@ TEST_F(DemoTargets, EveryDefaultIsShownAndListedAsItIsStored)
             frame->SetBlockFocus(nullptr, false);
         }
         EXPECT_GT(checked, 3);
-        frame->BlockRoot.DeleteTree();
+        frame->ClearWorksheet();
         EXPECT_TRUE(Close(frame));
         wxRemoveFile(stage.settings);
     }
@@ -148,7 +151,7 @@ TEST_F(DemoTargets, TheReadmeRoadNamesThingsAsTheProgramShowsThem)
         cfgKit file(TargetPath(target));
         shown.targets.insert(file.gets("Settings", "Label", ""));
         const char* categories[] = {"event", "action", "flow", "store"};
-        for (ToolInfo* tool = frame->ToolList.next; tool; tool = tool->next) {
+        for (ToolInfo* tool = frame->GetToolList().next; tool; tool = tool->next) {
             for (size_t page = 0; page < 4; ++page)
                 if (tool->category == categories[page])
                     shown.palettes[frame->m_notebook->GetPageText(page)].insert(tool->key);

@@ -27,7 +27,7 @@ TEST_F(DragDrop, ThePaletteDragImageIsVisibleWhileDragging)
     ASSERT_TRUE(frame->GetDrag().Dragging());
     const wxPoint at(300, 300);
     MoveInSteps(sheet, at);
-    const wxImage pic = frame->ToolList.Find(Id("action", "Say"))->image->ConvertToImage();
+    const wxImage pic = frame->GetToolList().Find(Id("action", "Say"))->image->ConvertToImage();
     const wxPoint corner = frame->ScreenToClient(sheet->ClientToScreen(at)) - wxPoint(20, 10);
     EXPECT_TRUE(ShowsPicture(pic, corner));
     MoveInSteps(sheet, wxPoint(-200, 200), 3);
@@ -338,7 +338,7 @@ protected:
 TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
 {
     Load(WithValue());
-    Block* button = frame->BlockRoot.m_next;
+    Block* button = frame->GetBlockRoot().m_next;
     const int before = button->m_bitmap->GetHeight();
     const wxImage sayPicture = button->m_childroot->m_next->m_next->m_bitmap->ConvertToImage();
     // Press on "print" 10 px in and 20 px down (below its value boxes): the hotspot is (10, 20).
@@ -391,12 +391,12 @@ TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
     const std::string nested =
         (Rec(kButton, 400, 48, 1) + Rec(kIf, 8, 26, 1) + Rec(kSay, 8, 26, 0)).ToStdString();
     Load(nested);
-    Block* button = frame->BlockRoot.m_next;
+    Block* button = frame->GetBlockRoot().m_next;
     // A script just dropped, away from where the move ends: a step to undo, none to redo.
     DropFromPalette("event", "Button", wxPoint(420, 380));
     ASSERT_TRUE(Idle());
     const wxString before = Text();
-    const int position = frame->History.Position();
+    const int position = frame->GetHistory().Position();
     Press(sheet, OnSheet(wxPoint(418, 94)));
     MoveInSteps(sheet, OnSheet(wxPoint(200, 300)), 10);
     ASSERT_TRUE(frame->GetDrag().Dragging());
@@ -410,8 +410,8 @@ TEST_F(Moves, ARefusedMoveFliesBackAndTheWorksheetIsRestored)
     EXPECT_EQ(Text(), before);
     EXPECT_NE(frame->GetDrag().GetTipWindow(), nullptr);
     // The history is as it was: the drop is still the step Undo takes back, nothing to redo.
-    EXPECT_EQ(frame->History.Position(), position);
-    EXPECT_FALSE(frame->History.CanRedo());
+    EXPECT_EQ(frame->GetHistory().Position(), position);
+    EXPECT_FALSE(frame->GetHistory().CanRedo());
     ClickTool(wxID_UNDO);
     EXPECT_EQ(Text(), nested);
 }
@@ -472,7 +472,7 @@ TEST_F(Moves, ADragWhosePointerIsTakenAwayFliesBack)
 TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAsAChangeThatUndoTakesBack)
 {
     Load(WithValue());
-    ASSERT_FALSE(frame->History.IsChanged());
+    ASSERT_FALSE(frame->GetHistory().IsChanged());
     Press(sheet, OnSheet(wxPoint(418, 138)));
     MoveInSteps(frame->m_notebook, wxPoint(60, frame->m_notebook->GetSize().y / 2), 12);
     Release();
@@ -483,12 +483,12 @@ TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAsAChangeThatUndoTakesBack)
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Shape(Text()).ToStdString(),
               (S(kButton, 400, 48, 1) + S(kIf, 8, 26, 0) + S(kTimer, 32, 400, 0)).ToStdString());
-    EXPECT_TRUE(frame->History.IsChanged()) << "Save is offered and closing asks";
+    EXPECT_TRUE(frame->GetHistory().IsChanged()) << "Save is offered and closing asks";
     EXPECT_EQ(frame->GetDrag().GetTipWindow(), nullptr);
     wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
     frame->ProcessWindowEvent(undo);
     EXPECT_EQ(Text(), WithValue()) << "Undo brings the subtree back";
-    EXPECT_FALSE(frame->History.IsChanged());
+    EXPECT_FALSE(frame->GetHistory().IsChanged());
 
     // A copy thrown away changes nothing.
     Load(WithValue());
@@ -499,8 +499,8 @@ TEST_F(Moves, ASubtreeLetGoOverThePaletteIsDiscardedAsAChangeThatUndoTakesBack)
     ReleaseButtons();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Text(), WithValue());
-    EXPECT_FALSE(frame->History.IsChanged());
-    EXPECT_FALSE(frame->History.CanUndo());
+    EXPECT_FALSE(frame->GetHistory().IsChanged());
+    EXPECT_FALSE(frame->GetHistory().CanUndo());
 }
 
 TEST_F(Moves, ABlockLetGoOverThePaletteNeverLandsOnTheScrolledAwayWorksheet)
@@ -544,7 +544,7 @@ TEST_F(Moves, AScriptLetGoOverTheWorksheetMovesWhereverItWasGrabbed)
 {
     Load(WithValue());
     const wxString script = stage.root + "/moves.zlk";
-    frame->ActiveScript = script;
+    ASSERT_TRUE(SaveAs(frame, script));
     ASSERT_TRUE(GiveFocus(frame));
     // The worksheet's block records as Ctrl+S saves them.
     const auto saved = [&] {
@@ -554,7 +554,7 @@ TEST_F(Moves, AScriptLetGoOverTheWorksheetMovesWhereverItWasGrabbed)
             return std::string("<not saved>");
         return Shape(LoadScript(script, nullptr).AfterFirst('\n')).ToStdString();
     };
-    Block* button = frame->BlockRoot.m_next;
+    Block* button = frame->GetBlockRoot().m_next;
     ASSERT_NE(button, nullptr);
     // Grabbed at the right end of its header, below the value boxes.
     const wxPoint grab(400 + button->m_bitmap->GetWidth() - 8, 48 + 22);
@@ -619,13 +619,13 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
     ASSERT_TRUE(Idle());
     const wxString dropped = Text();
     ASSERT_NE(dropped, WithValue());
-    ASSERT_TRUE(frame->History.CanUndo());
+    ASSERT_TRUE(frame->GetHistory().CanUndo());
 
     wxWindow* entry = Entry("action", "Say");
     Press(entry, wxPoint(20, 10));
     MoveInSteps(sheet, OnSheet(wxPoint(300, 300)), 6);
     ASSERT_TRUE(frame->GetDrag().Dragging());
-    const int during = frame->History.Position();
+    const int during = frame->GetHistory().Position();
     // Every command that replaces, stores or rebuilds the worksheet waits: none asks anything
     // (the worksheet is changed and has no file) or takes a step back.
     {
@@ -637,7 +637,8 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
             frame->ProcessWindowEvent(command);
             EXPECT_TRUE(dialogs.Seen().empty()) << "command " << id << " is held back";
             EXPECT_EQ(chooser.Asked(), 0) << "command " << id << " is held back";
-            EXPECT_EQ(frame->History.Position(), during) << "command " << id << " is held back";
+            EXPECT_EQ(frame->GetHistory().Position(), during)
+                << "command " << id << " is held back";
             EXPECT_EQ(Text(), dropped) << "command " << id << " is held back";
         }
     }
@@ -648,7 +649,8 @@ TEST_F(Moves, CommandsWaitWhileADragRunsAndResetEndsItCleanly)
     Release();
     EXPECT_EQ(Text(), dropped);
     frame->ProcessWindowEvent(undo);
-    EXPECT_EQ(frame->History.Position(), during - 1) << "Undo runs again once the drag is over";
+    EXPECT_EQ(frame->GetHistory().Position(), during - 1)
+        << "Undo runs again once the drag is over";
     EXPECT_EQ(Text(), WithValue());
 
     // Reset during a flight back: the timer stops and the tip never shows.
@@ -671,15 +673,15 @@ TEST_F(Moves, TheMiddleButtonPansButNeverBeforeTheStart)
     Load((Rec(kButton, 400, 48, 0) + Rec(kTimer, 2400, 2000, 0)).ToStdString());
     sheet->Scroll(20, 20);
     Press(sheet, wxPoint(300, 300), wxMOUSE_BTN_MIDDLE);
-    EXPECT_EQ(frame->Press.ScrollDragStart, wxPoint(300, 300));
-    EXPECT_EQ(frame->Press.ScrollDragView, wxPoint(20, 20));
+    EXPECT_EQ(frame->GetPress().ScrollDragStart, wxPoint(300, 300));
+    EXPECT_EQ(frame->GetPress().ScrollDragView, wxPoint(20, 20));
     MoveInSteps(sheet, wxPoint(250, 260), 5);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(20 + 50 / 5, 20 + 40 / 5));
     MoveInSteps(sheet, wxPoint(600, 500), 5);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0)) << "300 px to the right would be -40";
     Release();
-    EXPECT_EQ(frame->Press.ScrollDragStart, wxPoint(-1, -1));
-    EXPECT_EQ(frame->Press.ScrollDragView, wxPoint(-1, -1));
+    EXPECT_EQ(frame->GetPress().ScrollDragStart, wxPoint(-1, -1));
+    EXPECT_EQ(frame->GetPress().ScrollDragView, wxPoint(-1, -1));
     MoveInSteps(sheet, wxPoint(200, 200), 5);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
 }
@@ -687,7 +689,7 @@ TEST_F(Moves, TheMiddleButtonPansButNeverBeforeTheStart)
 TEST_F(Moves, AWarningTriangleExplainsItself)
 {
     Load(WithValue());
-    Block* say = frame->BlockRoot.m_next->m_childroot->m_next->m_next;
+    Block* say = frame->GetBlockRoot().m_next->m_childroot->m_next->m_next;
     ASSERT_EQ(say->GetId(), kSay);
     MoveInSteps(sheet, OnSheet(wxPoint(408 + 5, 118 + 5)), 4);
     EXPECT_EQ(frame->GetDrag().GetTipWindow(), nullptr) << "no text, no tip";
@@ -749,7 +751,7 @@ TEST_F(ClickToEdit, TheEditorOpensRightBelowTheValueBoxAlsoWhenScrolled)
          wxString::Format("%d\t700 1500\t0\t2\n", kButton) + Rec(kTimer, 2400, 2400, 0))
             .ToStdString();
     Load(text);
-    Block* first = frame->BlockRoot.m_next;
+    Block* first = frame->GetBlockRoot().m_next;
     Block* lower = first->m_next;
     bool choice = false;
     const auto cancel = [&](wxDialog* dialog) {
@@ -776,7 +778,7 @@ TEST_F(ClickToEdit, OkStoresTheValueClearsTheWarningAndTheComboOffersTheStoreFie
                               wxString::Format("%d\t8 52\t0\t\"old\"\n", kSay))
                                  .ToStdString();
     Load(text);
-    Block* set = frame->BlockRoot.m_next->m_childroot->m_next;
+    Block* set = frame->GetBlockRoot().m_next->m_childroot->m_next;
     Block* say = set->m_next;
     ASSERT_EQ(say->GetId(), kSay);
     say->m_error = "Value missing";

@@ -135,7 +135,7 @@ TEST_F(DragView, TheHeaderOfAScriptTallerThanTheScreenFollowsThePointer)
     for (int i = 0; i < 70; ++i)
         text += Rec(say, 8, 26 + 26 * i, 0).ToStdString();
     Load(text);
-    Block* script = frame->BlockRoot.m_next;
+    Block* script = frame->GetBlockRoot().m_next;
     ASSERT_NE(script, nullptr);
     ASSERT_GT(script->m_bitmap->GetHeight(), wxGetDisplaySize().y);
     const wxImage header = script->m_bitmap->ConvertToImage().GetSubImage(wxRect(0, 0, 160, 32));
@@ -151,7 +151,7 @@ TEST_F(DragView, TheHeaderOfAScriptTallerThanTheScreenFollowsThePointer)
     })) << "the script's header at the pointer";
     Release();
     ASSERT_TRUE(Idle());
-    Block* moved = frame->BlockRoot.m_next;
+    Block* moved = frame->GetBlockRoot().m_next;
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->ChildCount(), 70);
     EXPECT_EQ(frame->BlockAbsPos(moved), wxPoint(608, 256))
@@ -172,9 +172,9 @@ TEST_F(DragView, TheWindowUnderAMovedPictureComesBackAsItWas)
     const wxRect palette(frame->ScreenToClient(frame->m_notebook->GetScreenPosition()),
                          frame->m_notebook->GetSize());
     // The window before the press, once it shows the timer event and the palette's entries.
-    const wxImage timerPicture = frame->BlockRoot.m_next->m_next->m_bitmap->ConvertToImage();
+    const wxImage timerPicture = frame->GetBlockRoot().m_next->m_next->m_bitmap->ConvertToImage();
     const wxImage entryPicture =
-        frame->ToolList.Find(Id("action", "Play"))->paletteimage->ConvertToImage();
+        frame->GetToolList().Find(Id("action", "Play"))->paletteimage->ConvertToImage();
     // (The palette entry shows its picture in its middle.)
     const wxPoint entryCorner = frame->ScreenToClient(entry->GetScreenPosition()) +
                                 (entry->GetSize() - entryPicture.GetSize()) / 2;
@@ -269,7 +269,8 @@ TEST_F(ScrolledView, NewAfterScrollingDownStartsAtTheOriginAndADropLandsWhereItI
     const wxPoint view = sheet->GetViewStart();
     ASSERT_GT(view.y, 0);
     DropAt("event", "Startup", wxPoint(200, 150));
-    ASSERT_TRUE(frame->BlockRoot.m_next && frame->BlockRoot.m_next->m_next) << "the drop landed";
+    ASSERT_TRUE(frame->GetBlockRoot().m_next && frame->GetBlockRoot().m_next->m_next)
+        << "the drop landed";
 
     // New, without saving.
     {
@@ -277,14 +278,14 @@ TEST_F(ScrolledView, NewAfterScrollingDownStartsAtTheOriginAndADropLandsWhereItI
         answers.Then(wxID_NO);
         const wxRect tool = frame->m_toolBar->GetToolRect(wxID_NEW);
         ASSERT_TRUE(Click(frame->m_toolBar, tool.GetPosition() + tool.GetSize() / 2));
-        ASSERT_TRUE(Await("the worksheet emptied", [&] { return !frame->BlockRoot.m_next; }));
+        ASSERT_TRUE(Await("the worksheet emptied", [&] { return !frame->GetBlockRoot().m_next; }));
     }
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
     EXPECT_EQ(sheet->GetVirtualSize(), sheet->GetClientSize());
 
     // A block let go at (200, 150) of the window lands there, snapped to the grid of 16.
     DropAt("event", "Startup", wxPoint(200, 150));
-    Block* dropped = frame->BlockRoot.m_next;
+    Block* dropped = frame->GetBlockRoot().m_next;
     ASSERT_NE(dropped, nullptr);
     EXPECT_EQ(OnWindow(dropped), wxPoint(208, 144));
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
@@ -301,9 +302,9 @@ TEST_F(ScrolledView, AScriptOpenedAfterScrollingDownShowsFromItsOrigin)
     chooser.Then(wxString(TESSEL_SOURCE_DIR) + "/examples/main-road.zlk");
     ASSERT_TRUE(FocusAndWait(frame, sheet));
     ASSERT_TRUE(PressKey('O', wxMOD_CONTROL));
-    ASSERT_TRUE(
-        Await("the script opened", [&] { return frame->ActiveScript.EndsWith("main-road.zlk"); }));
-    Block* script = frame->BlockRoot.m_next;
+    ASSERT_TRUE(Await("the script opened",
+                      [&] { return frame->GetActiveScript().EndsWith("main-road.zlk"); }));
+    Block* script = frame->GetBlockRoot().m_next;
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(sheet->GetViewStart(), wxPoint(0, 0));
     EXPECT_TRUE(ShownAt(script, OnWindow(script)));
@@ -319,7 +320,7 @@ TEST_F(ScrolledView, AScriptMovedUpInAScrolledViewStaysWhereItIsLetGo)
     PanDown(500);
     PanDown(500);
     const wxPoint view = sheet->GetViewStart();
-    Block* lower = frame->BlockRoot.m_next->m_next;
+    Block* lower = frame->GetBlockRoot().m_next->m_next;
     const wxPoint was = OnWindow(lower);
     ASSERT_GT(was.y, 300) << "the lower script in view";
     ASSERT_LT(was.y + 32, sheet->GetClientSize().y) << "the lower script in view";
@@ -330,7 +331,7 @@ TEST_F(ScrolledView, AScriptMovedUpInAScrolledViewStaysWhereItIsLetGo)
     MoveInSteps(sheet, was + wxPoint(100, 10 - 208), 12);
     Release();
     ASSERT_TRUE(Idle());
-    Block* moved = frame->BlockRoot.m_next->m_next;
+    Block* moved = frame->GetBlockRoot().m_next->m_next;
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(sheet->GetViewStart(), view);
     EXPECT_EQ(OnWindow(moved), was - wxPoint(0, 208));

@@ -31,7 +31,7 @@ protected:
             return nullptr;
         // The start-up ticks place the remembered sashes, which give the worksheet its place.
         EXPECT_TRUE(Await("the remembered sashes placed at 300 and 300", [&] {
-            return frame->StartupTicks == 0 && frame->m_splitterFrame->GetSashPosition() == 300 &&
+            return frame->StartUpDone() && frame->m_splitterFrame->GetSashPosition() == 300 &&
                    frame->m_splitterPanel->GetSashPosition() == 300;
         }));
         sheet = frame->m_panelWorksheet;
@@ -123,7 +123,7 @@ protected:
         ASSERT_TRUE(PressKey(key, modifiers));
     }
 
-    Block* Event() const { return frame->BlockRoot.m_next; }
+    Block* Event() const { return frame->GetBlockRoot().m_next; }
     Block* Child(int n) const
     {
         Block* b = Event() && Event()->m_childroot ? Event()->m_childroot->m_next : nullptr;
@@ -219,7 +219,7 @@ TEST_F(MainRoad, BuildFailsOnTheBlockThenExportsToTheMemoryCard)
     Click(frame->m_toolBar,
           frame->m_toolBar->GetToolRect(wxID_PROPERTIES).GetPosition() + wxPoint(8, 8));
     ASSERT_TRUE(WaitFor([&] { return answers.Pending() == 0u; }));
-    ASSERT_EQ(frame->PlaylistFiles.GetCount(), 1u);
+    ASSERT_EQ(frame->GetPlaylistFiles().GetCount(), 1u);
 
     // F7 again: saved, built and exported to the card.
     const wxString card = work + "/card";

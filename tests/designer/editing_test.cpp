@@ -206,8 +206,7 @@ TEST_F(Editing, AProjectPropertiesChangeIsOneStep)
 {
     ASSERT_NE(StartWithScript("x", "millis()"), nullptr);
     // A script saved with two audio files and the playlist on, opened again.
-    frame->PlaylistFiles = wxSplit("/m/a.wav /m/b.wav", ' ');
-    frame->PlaylistOption = true;
+    frame->OpenProject(frame->SerializeAll(false) + "-1\t1\n-2\t/m/a.wav\n-2\t/m/b.wav\n");
     ASSERT_TRUE(frame->WriteScript());
     frame->OpenScript(script);
     ASSERT_TRUE(GiveFocus(frame));
@@ -251,8 +250,8 @@ TEST_F(Editing, AProjectPropertiesChangeIsOneStep)
     ModalAnswers noQuestion; // any dialog fails the test
     const wxRect tool = frame->m_toolBar->GetToolRect(wxID_NEW);
     Click(frame->m_toolBar, tool.GetPosition() + wxPoint(tool.width / 2, tool.height / 2));
-    ASSERT_TRUE(Await("the new script", [&] { return frame->ActiveScript.empty(); }));
-    EXPECT_EQ(wxJoin(frame->PlaylistFiles, ' '), "/m/a.wav /m/b.wav");
+    ASSERT_TRUE(Await("the new script", [&] { return frame->GetActiveScript().empty(); }));
+    EXPECT_EQ(wxJoin(frame->GetPlaylistFiles(), ' '), "/m/a.wav /m/b.wav");
     ClickEmpty();
     EXPECT_TRUE(ToolsShow("---"));
 }

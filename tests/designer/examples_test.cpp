@@ -89,7 +89,7 @@ protected:
         stage.WriteSettings(("[Settings]\nTargetModel=" + target + "\n").ToStdString());
         BXFrame* frame = Start();
         if (frame)
-            WaitFor([&] { return frame->StartupTicks == 0; });
+            WaitFor([&] { return frame->StartUpDone(); });
         return frame;
     }
 
@@ -122,10 +122,10 @@ TEST_F(ExampleScripts, EachOpensCleanBuildsCleanAndIsSavedAgainAsItIs)
             Command(frame, wxID_OPEN);
         }
         EXPECT_EQ(frame->GetTitle(), "Tessel [" + target + "] - " + name.BeforeLast('.'));
-        EXPECT_GT(Blocks(&frame->BlockRoot), 1);
+        EXPECT_GT(Blocks(&frame->GetBlockRoot()), 1);
         EXPECT_EQ(frame->CheckAllBlocks(), 0) << "no block has a problem";
         frame->SetBlockFocus(nullptr, true);
-        EXPECT_EQ(Warnings(&frame->BlockRoot), 0) << "no block shows a warning";
+        EXPECT_EQ(Warnings(&frame->GetBlockRoot()), 0) << "no block shows a warning";
 
         {
             ChooserAnswers chooser;
@@ -203,7 +203,7 @@ TEST_F(ExampleScripts, AnExampleJustOpenedIsSavedUnderANewNameFromTheArrowOfSave
         chooser.Then(answer);
         EXPECT_TRUE(PickFromSaveMenu(
             frame, wxID_SAVEAS, [&] { return chooser.Asked() == 1; },
-            [&] { saveOffered = frame->SaveMenu->IsEnabled(wxID_SAVE); }));
+            [&] { saveOffered = frame->GetSaveMenu()->IsEnabled(wxID_SAVE); }));
         EXPECT_EQ(chooser.LastMessage(), "Save Script");
     };
 
@@ -216,14 +216,15 @@ TEST_F(ExampleScripts, AnExampleJustOpenedIsSavedUnderANewNameFromTheArrowOfSave
     copy.replace(0, name.size(), "// copy.zlk\n");
     EXPECT_EQ(ReadFileBytes(saved + "/copy.zlk"), copy);
     EXPECT_EQ(frame->GetTitle(), "Tessel [srboard] - copy");
-    EXPECT_EQ(frame->ActiveScript, saved + "/copy.zlk");
+    EXPECT_EQ(frame->GetActiveScript(), saved + "/copy.zlk");
 
     // With something to save, the menu offers Save as well.
     frame->m_txtNotes->SetValue("changed notes");
     ASSERT_TRUE(Await("the Save tool enabled", [&] { return toolbar->GetToolEnabled(wxID_SAVE); }));
     saveAsFromTheArrow(""); // cancelled
     EXPECT_TRUE(saveOffered);
-    EXPECT_EQ(frame->ActiveScript, saved + "/copy.zlk");
-    frame->History.MarkSaved(); // closes without asking
+    EXPECT_EQ(frame->GetActiveScript(), saved + "/copy.zlk");
+    ModalAnswers answers;
+    answers.Then(wxID_NO); // the changed notes are not saved
     EXPECT_TRUE(Close(frame));
 }

@@ -51,7 +51,7 @@ wxArrayString ListedLines(wxDialog* dialog)
 
 Block* Child(BXFrame* frame, int n)
 {
-    Block* b = frame->BlockRoot.m_next->m_childroot->m_next;
+    Block* b = frame->GetBlockRoot().m_next->m_childroot->m_next;
     while (b && n-- > 0)
         b = b->m_next;
     return b;
@@ -159,8 +159,17 @@ protected:
         bell = work + "/bell.wav";
         WriteBytes(bell, "RIFF bell");
         frame->UnSerializeAll(Worksheet(bell, broken), false);
-        frame->ActiveScript = work + "/my script.zlk";
+        EXPECT_TRUE(SaveAs(frame, work + "/my script.zlk"));
         return frame;
+    }
+
+    // The project's audio files and playlist option, as a script that holds them opens.
+    static void SetPlaylist(BXFrame* frame, const std::vector<wxString>& files, bool option)
+    {
+        wxString lines = wxString::Format("-1\t%d\n", option ? 1 : 0);
+        for (const wxString& f : files)
+            lines += "-2\t" + f + "\n";
+        frame->OpenProject(frame->SerializeAll(false) + lines);
     }
 
     // Build & Export with its key, as the user starts it; returns when the message about it has
@@ -216,11 +225,11 @@ TEST_F(ExportTest, CompilerMessagesMarkTheBlocksAndStopTheExport)
 
     ASSERT_EQ(answers.Seen().size(), 1u);
     EXPECT_EQ(answers.Seen()[0].title, "Tessel Designer");
-    const std::string script = ReadFileBytes(frame->ActiveScript);
+    const std::string script = ReadFileBytes(frame->GetActiveScript());
     const std::vector<zelk::Message> expected = zelk::Check(script);
     ASSERT_EQ(expected.size(), 1u);
     ASSERT_EQ(listed.GetCount(), 1u);
-    EXPECT_EQ(listed[0], zelk::Format(frame->ActiveScript.utf8_str().data(), expected[0]));
+    EXPECT_EQ(listed[0], zelk::Format(frame->GetActiveScript().utf8_str().data(), expected[0]));
     EXPECT_EQ(Child(frame, 1)->GetErrorString(), "A parameter has invalid content");
     EXPECT_EQ(Child(frame, 1)->m_firstline, expected[0].line);
     for (int n : {0, 2, 3})
@@ -236,8 +245,8 @@ TEST_F(ExportTest, MessageLinesGiveTheirBlocksTheTextOfTheirNumber)
     // Ranges as a save would leave them: Set 10, Play 11, Wait 12.
     for (int n = 0; n < 3; ++n)
         Child(frame, n)->m_firstline = Child(frame, n)->m_lastline = 10 + n;
-    frame->BlockRoot.m_next->m_firstline = 10;
-    frame->BlockRoot.m_next->m_lastline = 12;
+    frame->GetBlockRoot().m_next->m_firstline = 10;
+    frame->GetBlockRoot().m_next->m_lastline = 12;
     Child(frame, 2)->SetErrorString("The parameter must not be empty");
 
     const wxArrayString lines = [] {
@@ -277,7 +286,7 @@ TEST_F(ExportTest, FindBlockLineFindsTheInnermostBlockAndTheFirstSibling)
 {
     BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
-    Block* event = frame->BlockRoot.m_next;
+    Block* event = frame->GetBlockRoot().m_next;
     event->m_firstline = 5;
     event->m_lastline = 20;
     Child(frame, 0)->m_firstline = Child(frame, 0)->m_lastline = 6;
@@ -285,11 +294,11 @@ TEST_F(ExportTest, FindBlockLineFindsTheInnermostBlockAndTheFirstSibling)
     Child(frame, 1)->m_lastline = 9;
     Child(frame, 2)->m_firstline = 8; // overlaps the sibling before it
     Child(frame, 2)->m_lastline = 8;
-    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 6), Child(frame, 0));
-    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 8), Child(frame, 1));
-    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 15), event);
-    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 21), nullptr);
-    EXPECT_EQ(frame->FindBlockLine(&frame->BlockRoot, 0), nullptr);
+    EXPECT_EQ(frame->FindBlockLine(&frame->GetBlockRoot(), 6), Child(frame, 0));
+    EXPECT_EQ(frame->FindBlockLine(&frame->GetBlockRoot(), 8), Child(frame, 1));
+    EXPECT_EQ(frame->FindBlockLine(&frame->GetBlockRoot(), 15), event);
+    EXPECT_EQ(frame->FindBlockLine(&frame->GetBlockRoot(), 21), nullptr);
+    EXPECT_EQ(frame->FindBlockLine(&frame->GetBlockRoot(), 0), nullptr);
 }
 
 TEST_F(ExportTest, ExportWritesProgramMediaAndPlaylistToTheChosenFolder)
@@ -300,9 +309,7 @@ TEST_F(ExportTest, ExportWritesProgramMediaAndPlaylistToTheChosenFolder)
     wxMkdir(work + "/b");
     WriteBytes(work + "/a/song.mp3", "ID3 song");
     WriteBytes(work + "/b/beep", "beep bytes");
-    frame->PlaylistFiles.Add(work + "/a/song.mp3");
-    frame->PlaylistFiles.Add(work + "/b/beep");
-    frame->PlaylistOption = true;
+    SetPlaylist(frame, {work + "/a/song.mp3", work + "/b/beep"}, true);
     const wxString card = work + "/card";
     wxMkdir(card);
     wxMkdir(card + "/media");
@@ -314,10 +321,10 @@ TEST_F(ExportTest, ExportWritesProgramMediaAndPlaylistToTheChosenFolder)
     Command(frame, ID_EXPORT);
 
     EXPECT_EQ(chooser.LastMessage(), "Export folder (memory card)");
-    EXPECT_EQ(frame->ExportPath, card);
+    EXPECT_EQ(frame->GetExportPath(), card);
     EXPECT_EQ(Status(frame), "Script was successfully exported");
     EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"),
-              zelk::Compile(ReadFileBytes(frame->ActiveScript)));
+              zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
     EXPECT_EQ(ReadFileBytes(card + "/media/bell.wav"), "RIFF bell");
     EXPECT_EQ(ReadFileBytes(card + "/media/song.mp3"), "ID3 song");
     EXPECT_EQ(ReadFileBytes(card + "/media/beep"), "beep bytes");
@@ -326,7 +333,7 @@ TEST_F(ExportTest, ExportWritesProgramMediaAndPlaylistToTheChosenFolder)
     EXPECT_EQ(BuildFoldersLeft(), 0);
 
     // Playlist off: the old one goes and none is written; a new media folder is made.
-    frame->PlaylistOption = false;
+    SetPlaylist(frame, {work + "/a/song.mp3", work + "/b/beep"}, false);
     wxFileName::Rmdir(card + "/media", wxPATH_RMDIR_RECURSIVE);
     WriteBytes(card + "/x", "");
     chooser.Then(card + "/");
@@ -347,8 +354,7 @@ TEST_F(ExportTest, AnExportThatCannotWriteSaysWhatFailed)
     BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     // The bell that the Play block names is one of the audio files too: one file, named once.
-    frame->PlaylistFiles.Add(bell);
-    frame->PlaylistFiles.Add(work + "/missing.mp3");
+    SetPlaylist(frame, {bell, work + "/missing.mp3"}, true);
     const wxString card = work + "/card";
     wxMkdir(card);
     WriteBytes(card + "/media", "a file where the media folder should be");
@@ -394,7 +400,7 @@ TEST_F(ExportTest, ASoundMovedAwayIsReportedByNameAndNoSuccessStands)
     EXPECT_EQ(U8(Status(frame)), "");
     // Everything else is on the card.
     EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"),
-              zelk::Compile(ReadFileBytes(frame->ActiveScript)));
+              zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
 }
 
 // Whichever way a build or an export fails after one that succeeded, the earlier success does not
@@ -476,8 +482,7 @@ TEST_F(ExportTest, AFullCardKeepsEveryOldFileWhole)
     WriteBytes(bell, std::string(30000, 'B'));
     wxMkdir(work + "/a");
     WriteBytes(work + "/a/song.mp3", "ID3 song");
-    frame->PlaylistFiles.Add(work + "/a/song.mp3");
-    frame->PlaylistOption = true;
+    SetPlaylist(frame, {work + "/a/song.mp3"}, true);
     const wxString card = work + "/card";
     ASSERT_TRUE(wxMkdir(card));
     SmallDisk disk(std::string(card.fn_str()), 64 * 1024);
@@ -514,7 +519,7 @@ TEST_F(ExportTest, AFullCardKeepsEveryOldFileWhole)
     // Quite full: a new playlist does not fit either, and the old one stays.
     ASSERT_TRUE(disk.Fill("filler2"));
     WriteBytes(work + "/a/beep", "beep");
-    frame->PlaylistFiles.Add(work + "/a/beep");
+    SetPlaylist(frame, {work + "/a/song.mp3", work + "/a/beep"}, true);
     expected = CardFiles(card);
     chooser.Then(card);
     answers.Then(wxID_OK);
@@ -555,7 +560,7 @@ TEST_F(ExportTest, AnExportNeverWritesThroughALinkOnTheCard)
                  "the card."));
     EXPECT_EQ(ReadFileBytes(outside), "not the card's");
     EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"),
-              zelk::Compile(ReadFileBytes(frame->ActiveScript)));
+              zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
     wxArrayString elsewhere;
     wxDir::GetAllFiles(work + "/elsewhere", &elsewhere, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_TRUE(elsewhere.IsEmpty());
@@ -625,8 +630,10 @@ TEST_F(ExportTest, CompilerGetsEachArgumentAsItIsInAPrivateFolder)
                       std::string(record.utf8_str()) +
                       "'\nout=${3#-o:}\nstat -c %a \"$(dirname \"$out\")\" >> '" +
                       std::string(record.utf8_str()) + "'\nprintf 'program' > \"$out\"\n");
-    frame->TargetName = "my \"board\" 'x'";
-    frame->ActiveScript = work + "/it's a \"script\".zlk";
+    // A script of that target, saved under that name.
+    frame->OpenProject("[my \"board\" 'x']\n" + frame->SerializeAll(false));
+    ASSERT_EQ(frame->GetTargetName(), "my \"board\" 'x'");
+    ASSERT_TRUE(SaveAs(frame, work + "/it's a \"script\".zlk"));
     ChooserAnswers chooser;
     chooser.Then(work);
     Command(frame, ID_EXPORT);
@@ -637,7 +644,7 @@ TEST_F(ExportTest, CompilerGetsEachArgumentAsItIsInAPrivateFolder)
     EXPECT_EQ(args[1], "-w206");
     EXPECT_TRUE(args[2].StartsWith("-o:" + wxFileName::GetTempDir() + "/tessel-build-"));
     EXPECT_TRUE(args[2].EndsWith("/startup.vxe"));
-    EXPECT_EQ(args[3], frame->ActiveScript);
+    EXPECT_EQ(args[3], frame->GetActiveScript());
     EXPECT_EQ(args[4], "700");
     EXPECT_EQ(ReadFileBytes(work + "/startup.vxe"), "program");
     EXPECT_EQ(BuildFoldersLeft(), 0);
@@ -673,14 +680,14 @@ TEST_F(ExportTest, TransferToolGetsTheProgramAndItsFailuresAreReported)
 {
     BXFrame* frame = StartWith("board-usb", false);
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->TransferTool, "srb-transfer");
+    ASSERT_EQ(frame->GetTransferTool(), "srb-transfer");
     const wxString board = work + "/board";
     wxMkdir(board);
     wxSetEnv("SRB_TRANSFER_DIR", board);
     Command(frame, ID_EXPORT);
     EXPECT_EQ(Status(frame), "Script was successfully exported");
     EXPECT_EQ(ReadFileBytes(board + "/startup.vxe"),
-              zelk::Compile(ReadFileBytes(frame->ActiveScript)));
+              zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
     EXPECT_EQ(BuildFoldersLeft(), 0);
 
     ModalAnswers answers;
@@ -808,7 +815,7 @@ TEST_F(ExportTest, AHungToolIsStoppedFromTheBusyNotice)
         InstallScript(stage, c.tool,
                       "case \"$3\" in -o:*) printf 'part' > \"${3#-o:}\";; esac\n" +
                           HangingToolBody(pids));
-        const std::string script = ReadFileBytes(frame->ActiveScript);
+        const std::string script = ReadFileBytes(frame->GetActiveScript());
 
         bool frameDisabled = false, textShown = false, stopped = false;
         wxTimer probe;
@@ -848,7 +855,7 @@ TEST_F(ExportTest, AHungToolIsStoppedFromTheBusyNotice)
                 return !ProcessRuns(pid);
             })) << c.what;
         EXPECT_EQ(ReadFileBytes(board + "/startup.vxe"), "old program") << c.what;
-        EXPECT_EQ(ReadFileBytes(frame->ActiveScript), script) << c.what;
+        EXPECT_EQ(ReadFileBytes(frame->GetActiveScript()), script) << c.what;
         EXPECT_EQ(BuildFoldersLeft(), 0) << c.what;
     }
     wxUnsetEnv("SRB_TRANSFER_DIR");
@@ -858,7 +865,7 @@ TEST_F(ExportTest, BusyNoticeShowsTheEscapedScriptNameAndItsTextWhileEveryWindow
 {
     BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
-    frame->ActiveScript = work + "/a<b>&c.zlk";
+    ASSERT_TRUE(SaveAs(frame, work + "/a<b>&c.zlk"));
     // The compiler runs until the probe has seen the busy notice and lets it end (or a minute
     // has passed, so that a failing run still ends).
     const wxString go = work + "/go";

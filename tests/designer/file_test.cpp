@@ -1,5 +1,6 @@
 // File commands: New, Open, Save and Save as with their dialogs, titles, status texts and the
 // saved state, and what happens when a file cannot be read or written.
+#include "ProjectText.h"
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
 #include "SmallDisk.h"
@@ -78,8 +79,8 @@ TEST_F(FileCommandsTest, SaveOfANewScriptAsksForThePathAndAddsTheExtension)
     Command(frame, wxID_SAVE);
 
     EXPECT_EQ(chooser.LastMessage(), "Save Script");
-    EXPECT_EQ(frame->ActiveScript, work + "/demo.zlk");
-    EXPECT_EQ(frame->SavePath, work);
+    EXPECT_EQ(frame->GetActiveScript(), work + "/demo.zlk");
+    EXPECT_EQ(frame->GetSavePath(), work);
     EXPECT_EQ(frame->GetTitle(), "Tessel [board] - demo");
     EXPECT_EQ(Status(frame), "Saved script");
     EXPECT_TRUE(Unchanged(frame));
@@ -109,13 +110,13 @@ TEST_F(FileCommandsTest, SaveAsAsksBeforeItOverwritesAFileThatTheExtensionNames)
     EXPECT_EQ(answers.Seen()[0].message, "The file \"old.zlk\" already exists.\nDo you want to "
                                          "replace it?");
     EXPECT_EQ(ReadFileBytes(work + "/old.zlk"), "keep me");
-    EXPECT_TRUE(frame->ActiveScript.empty());
+    EXPECT_TRUE(frame->GetActiveScript().empty());
     EXPECT_FALSE(Unchanged(frame));
 
     chooser.Then(work + "/old");
     answers.Then(wxID_YES);
     Command(frame, wxID_SAVEAS);
-    EXPECT_EQ(frame->ActiveScript, work + "/old.zlk");
+    EXPECT_EQ(frame->GetActiveScript(), work + "/old.zlk");
     EXPECT_EQ(LoadScript(work + "/old.zlk", nullptr), "[board]\n" + kWorksheet);
     EXPECT_TRUE(Unchanged(frame));
 
@@ -130,7 +131,7 @@ TEST_F(FileCommandsTest, AFailedSaveIsReportedAndLeavesTheScriptUnsaved)
     BXFrame* frame = StartWithWorksheet();
     ASSERT_NE(frame, nullptr);
     WriteBytes(work + "/plain", "a regular file, not a folder");
-    const int saved = frame->History.SavedPosition();
+    const int saved = frame->GetHistory().SavedPosition();
     ChooserAnswers chooser;
     ModalAnswers answers;
     chooser.Then(work + "/plain/demo.zlk");
@@ -144,12 +145,12 @@ TEST_F(FileCommandsTest, AFailedSaveIsReportedAndLeavesTheScriptUnsaved)
                  path + "': Not a directory."),
               U8(answers.Seen()[0].message));
     EXPECT_NE(Status(frame), "Saved script");
-    EXPECT_TRUE(frame->History.IsChanged());
-    EXPECT_EQ(frame->History.SavedPosition(), saved);
+    EXPECT_TRUE(frame->GetHistory().IsChanged());
+    EXPECT_EQ(frame->GetHistory().SavedPosition(), saved);
 
     // The script is still new: Build & Export asks for a path again, and stops after the failed
     // save: only the save message, no compiler run.
-    EXPECT_EQ(frame->ActiveScript, "");
+    EXPECT_EQ(frame->GetActiveScript(), "");
     chooser.Then(work + "/plain/demo.zlk");
     answers.Then(wxID_OK);
     Command(frame, ID_EXPORT);
@@ -183,8 +184,8 @@ TEST_F(FileCommandsTest, AFailedSaveAsLeavesTheScriptItsFileTitleAndUnsavedChang
               U8(answers.Seen()[0].message));
 
     EXPECT_EQ(frame->GetTitle(), "Tessel [board] - demo");
-    EXPECT_EQ(frame->ActiveScript, work + "/demo.zlk");
-    EXPECT_EQ(frame->SavePath, work);
+    EXPECT_EQ(frame->GetActiveScript(), work + "/demo.zlk");
+    EXPECT_EQ(frame->GetSavePath(), work);
     EXPECT_TRUE(Await("the Save tool enabled",
                       [&] { return frame->m_toolBar->GetToolEnabled(wxID_SAVE); }));
 
@@ -217,7 +218,7 @@ TEST_F(FileCommandsTest, ANewScriptThatCouldNotBeSavedOnClosingAsksForAPathAgain
     Pump();
     ASSERT_NE(wxTopLevelWindows.Find(frame), nullptr) << "the window stays open";
     EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
-    EXPECT_EQ(frame->ActiveScript, "");
+    EXPECT_EQ(frame->GetActiveScript(), "");
 
     // The next close asks for a path again.
     answers.Then(PressIn(WXK_RETURN));
@@ -274,7 +275,7 @@ TEST_F(FileCommandsTest, ANameOfTheLongestLengthSavesAndOpens)
     EXPECT_EQ(files, wxArrayString(1, &path));
 
     Command(frame, wxID_NEW); // saved: asks nothing
-    ASSERT_EQ(frame->BlockRoot.m_next, nullptr);
+    ASSERT_EQ(frame->GetBlockRoot().m_next, nullptr);
     chooser.Then(path);
     Command(frame, wxID_OPEN);
     EXPECT_EQ(Status(frame), "Opened script");
@@ -286,28 +287,30 @@ TEST_F(FileCommandsTest, OpenReadsTheScriptAndStartsAFreshHistory)
 {
     BXFrame* frame = StartOn("board");
     ASSERT_NE(frame, nullptr);
-    frame->UnSerializeAll(kWorksheet, false);
-    ASSERT_TRUE(SaveScript(work + "/two.zlk", "other", &frame->BlockRoot, &frame->ToolList,
-                           frame->SystemFuncs, kWorksheet + "-1\t0\n-2\t/a/song.mp3\n",
+    // A script of the target "other", written as the designer writes one.
+    Block blocks;
+    ReadProjectText(kWorksheet, &frame->GetToolList(), &blocks, nullptr, nullptr);
+    ASSERT_TRUE(SaveScript(work + "/two.zlk", "other", &blocks, &frame->GetToolList(),
+                           frame->GetSystemFuncs(), kWorksheet + "-1\t0\n-2\t/a/song.mp3\n",
                            "line one\nline two"));
-    frame->BlockRoot.DeleteTree();
+    blocks.DeleteTree();
 
     ChooserAnswers chooser;
     chooser.Then(work + "/two.zlk");
     Command(frame, wxID_OPEN);
     EXPECT_EQ(chooser.LastMessage(), "Load Script");
-    EXPECT_EQ(frame->ActiveScript, work + "/two.zlk");
-    EXPECT_EQ(frame->TargetName, "other");
+    EXPECT_EQ(frame->GetActiveScript(), work + "/two.zlk");
+    EXPECT_EQ(frame->GetTargetName(), "other");
     EXPECT_EQ(frame->GetTitle(), "Tessel [other] - two");
     EXPECT_EQ(frame->SerializeAll(false), kWorksheet);
-    ASSERT_EQ(frame->PlaylistFiles.GetCount(), 1u);
-    EXPECT_EQ(frame->PlaylistFiles[0], "/a/song.mp3");
-    EXPECT_FALSE(frame->PlaylistOption);
+    ASSERT_EQ(frame->GetPlaylistFiles().GetCount(), 1u);
+    EXPECT_EQ(frame->GetPlaylistFiles()[0], "/a/song.mp3");
+    EXPECT_FALSE(frame->GetPlaylistOption());
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "line one\nline two");
     EXPECT_EQ(Status(frame), "Opened script");
     // The history starts with the project as read; the target stays with the file.
-    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
-    EXPECT_EQ(frame->History.Entries()[0], kWorksheet + "-1\t0\n-2\t/a/song.mp3\n");
+    EXPECT_EQ(frame->GetHistory().Entries().GetCount(), 1u);
+    EXPECT_EQ(frame->GetHistory().Entries()[0], kWorksheet + "-1\t0\n-2\t/a/song.mp3\n");
     EXPECT_TRUE(Unchanged(frame));
 }
 
@@ -326,10 +329,10 @@ TEST_F(FileCommandsTest, AFailedOpenLeavesANewUnnamedScript)
     EXPECT_EQ(answers.Seen()[0].title, "Error opening file");
     EXPECT_EQ(answers.Seen()[0].message, "This script could not be opened.\nThe file may not have "
                                          "been created with Tessel Designer");
-    EXPECT_TRUE(frame->ActiveScript.empty());
+    EXPECT_TRUE(frame->GetActiveScript().empty());
     EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
     EXPECT_NE(Status(frame), "Opened script");
-    EXPECT_EQ(frame->BlockRoot.m_next, nullptr);
+    EXPECT_EQ(frame->GetBlockRoot().m_next, nullptr);
 
     // A later Save asks for a path: the unreadable file is never written.
     chooser.Then("");
@@ -372,8 +375,8 @@ TEST_F(FileCommandsTest, AnOpenThatCannotReadTheFileSaysWhy)
                      "Tessel Designer\n\n" +
                      c.reason),
                   U8(answers.Seen()[0].message));
-        EXPECT_TRUE(frame->ActiveScript.empty());
-        EXPECT_EQ(frame->BlockRoot.m_next, nullptr);
+        EXPECT_TRUE(frame->GetActiveScript().empty());
+        EXPECT_EQ(frame->GetBlockRoot().m_next, nullptr);
     }
 }
 
@@ -398,7 +401,7 @@ TEST_F(FileCommandsTest, OpenWithBlocksThePalettesDoNotKnowSaysHowManyAndLeavesT
     EXPECT_TRUE(answers.Seen()[0].message.StartsWith("2 block(s) of this script are not known"))
         << answers.Seen()[0].message;
     EXPECT_EQ(frame->SerializeAll(false), kWorksheet);
-    EXPECT_TRUE(frame->ActiveScript.empty());
+    EXPECT_TRUE(frame->GetActiveScript().empty());
     EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
 
     chooser.Then("");
@@ -427,12 +430,12 @@ TEST_F(FileCommandsTest, NewAsksAboutUnsavedChanges)
 
     answers.Then(wxID_NO);
     Command(frame, wxID_NEW);
-    EXPECT_EQ(frame->BlockRoot.m_next, nullptr);
+    EXPECT_EQ(frame->GetBlockRoot().m_next, nullptr);
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer [7116M]");
     EXPECT_EQ(Status(frame), "New script started");
     EXPECT_EQ(frame->GetTitle(), "Tessel [board] - (new script)");
-    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
-    EXPECT_TRUE(frame->History.Entries()[0].empty());
+    EXPECT_EQ(frame->GetHistory().Entries().GetCount(), 1u);
+    EXPECT_TRUE(frame->GetHistory().Entries()[0].empty());
     EXPECT_TRUE(Unchanged(frame));
 
     // Unchanged now: New asks nothing.

@@ -5,6 +5,8 @@
 #include "BXFrame.h"
 #include "BXImages.h"
 #include "GuiTest.h"
+#include "Serialize.h"
+#include "cfgKit.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -39,7 +41,6 @@ protected:
     {
         wxLogNull quiet;
         frame = new BXFrame(nullptr);
-        frame->MediaPath = "/media/start";
         tempDir = wxFileName::CreateTempFileName("params");
         wxRemoveFile(tempDir);
         wxFileName::Mkdir(tempDir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -50,7 +51,7 @@ protected:
     void TearDown() override
     {
         frame->ClearWorksheet();
-        frame->ToolDeleteAll();
+        sheet.DeleteTree();
         frame->Destroy();
         Pump();
         wxFileName::Rmdir(tempDir, wxPATH_RMDIR_RECURSIVE);
@@ -74,17 +75,18 @@ protected:
             t->ptooltip.Add(wxString("Tip of ") + p.label);
             t->pdefault.Add(p.def ? p.def : "");
         }
-        t->next = frame->ToolList.next;
-        frame->ToolList.next = t;
+        frame->AddKind(t, nullptr);
         return t;
     }
 
+    // Blocks are put together on a sheet of the test's own, made the worksheet by Load() as Open
+    // reads them, and found there by On().
     Block* Top(ToolInfo* kind, std::vector<wxString> values, int x = 20)
     {
         auto* b = new Block(wxPoint(x, 20), kind);
         for (const wxString& v : values)
             b->m_params.Add(v);
-        frame->BlockRoot.Append(b, nullptr);
+        sheet.Append(b, nullptr);
         return b;
     }
 
@@ -97,6 +99,50 @@ protected:
         return b;
     }
 
+    // The blocks of the sheet become the worksheet, as Open reads them from a script.
+    void Load()
+    {
+        wxString text;
+        for (const Block* top = sheet.m_next; top; top = top->m_next)
+            text += Serialize(top, frame->GetSystemFuncs());
+        frame->OpenProject(text);
+    }
+
+    // The worksheet's block that a block of the sheet became: the one at the same place.
+    Block* On(const Block* built) const
+    {
+        std::vector<const Block*> order;
+        std::vector<Block*> loaded;
+        std::function<void(const Block*)> walkSheet = [&](const Block* head) {
+            for (const Block* b = head ? head->m_next : nullptr; b; b = b->m_next) {
+                order.push_back(b);
+                walkSheet(b->m_childroot);
+            }
+        };
+        std::function<void(const Block*)> walkWorksheet = [&](const Block* head) {
+            for (Block* b = head ? head->m_next : nullptr; b; b = b->m_next) {
+                loaded.push_back(b);
+                walkWorksheet(b->m_childroot);
+            }
+        };
+        walkSheet(&sheet);
+        walkWorksheet(&frame->GetBlockRoot());
+        for (size_t i = 0; i < order.size() && i < loaded.size(); ++i)
+            if (order[i] == built)
+                return loaded[i];
+        ADD_FAILURE() << "a block that is not on the worksheet";
+        return nullptr;
+    }
+
+    // A target file with these settings only (shared parameters), read by the window.
+    void ReadTarget(const std::string& text)
+    {
+        const wxString path = tempDir + "/target.zpd";
+        wxFFile(path, "wb").Write(text.data(), text.size());
+        cfgKit target(path);
+        frame->ReadTarget(target);
+    }
+
     // Shows the window with the grid pane open, for tests that type into the grid.
     void ShowWindow()
     {
@@ -105,7 +151,7 @@ protected:
         frame->m_splitterFrame->SetSashPosition(350);
         frame->m_splitterPanel->SetSashPosition(200);
         ASSERT_TRUE(ShowAndWait(frame));
-        ASSERT_TRUE(Await("the start-up ticks over", [&] { return frame->StartupTicks == 0; }));
+        ASSERT_TRUE(Await("the start-up ticks over", [&] { return frame->StartUpDone(); }));
         ASSERT_TRUE(FocusAndWait(frame));
     }
 
@@ -138,6 +184,7 @@ protected:
     }
 
     BXFrame* frame = nullptr;
+    Block sheet; // the test's own blocks, before Load()
     wxString tempDir;
     wxString existing;
 };
@@ -206,13 +253,14 @@ TEST_F(Parameters, ValueChecksMarkTheBlocksWhoseValuesCannotWork)
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.what);
-        frame->BlockRoot.DeleteTree();
+        sheet.DeleteTree();
         Block* top = Top(ev, {"1"});
         Block* a = Child(top, act, c.values);
         if (c.fieldElsewhere)
             Child(top, set, {c.fieldElsewhere});
+        Load();
         EXPECT_EQ(frame->CheckAllBlocks(), c.count);
-        EXPECT_EQ(a->m_error, c.warning);
+        EXPECT_EQ(On(a)->m_error, c.warning);
     }
 }
 
@@ -231,6 +279,9 @@ TEST_F(Parameters, NestedListsAreCheckedAndEventValuesOnlyConflict)
     Block* upper = Top(ev, {"X"}, 900);
     Block* emptyEvent = Top(ev, {""}, 1100);
     Child(emptyEvent, set, {"fine"});
+    Load();
+    for (Block** b : {&first, &l, &inner, &second, &third, &otherCase, &upper, &emptyEvent})
+        *b = On(*b);
 
     EXPECT_EQ(frame->CheckAllBlocks(), 3);
     EXPECT_EQ(first->m_error, "");
@@ -325,7 +376,8 @@ TEST_F(Parameters, RowsFollowTheParameterType)
         SCOPED_TRACE(wxString::Format("%s '%s'", c.param.mask, c.value));
         ToolInfo* kind = Kind("action", wxString::Format("k%d", n++).c_str(), {c.param});
         Block* b = Top(kind, {c.value});
-        frame->SetBlockFocus(b, false);
+        Load();
+        frame->SetBlockFocus(On(b), false);
         ASSERT_EQ(frame->m_propertyGrid->GetRoot()->GetChildCount(), 1u);
         wxPGProperty* row = frame->m_propertyGrid->GetRoot()->Item(0);
         ASSERT_NE(row, nullptr);
@@ -343,7 +395,7 @@ TEST_F(Parameters, RowsFollowTheParameterType)
         EXPECT_EQ(row->GetHelpString(), wxString("Tip of ") + c.param.label);
         EXPECT_EQ(row->GetAttribute("Hint").GetString(), wxString("Tip of ") + c.param.label);
         frame->SetBlockFocus(nullptr, false);
-        frame->BlockRoot.Delete(b);
+        sheet.Delete(b);
     }
 }
 
@@ -351,24 +403,27 @@ TEST_F(Parameters, FileRowsFilterByTheMaskAndRememberTheFolderOfAnExistingFile)
 {
     ToolInfo* play = Kind("action", "play", {{"Sound", "*sound", "*.mp3 *.wav"}});
     Block* b = Top(play, {"/m/a.wav"});
+    Load();
+    b = On(b);
     frame->SetBlockFocus(b, false);
     wxPGProperty* row = Row("sound");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetAttribute(wxPG_FILE_WILDCARD).GetString(), "Sound (*.mp3;*.wav)|*.mp3;*.wav");
-    EXPECT_EQ(row->GetAttribute(wxPG_FILE_INITIAL_PATH).GetString(), "/media/start");
+    // The media folder remembered from the settings, or the program's when there is none.
+    const wxString start = frame->GetMediaPath();
+    ASSERT_FALSE(start.empty());
+    EXPECT_EQ(row->GetAttribute(wxPG_FILE_INITIAL_PATH).GetString(), start);
 
     frame->m_propertyGrid->ChangePropertyValue(row, "/no/such/dir/x.wav");
     EXPECT_EQ(b->GetParameter(0), "/no/such/dir/x.wav");
-    EXPECT_EQ(frame->MediaPath, "/media/start");
+    EXPECT_EQ(frame->GetMediaPath(), start);
     frame->m_propertyGrid->ChangePropertyValue(Row("sound"), existing);
     EXPECT_EQ(b->GetParameter(0), existing);
-    EXPECT_EQ(frame->MediaPath, tempDir);
-
-    // No initial folder when none is remembered.
+    EXPECT_EQ(frame->GetMediaPath(), tempDir);
+    // The next file row starts there.
     frame->SetBlockFocus(nullptr, false);
-    frame->MediaPath.clear();
     frame->SetBlockFocus(b, false);
-    EXPECT_TRUE(Row("sound")->GetAttribute(wxPG_FILE_INITIAL_PATH).IsNull());
+    EXPECT_EQ(Row("sound")->GetAttribute(wxPG_FILE_INITIAL_PATH).GetString(), tempDir);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -394,6 +449,8 @@ TEST_F(Parameters, GridEditsAreCheckedStoredAndFlattened)
     Block* top = Top(ev, {});
     Child(top, set, {"counter"});
     Block* b = Child(top, act, {"n", "5", "0", "Lamp", "3"});
+    Load();
+    b = On(b);
     frame->SetBlockFocus(b, false);
     const EditCase cases[] = {
         {"name", "one\ttwo\r\nthree", "one two  three", false},
@@ -431,6 +488,8 @@ TEST_F(Parameters, TypedInvalidValuesAreColouredNeverStoredAndNoDialogOpens)
     ShowWindow();
     ToolInfo* act = Kind("action", "act", {{"Times", "times", "1~9"}, {"Name", "name", ""}});
     Block* b = Top(act, {"5", "n"});
+    Load();
+    b = On(b);
     frame->SetBlockFocus(b, false);
     // The splitter moves left to just past the labels.
     const int splitter = frame->m_propertyGrid->GetSplitterPosition();
@@ -460,8 +519,11 @@ TEST_F(Parameters, TypedTextIsCommittedBeforeTheFocusLeavesTheBlock)
     ToolInfo* act = Kind("action", "act", {{"Name", "name", ""}, {"Times", "times", "1~9"}});
     Block* b = Top(act, {"old", "5"});
     Block* other = Top(act, {"x", "1"}, 300);
+    Load();
+    b = On(b);
+    other = On(other);
     frame->SetBlockFocus(b, true);
-    const size_t steps = frame->History.Entries().GetCount();
+    const size_t steps = frame->GetHistory().Entries().GetCount();
 
     // Typed, never confirmed: a focus change (as save, export and close make) stores it, and
     // the snapshot taken on the way holds it, so the unsaved-changes rule sees the edit.
@@ -469,8 +531,8 @@ TEST_F(Parameters, TypedTextIsCommittedBeforeTheFocusLeavesTheBlock)
     EXPECT_EQ(b->GetParameter(0), "old");
     frame->SetBlockFocus(nullptr, true);
     EXPECT_EQ(b->GetParameter(0), "typed");
-    ASSERT_GT(frame->History.Entries().GetCount(), steps);
-    EXPECT_NE(frame->History.Entries().Last().Find("typed"), wxNOT_FOUND);
+    ASSERT_GT(frame->GetHistory().Entries().GetCount(), steps);
+    EXPECT_NE(frame->GetHistory().Entries().Last().Find("typed"), wxNOT_FOUND);
 
     // To another block, too.
     frame->SetBlockFocus(b, false);
@@ -484,7 +546,7 @@ TEST_F(Parameters, TypedTextIsCommittedBeforeTheFocusLeavesTheBlock)
 
 TEST_F(Parameters, SharedParametersFollowTheirSelector)
 {
-    frame->SharedParams.CreateList("Volume[Track] Speed");
+    ReadTarget("[Settings]\nShared=Volume[Track] Speed\n");
     ToolInfo* play = Kind("action", "play",
                           {{"Track", "Track", "1~9", "1"},
                            {"Volume", "Volume", "0~100", "50"},
@@ -494,6 +556,10 @@ TEST_F(Parameters, SharedParametersFollowTheirSelector)
     Block* a = Child(top, play, {"1", "10", "2"});
     Block* b = Child(top, play, {"1", "20", "2"});
     Block* c = Child(top, play, {"2", "30", "2"});
+    Load();
+    a = On(a);
+    b = On(b);
+    c = On(c);
     auto values = [](const Block* x) {
         return (x->GetParameter(0) + "," + x->GetParameter(1) + "," + x->GetParameter(2))
             .ToStdString();
@@ -550,8 +616,14 @@ struct DefaultCase {
 
 TEST_F(Parameters, DefaultsFillOnlyNewBlocks)
 {
-    frame->SharedParams.CreateList("Volume[Track]");
-    frame->SharedParams.SetDefault("Volume", "2", "88");
+    ReadTarget("[Settings]\nShared=Volume[Track]\n");
+    // 88 remembered for the track 2: a block with these values focused and left.
+    ToolInfo* mixer = Kind("action", "mixer", {{"Track", "Track", ""}, {"Volume", "Volume", ""}});
+    Top(mixer, {"2", "88"});
+    Load();
+    frame->SetBlockFocus(frame->GetBlockRoot().m_next, false);
+    frame->SetBlockFocus(nullptr, false);
+    ASSERT_EQ(frame->GetSharedParams().GetDefault("Volume", "2", ""), "88");
     const DefaultCase cases[] = {
         {{{"A", "a", "", "x"}, {"B", "b", "", "_"}, {"C", "c", "", "__"}}, {}, {"x", "", "__"}},
         {{{"A", "a", "", "x"}, {"B", "b", "", "y"}}, {"k"}, {"x", "y"}},

@@ -196,8 +196,11 @@ TEST_F(PropertiesCommandTest, ATargetWithoutAToolEditsTheProjectsAudioFiles)
 {
     BXFrame* frame = StartOn("board");
     ASSERT_NE(frame, nullptr);
-    frame->PlaylistFiles = Five();
-    frame->PlaylistOption = true;
+    // A script with five audio files and the playlist on, opened.
+    wxString lines = "-1\t1\n";
+    for (const wxString& f : Five())
+        lines += "-2\t" + f + "\n";
+    frame->OpenProject(lines);
     ModalAnswers answers;
     answers.Then([](wxDialog* d) {
         auto* dialog = dynamic_cast<BXPropertiesAudio*>(d);
@@ -213,19 +216,19 @@ TEST_F(PropertiesCommandTest, ATargetWithoutAToolEditsTheProjectsAudioFiles)
         return (int)wxID_NONE; // shown for real
     });
     Command(frame, wxID_PROPERTIES);
-    EXPECT_EQ(wxJoin(frame->PlaylistFiles, ' '), "2 3 4 5");
-    EXPECT_FALSE(frame->PlaylistOption);
-    EXPECT_TRUE(frame->History.IsChanged());
+    EXPECT_EQ(wxJoin(frame->GetPlaylistFiles(), ' '), "2 3 4 5");
+    EXPECT_FALSE(frame->GetPlaylistOption());
+    EXPECT_TRUE(frame->GetHistory().IsChanged());
     EXPECT_EQ(Status(frame), "Properties edited and saved");
 
     // Cancel: nothing changes, the status text goes.
-    frame->History.MarkSaved();
+    ASSERT_TRUE(SaveAs(frame, work + "/properties.zlk"));
     answers.Then([](wxDialog* d) {
         d->CallAfter([d] { d->Close(); }); // the window's frame counts as Cancel
         return (int)wxID_NONE;
     });
     Command(frame, wxID_PROPERTIES);
-    EXPECT_EQ(wxJoin(frame->PlaylistFiles, ' '), "2 3 4 5");
-    EXPECT_FALSE(frame->History.IsChanged());
+    EXPECT_EQ(wxJoin(frame->GetPlaylistFiles(), ' '), "2 3 4 5");
+    EXPECT_FALSE(frame->GetHistory().IsChanged());
     EXPECT_EQ(Status(frame), "");
 }

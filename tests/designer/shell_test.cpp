@@ -26,11 +26,13 @@ void WriteFile(const wxString& path, const std::string& text)
 }
 
 // A script as the designer writes it: notes, and the data area naming the target.
-std::string DesignerScript(const std::string& name, const std::string& notes)
+std::string DesignerScript(const std::string& name, const std::string& notes,
+                           const std::string& target = "small")
 {
     return "// " + name + "\n//\n" + (notes.empty() ? "" : "// " + notes + "\n") +
            "\nmain() {\n}\n\n// NOTE: The lines below are required for Tessel Designer.\n"
-           "//\n//-Begin [small]\n//-End\n";
+           "//\n//-Begin [" +
+           target + "]\n//-End\n";
 }
 
 } // namespace
@@ -49,17 +51,20 @@ protected:
 
 TEST_F(ShellTest, SettingsAreWrittenOnCloseAndRestoredOnTheNextStart)
 {
-    BXFrame* frame = StartWithSettings("");
+    BXFrame* frame = StartWithSettings(
+        "[Recent]\nmedia-path=/m/media dir\nsave-path=/s\nexport-path=\"/e;x\"\n");
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return frame->StartUpDone(); }));
+    EXPECT_EQ(frame->GetMediaPath(), "/m/media dir");
+    EXPECT_EQ(frame->GetSavePath(), "/s");
+    EXPECT_EQ(frame->GetExportPath(), "/e;x");
+    // The file loses them: what closing writes comes from the window.
+    stage.WriteSettings("[Settings]\nTargetModel=small\n");
     frame->Move(120, 80);
     frame->SetSize(wxSize(900, 640));
     ASSERT_TRUE(AwaitLayout(frame));
     frame->m_splitterFrame->SetSashPosition(310);
     frame->m_splitterPanel->SetSashPosition(260);
-    frame->MediaPath = "/m/media dir";
-    frame->SavePath = "/s";
-    frame->ExportPath = "/e;x";
     const wxPoint pos = frame->GetPosition();
     ASSERT_TRUE(Close(frame));
 
@@ -87,16 +92,15 @@ TEST_F(ShellTest, SettingsAreWrittenOnCloseAndRestoredOnTheNextStart)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetPosition(), pos);
     EXPECT_EQ(frame->GetSize(), wxSize(900, 640));
-    EXPECT_EQ(frame->MediaPath, "/m/media dir");
-    EXPECT_EQ(frame->SavePath, "/s");
-    EXPECT_EQ(frame->ExportPath, "/e;x");
-    EXPECT_EQ(frame->SashFrame, 310);
-    EXPECT_EQ(frame->SashPanel, 260);
+    EXPECT_EQ(frame->GetMediaPath(), "/m/media dir");
+    EXPECT_EQ(frame->GetSavePath(), "/s");
+    EXPECT_EQ(frame->GetExportPath(), "/e;x");
+    EXPECT_EQ(frame->GetSashFrame(), 310);
+    EXPECT_EQ(frame->GetSashPanel(), 260);
     EXPECT_TRUE(WaitFor([&] {
-        return frame->StartupTicks == 0 && frame->m_splitterFrame->GetSashPosition() == 310 &&
+        return frame->StartUpDone() && frame->m_splitterFrame->GetSashPosition() == 310 &&
                frame->m_splitterPanel->GetSashPosition() == 260;
     }));
-    EXPECT_FALSE(frame->Timer.IsRunning());
 }
 
 TEST_F(ShellTest, GeometryRules)
@@ -164,18 +168,18 @@ TEST_F(ShellTest, SashRules)
             StartWithSettings(std::string("frame=40 40 700 600\nsplitter=") + c.splitter + "\n");
         ASSERT_NE(frame, nullptr);
         const long halfW = frame->GetSize().x / 2, halfH = frame->GetSize().y / 2;
-        EXPECT_EQ(frame->SashFrame, c.sashFrame < 0 ? halfW : c.sashFrame);
-        EXPECT_EQ(frame->SashPanel, c.sashPanel < 0 ? halfH : c.sashPanel);
+        EXPECT_EQ(frame->GetSashFrame(), c.sashFrame < 0 ? halfW : c.sashFrame);
+        EXPECT_EQ(frame->GetSashPanel(), c.sashPanel < 0 ? halfH : c.sashPanel);
         // The wait pumps idle time too: the first idle time's centring has run.
-        ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
+        ASSERT_TRUE(WaitFor([&] { return frame->StartUpDone(); }));
         // Not restored: the sash stays where the layout centred it.
         const int centreFrame = frame->m_splitterFrame->GetClientSize().x / 2;
         const int centrePanel = frame->m_splitterPanel->GetClientSize().y / 2;
         EXPECT_NEAR(frame->m_splitterFrame->GetSashPosition(),
-                    c.frameRestored ? frame->SashFrame : centreFrame, c.frameRestored ? 0 : 4);
+                    c.frameRestored ? frame->GetSashFrame() : centreFrame, c.frameRestored ? 0 : 4);
         // A palette pane lower than its smallest height grows to it.
         const long palette =
-            std::max<long>(frame->SashPanel, frame->m_panelPalette->GetMinSize().y);
+            std::max<long>(frame->GetSashPanel(), frame->m_panelPalette->GetMinSize().y);
         EXPECT_NEAR(frame->m_splitterPanel->GetSashPosition(),
                     c.panelRestored ? palette : centrePanel, c.panelRestored ? 0 : 4);
         EXPECT_TRUE(DestroyAndWait(frame));
@@ -199,7 +203,7 @@ TEST_F(ShellTest, RememberedSashesHoldWhenTheFirstIdleTimeComesLate)
         if (auto* f = dynamic_cast<BXFrame*>(w))
             frame = f;
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(Await("the start-up ticks over", [&] { return frame->StartupTicks == 0; }));
+    ASSERT_TRUE(Await("the start-up ticks over", [&] { return frame->StartUpDone(); }));
     held.reset();
     Pump(); // the first idle time
     EXPECT_EQ(frame->m_splitterFrame->GetSashPosition(), 300);
@@ -216,16 +220,25 @@ TEST_F(ShellTest, TitleShowsTargetAndScriptName)
         const char* script;
         const char* title;
     };
+    // Scripts of the target opened from these places (under the stage); none: a new script
+    // started after one of the target was open.
     const Case cases[] = {
         {"T", "/x/demo.zlk", "Tessel [T] - demo"},       {"T", "/x/demo", "Tessel [T] - "},
         {"T", "", "Tessel [T] - (new script)"},          {"", "", "Tessel [] - (new script)"},
         {"T", "/x/my.demo.zlk", "Tessel [T] - my.demo"}, {"T", "/x.y/demo.", "Tessel [T] - demo"},
-        {"T", "demo.zlk", "Tessel [T] - demo"},          {"a%sb", "/x/d.zlk", "Tessel [a%sb] - d"},
+        {"T", "/demo.zlk", "Tessel [T] - demo"},         {"a%sb", "/x/d.zlk", "Tessel [a%sb] - d"},
     };
     for (const Case& c : cases) {
-        frame->TargetName = c.target;
-        frame->ActiveScript = c.script;
-        frame->AdjustTitle();
+        SCOPED_TRACE(c.title);
+        const wxString path = stage.root + (*c.script ? c.script : "/opened.zlk");
+        wxFileName::Mkdir(wxPathOnly(path), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        WriteFile(path, DesignerScript("demo", "", c.target));
+        frame->OpenScript(path);
+        ASSERT_EQ(frame->GetActiveScript(), path);
+        if (!*c.script) {
+            wxCommandEvent newScript(wxEVT_MENU, wxID_NEW);
+            frame->ProcessWindowEvent(newScript);
+        }
         EXPECT_EQ(frame->GetTitle(), c.title);
     }
 }
@@ -241,9 +254,9 @@ TEST_F(ShellTest, ToolbarStateFollowsUndoPositionAndChanges)
     };
     // Fresh window: one snapshot, nothing changed.
     EXPECT_TRUE(WaitFor([&] { return enabled() == std::vector<bool>{false, false, false}; }));
-    EXPECT_EQ(frame->ToolbarState, 0);
-    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
-    EXPECT_FALSE(frame->History.IsChanged());
+    EXPECT_EQ(frame->GetToolbarState(), 0);
+    EXPECT_EQ(frame->GetHistory().Entries().GetCount(), 1u);
+    EXPECT_FALSE(frame->GetHistory().IsChanged());
 
     // The history after a few steps (a digit: a change to that worksheet; u: Undo; s: saved;
     // m: the notes edited) and the tools it enables: Save, Undo, Redo.
@@ -255,29 +268,43 @@ TEST_F(ShellTest, ToolbarStateFollowsUndoPositionAndChanges)
         {"m", {true, false, false}},    {"1", {true, true, false}},   {"12u", {true, true, true}},
         {"12uu", {false, false, true}}, {"1s", {false, true, false}}, {"", {false, false, false}},
     };
+    const wxString script = stage.root + "/toolbar.zlk";
+    const auto command = [&](int id) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(e);
+    };
     for (const Case& c : cases) {
-        frame->History.Start(std::string());
+        SCOPED_TRACE(c.ops);
+        frame->OpenProject(""); // an empty script opened
         for (const char* op = c.ops; *op; ++op) {
-            if (*op == 'u')
-                frame->History.Undo();
-            else if (*op == 's')
-                frame->History.MarkSaved();
-            else if (*op == 'm')
-                frame->History.MarkModified();
-            else
-                frame->History.Record(std::string(1, *op));
+            if (*op == 'u') {
+                command(wxID_UNDO);
+            } else if (*op == 's') {
+                ChooserAnswers chooser; // the first save asks for the script's name
+                if (frame->GetActiveScript().empty())
+                    chooser.Then(script);
+                command(wxID_SAVE);
+            } else if (*op == 'm') {
+                MakeChanged(frame);
+            } else {
+                // The worksheet changed to one that the digit names, and the change recorded.
+                frame->UnSerializeAll(wxString::Format("%d\t%d 8\t0\n",
+                                                       KindIdentifier("event", "Startup"),
+                                                       16 * (*op - '0')),
+                                      false);
+                ASSERT_TRUE(frame->RecordChange());
+            }
         }
         wxUpdateUIEvent e(wxID_SAVE);
         frame->ProcessWindowEvent(e);
-        EXPECT_EQ(enabled(), c.expected) << c.ops;
+        EXPECT_EQ(enabled(), c.expected);
     }
 
     // Editing the notes enables Save.
-    frame->History.Start(std::string());
+    frame->OpenProject("");
     MakeChanged(frame);
-    EXPECT_TRUE(frame->History.IsChanged());
+    EXPECT_TRUE(frame->GetHistory().IsChanged());
     EXPECT_TRUE(WaitFor([&] { return frame->m_toolBar->GetToolEnabled(wxID_SAVE); }));
-    frame->History.MarkSaved();
 }
 
 TEST_F(ShellTest, ClosingAnUnchangedWorksheetAsksNothing)
@@ -298,7 +325,7 @@ TEST_F(ShellTest, CancelOnTheSaveQuestionKeepsEverything)
     ASSERT_NE(frame, nullptr);
     MakeChanged(frame);
     const std::string before = stage.ReadSettings();
-    ToolInfo* tools = frame->ToolList.next;
+    ToolInfo* tools = frame->GetToolList().next;
     {
         ModalAnswers answers;
         answers.Then(wxID_CANCEL);
@@ -308,7 +335,7 @@ TEST_F(ShellTest, CancelOnTheSaveQuestionKeepsEverything)
         EXPECT_EQ(answers.Seen()[0].message, "Do you wish to save changes?");
     }
     EXPECT_NE(wxTopLevelWindows.Find(frame), nullptr);
-    EXPECT_EQ(frame->ToolList.next, tools);
+    EXPECT_EQ(frame->GetToolList().next, tools);
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "edited notes");
     EXPECT_EQ(stage.ReadSettings(), before);
 }
@@ -365,13 +392,15 @@ TEST_F(ShellTest, YesThenCancelledPathKeepsTheWindowOpen)
 
 TEST_F(ShellTest, FailedSaveAfterYesShowsTheErrorAndKeepsTheWindow)
 {
+    // The remembered script lies where a file stands in for its folder.
     const wxString blocker = stage.root + "/blocker";
     WriteFile(blocker, "a file, not a folder");
-    BXFrame* frame = StartWithSettings("");
+    BXFrame* frame =
+        StartWithSettings("[Recent]\nactive=" + (blocker + "/demo.zlk").ToStdString() + "\n");
     ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->GetActiveScript(), blocker + "/demo.zlk");
     MakeChanged(frame);
-    frame->ActiveScript = blocker + "/demo.zlk";
-    ToolInfo* tools = frame->ToolList.next;
+    ToolInfo* tools = frame->GetToolList().next;
     {
         ModalAnswers answers;
         answers.Then(wxID_YES).Then(wxID_OK);
@@ -382,16 +411,17 @@ TEST_F(ShellTest, FailedSaveAfterYesShowsTheErrorAndKeepsTheWindow)
         EXPECT_NE(answers.Seen()[1].message.Find("Not a directory"), wxNOT_FOUND);
     }
     EXPECT_NE(wxTopLevelWindows.Find(frame), nullptr);
-    EXPECT_EQ(frame->ToolList.next, tools);
+    EXPECT_EQ(frame->GetToolList().next, tools);
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "edited notes");
     EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "frame"), "<missing>");
 
-    // With a path that works, the same window saves and closes.
-    frame->ActiveScript = stage.root + "/good.zlk";
+    // Once the folder is there, the same window saves and closes.
+    ASSERT_TRUE(wxRemoveFile(blocker));
+    ASSERT_TRUE(wxMkdir(blocker));
     ModalAnswers answers;
     answers.Then(wxID_YES);
     EXPECT_TRUE(Close(frame));
-    EXPECT_TRUE(wxFileExists(stage.root + "/good.zlk"));
+    EXPECT_TRUE(wxFileExists(blocker + "/demo.zlk"));
 }
 
 TEST_F(ShellTest, RememberedDesignerScriptIsReopened)
@@ -400,12 +430,12 @@ TEST_F(ShellTest, RememberedDesignerScriptIsReopened)
     WriteFile(path, DesignerScript("demo.zlk", "my notes"));
     BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->ActiveScript, path);
+    EXPECT_EQ(frame->GetActiveScript(), path);
     EXPECT_EQ(frame->GetTitle(), "Tessel [small] - demo");
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "my notes");
-    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
-    EXPECT_EQ(frame->History.Entries()[0], "") << "the worksheet as read: no blocks";
-    EXPECT_FALSE(frame->History.IsChanged());
+    EXPECT_EQ(frame->GetHistory().Entries().GetCount(), 1u);
+    EXPECT_EQ(frame->GetHistory().Entries()[0], "") << "the worksheet as read: no blocks";
+    EXPECT_FALSE(frame->GetHistory().IsChanged());
     EXPECT_TRUE(Close(frame));
     EXPECT_EQ(IniValue(stage.ReadSettings(), "Recent", "active"), path.ToStdString());
 }
@@ -417,7 +447,7 @@ TEST_F(ShellTest, RememberedScriptWithoutNotesGetsTheDefaultNotes)
     BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer [7116M]");
-    EXPECT_FALSE(frame->History.IsChanged());
+    EXPECT_FALSE(frame->GetHistory().IsChanged());
 }
 
 TEST_F(ShellTest, MissingRememberedScriptStartsEmptyWithItsName)
@@ -425,10 +455,10 @@ TEST_F(ShellTest, MissingRememberedScriptStartsEmptyWithItsName)
     const wxString path = stage.root + "/gone.zlk";
     BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->ActiveScript, path);
+    EXPECT_EQ(frame->GetActiveScript(), path);
     EXPECT_EQ(frame->GetTitle(), "Tessel [small] - gone");
     EXPECT_EQ(frame->m_txtNotes->GetValue(), "Created with Tessel Designer.");
-    EXPECT_EQ(frame->History.Entries()[0], "");
+    EXPECT_EQ(frame->GetHistory().Entries()[0], "");
 }
 
 TEST_F(ShellTest, RememberedFileThatIsNoDesignerScriptIsNeverOverwritten)
@@ -438,7 +468,7 @@ TEST_F(ShellTest, RememberedFileThatIsNoDesignerScriptIsNeverOverwritten)
     WriteFile(path, foreign);
     BXFrame* frame = StartWithSettings("[Recent]\nactive=" + path.ToStdString() + "\n");
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->ActiveScript, "");
+    EXPECT_EQ(frame->GetActiveScript(), "");
     EXPECT_EQ(frame->GetTitle(), "Tessel [small] - (new script)");
 
     // The next save asks for a new path instead of writing over the file.
@@ -469,7 +499,7 @@ TEST_F(ShellTest, RememberedScriptTooLargeToReadStartsANewScriptAndSaysWhy)
     EXPECT_EQ(answers.Seen()[0].title, "Tessel Designer");
     EXPECT_TRUE(answers.Seen()[0].message.Contains("holds more than 4 MiB of notes and blocks"))
         << answers.Seen()[0].message;
-    EXPECT_EQ(frame->ActiveScript, "");
+    EXPECT_EQ(frame->GetActiveScript(), "");
     EXPECT_EQ(frame->GetTitle(), "Tessel [small] - (new script)");
     EXPECT_TRUE(Close(frame));
     EXPECT_EQ(ReadFileBytes(path), huge);
@@ -547,18 +577,18 @@ TEST_F(ShellTest, KeysReachTheirCommandsAlsoWhileTheToolsAreDisabled)
     wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
     frame->ProcessWindowEvent(saveAs);
     EXPECT_EQ(frame->calls, std::vector<std::string>{"SaveAs"});
-    ASSERT_NE(frame->SaveMenu->FindItem(wxID_SAVEAS), nullptr);
-    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVE)->GetItemLabel(), "Save\tCtrl+S");
-    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVEAS)->GetItemLabel(), "Save as...");
-    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVE)->GetHelp(), "Save the current script.");
-    EXPECT_EQ(frame->SaveMenu->FindItem(wxID_SAVEAS)->GetHelp(),
+    ASSERT_NE(frame->GetSaveMenu()->FindItem(wxID_SAVEAS), nullptr);
+    EXPECT_EQ(frame->GetSaveMenu()->FindItem(wxID_SAVE)->GetItemLabel(), "Save\tCtrl+S");
+    EXPECT_EQ(frame->GetSaveMenu()->FindItem(wxID_SAVEAS)->GetItemLabel(), "Save as...");
+    EXPECT_EQ(frame->GetSaveMenu()->FindItem(wxID_SAVE)->GetHelp(), "Save the current script.");
+    EXPECT_EQ(frame->GetSaveMenu()->FindItem(wxID_SAVEAS)->GetHelp(),
               "Save the current script under a new name.");
-    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_HELP)->GetItemLabel(), "Help\tF1");
-    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_HELP)->GetHelp(), "Open help.");
-    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_ABOUT)->GetItemLabel(), "About...");
-    EXPECT_EQ(frame->HelpMenu->FindItem(wxID_ABOUT)->GetHelp(), "Show copyright information.");
-    EXPECT_EQ(frame->SaveMenu->GetMenuItemCount(), 2u);
-    EXPECT_EQ(frame->HelpMenu->GetMenuItemCount(), 2u);
+    EXPECT_EQ(frame->GetHelpMenu()->FindItem(wxID_HELP)->GetItemLabel(), "Help\tF1");
+    EXPECT_EQ(frame->GetHelpMenu()->FindItem(wxID_HELP)->GetHelp(), "Open help.");
+    EXPECT_EQ(frame->GetHelpMenu()->FindItem(wxID_ABOUT)->GetItemLabel(), "About...");
+    EXPECT_EQ(frame->GetHelpMenu()->FindItem(wxID_ABOUT)->GetHelp(), "Show copyright information.");
+    EXPECT_EQ(frame->GetSaveMenu()->GetMenuItemCount(), 2u);
+    EXPECT_EQ(frame->GetHelpMenu()->GetMenuItemCount(), 2u);
 }
 
 TEST_F(ShellTest, ShrinkingTheWindowAndGrowingItBackKeepsThePanesAndTheToolkitQuiet)
@@ -573,7 +603,7 @@ TEST_F(ShellTest, ShrinkingTheWindowAndGrowingItBackKeepsThePanesAndTheToolkitQu
     ASSERT_TRUE(Await(
         "the remembered sashes placed at 300 and 300",
         [&] {
-            return frame->StartupTicks == 0 && frame->m_splitterFrame->GetSashPosition() == 300 &&
+            return frame->StartUpDone() && frame->m_splitterFrame->GetSashPosition() == 300 &&
                    frame->m_splitterPanel->GetSashPosition() == 300;
         },
         sashes));
@@ -581,9 +611,8 @@ TEST_F(ShellTest, ShrinkingTheWindowAndGrowingItBackKeepsThePanesAndTheToolkitQu
     // A worksheet wider and taller than its view, so that it shows its scroll bars.
     wxScrolledWindow* sheet = frame->m_panelWorksheet;
     const int startup = KindIdentifier("event", "Startup");
-    frame->UnSerializeAll(wxString::Format("%d\t16 48\t0\n%d\t2400 1600\t0\n", startup, startup),
-                          false);
-    frame->History.Start(frame->WorksheetSnapshot()); // as opened: closing asks nothing
+    // As opened: closing asks nothing.
+    frame->OpenProject(wxString::Format("%d\t16 48\t0\n%d\t2400 1600\t0\n", startup, startup));
     ASSERT_TRUE(Repaint(sheet));
 
     // The user moves the left column's sash 60 px to the right.
@@ -654,7 +683,7 @@ TEST_F(ShellTest, ShrinkingTheWindowAndGrowingItBackKeepsThePanesAndTheToolkitQu
     // start has them there.
     frame = Start();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(Await("the start-up ticks over", [&] { return frame->StartupTicks == 0; }));
+    ASSERT_TRUE(Await("the start-up ticks over", [&] { return frame->StartUpDone(); }));
     ASSERT_TRUE(resize(wxSize(200, 120)));
     ASSERT_TRUE(Close(frame));
     EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "splitter"), placed);
@@ -663,8 +692,7 @@ TEST_F(ShellTest, ShrinkingTheWindowAndGrowingItBackKeepsThePanesAndTheToolkitQu
     EXPECT_TRUE(Await(
         "the sashes placed where they were put",
         [&] {
-            return frame->StartupTicks == 0 &&
-                   frame->m_splitterFrame->GetSashPosition() == column &&
+            return frame->StartUpDone() && frame->m_splitterFrame->GetSashPosition() == column &&
                    frame->m_splitterPanel->GetSashPosition() == 300;
         },
         sashes));

@@ -73,13 +73,13 @@ TEST_F(DesignerTest, FirstStartWithOneTargetTakesItWithoutAsking)
     EXPECT_EQ(st.st_mode & 0777, 0777 & ~mask);
     EXPECT_EQ(app->SettingsFile, stage.user + "/Tessel.ini");
     EXPECT_EQ(app->HelpContext, 0u);
-    EXPECT_EQ(frame->TargetName, "small");
+    EXPECT_EQ(frame->GetTargetName(), "small");
     EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "TargetModel"), "small");
     EXPECT_EQ(frame->GetTitle(), "Tessel [small] - (new script)");
     EXPECT_EQ(frame->GetSize(), wxSize(700, 500));
-    EXPECT_EQ(frame->MediaPath, stage.root + "/media");
-    EXPECT_EQ(frame->SavePath, stage.root + "/examples");
-    EXPECT_EQ(frame->ExportPath, "");
+    EXPECT_EQ(frame->GetMediaPath(), stage.root + "/media");
+    EXPECT_EQ(frame->GetSavePath(), stage.root + "/examples");
+    EXPECT_EQ(frame->GetExportPath(), "");
     EXPECT_TRUE(none.Seen().empty());
 }
 
@@ -113,10 +113,10 @@ TEST_F(DesignerTest, TwoTargetsAskAndTheChosenOneIsKept)
     EXPECT_EQ(answers.Seen()[0].title, "Target selection");
     ASSERT_EQ(listed.GetCount(), 2u); // the pattern is case-sensitive: notes.ZPD is no target
     EXPECT_NE(listed.Index("Board A"), wxNOT_FOUND);
-    EXPECT_EQ(frame->TargetName, "beta");
+    EXPECT_EQ(frame->GetTargetName(), "beta");
     EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "TargetModel"), "beta");
-    ASSERT_NE(frame->ToolList.next, nullptr);
-    EXPECT_EQ(frame->ToolList.next->key, "Run");
+    ASSERT_NE(frame->GetToolList().next, nullptr);
+    EXPECT_EQ(frame->GetToolList().next->key, "Run");
 }
 
 TEST_F(DesignerTest, CancelledChoiceStoresAnEmptyTargetAndAsksAgainNextTime)
@@ -131,8 +131,8 @@ TEST_F(DesignerTest, CancelledChoiceStoresAnEmptyTargetAndAsksAgainNextTime)
         answers.Then(wxID_CANCEL).Then(wxID_OK);
         BXFrame* frame = Start();
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->TargetName, "");
-        EXPECT_EQ(frame->ToolList.next, nullptr);
+        EXPECT_EQ(frame->GetTargetName(), "");
+        EXPECT_EQ(frame->GetToolList().next, nullptr);
         EXPECT_EQ(frame->m_panelActions->GetSizer()->GetItemCount(), 0u);
         EXPECT_EQ(frame->GetTitle(), "Tessel [] - (new script)");
         EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "TargetModel"), "");
@@ -187,11 +187,11 @@ TEST_F(DesignerTest, ATargetThatIsGoneIsNamedAndTheChoiceIsOfferedAgain)
     EXPECT_EQ(answers.Seen()[1].title, "Target selection");
     ASSERT_EQ(listed.GetCount(), 2u);
     const wxString chosen = listed[1] == "Board A" ? "alpha" : "beta";
-    EXPECT_EQ(frame->TargetName, chosen);
+    EXPECT_EQ(frame->GetTargetName(), chosen);
     EXPECT_EQ(frame->GetTitle(), "Tessel [" + chosen + "] - (new script)");
-    ASSERT_NE(frame->ToolList.next, nullptr);
-    EXPECT_EQ(frame->ToolList.next->key, chosen == "alpha" ? "Go" : "Run");
-    EXPECT_EQ(frame->TargetProblem, "");
+    ASSERT_NE(frame->GetToolList().next, nullptr);
+    EXPECT_EQ(frame->GetToolList().next->key, chosen == "alpha" ? "Go" : "Run");
+    EXPECT_EQ(frame->GetTargetProblem(), "");
     EXPECT_EQ(IniValue(stage.ReadSettings(), "Settings", "TargetModel"), chosen);
 }
 
@@ -248,7 +248,7 @@ TEST_F(DesignerTest, WithoutATargetTheStartSaysWhyAndBuildAndExportRefuses)
         EXPECT_EQ(answers.Seen()[0].title, "Tessel Designer");
         EXPECT_EQ(answers.Seen()[0].message, c.said + consequence);
         EXPECT_EQ(frame->GetTitle(), "Tessel [" + wxString(c.name) + "] - (new script)");
-        EXPECT_EQ(frame->ToolList.next, nullptr);
+        EXPECT_EQ(frame->GetToolList().next, nullptr);
 
         // F7: the same message, and neither a save dialog nor the compiler.
         ASSERT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
@@ -277,7 +277,7 @@ TEST_F(DesignerTest, PerUserFolderThatCannotBeMadeLeavesDefaults)
     BXFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(wxDirExists(stage.user));
-    EXPECT_EQ(frame->TargetName, "small");
+    EXPECT_EQ(frame->GetTargetName(), "small");
     EXPECT_EQ(frame->GetSize(), wxSize(700, 500));
     EXPECT_TRUE(Close(frame));
 }

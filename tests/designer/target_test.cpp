@@ -33,14 +33,14 @@ std::string ReadSource(const char* relative)
 std::vector<ToolInfo*> KindsInFileOrder(BXFrame* frame)
 {
     std::vector<ToolInfo*> kinds;
-    for (ToolInfo* t = frame->ToolList.next; t; t = t->next)
+    for (ToolInfo* t = frame->GetToolList().next; t; t = t->next)
         kinds.insert(kinds.begin(), t);
     return kinds;
 }
 
 ToolInfo* Kind(BXFrame* frame, const char* category, const char* key)
 {
-    return frame->ToolList.Find(KindIdentifier(category, key));
+    return frame->GetToolList().Find(KindIdentifier(category, key));
 }
 
 int CaptionWidth(BXFrame* frame, const wxString& caption)
@@ -48,7 +48,7 @@ int CaptionWidth(BXFrame* frame, const wxString& caption)
     wxBitmap bmp(160, 32, 32);
     wxMemoryDC dc(bmp);
     wxGraphicsContext* gc = wxGraphicsContext::Create(dc);
-    gc->SetFont(frame->FontLarge, *wxWHITE);
+    gc->SetFont(frame->GetArt().FontLarge, *wxWHITE);
     double w = 0, h = 0;
     gc->GetTextExtent(caption, &w, &h);
     delete gc;
@@ -103,7 +103,7 @@ TEST_F(TargetTest, PalettesListTheKindsInFileOrderWithIdsAndTooltips)
             EXPECT_EQ(item->GetBorder(), 5);
             EXPECT_EQ(item->GetFlag() & (wxALL | wxEXPAND), wxALL | wxEXPAND);
             EXPECT_EQ(item->GetProportion(), 0);
-            ToolInfo* t = frame->ToolList.Find(id);
+            ToolInfo* t = frame->GetToolList().Find(id);
             ASSERT_NE(t, nullptr);
             EXPECT_EQ(t->key, p.kinds[i].first);
             EXPECT_EQ(t->category, p.category);
@@ -237,16 +237,16 @@ TEST_F(TargetTest, SettingsOfTheTarget)
                                "Boot=startup\nSysFunc=  alpha   beta gamma\n"
                                "Shared=Volume Level[Relay]\n");
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->TransferTool, "send-tool");
-    EXPECT_EQ(frame->PropertiesTool, "props-tool");
-    EXPECT_EQ(frame->BootSetting, "startup");
+    EXPECT_EQ(frame->GetTransferTool(), "send-tool");
+    EXPECT_EQ(frame->GetPropertiesTool(), "props-tool");
+    EXPECT_EQ(frame->GetBootSetting(), "startup");
     for (const char* f : {"alpha", "beta", "gamma"})
-        EXPECT_TRUE(frame->SystemFuncs.IsSystemFunction(f)) << f;
-    EXPECT_FALSE(frame->SystemFuncs.IsSystemFunction(""));
+        EXPECT_TRUE(frame->GetSystemFuncs().IsSystemFunction(f)) << f;
+    EXPECT_FALSE(frame->GetSystemFuncs().IsSystemFunction(""));
     wxString selector = "unset";
-    EXPECT_TRUE(frame->SharedParams.Find("Volume", &selector));
+    EXPECT_TRUE(frame->GetSharedParams().Find("Volume", &selector));
     EXPECT_EQ(selector, "");
-    EXPECT_TRUE(frame->SharedParams.Find("Level", &selector));
+    EXPECT_TRUE(frame->GetSharedParams().Find("Level", &selector));
     EXPECT_EQ(selector, "Relay");
 }
 
@@ -281,7 +281,7 @@ TEST_F(TargetTest, AChangeOfTargetLeavesNoneOfTheOldTargetsSystemNames)
                             "\n[Recent]\nactive=" + std::string(script.utf8_str()) + "\n");
         BXFrame* frame = Start();
         ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return frame->StartupTicks == 0; }));
+        ASSERT_TRUE(WaitFor([&] { return frame->StartUpDone(); }));
         ASSERT_TRUE(FocusAndWait(frame, frame->m_panelWorksheet));
         PressKey('S', wxMOD_CONTROL);
         EXPECT_TRUE(WaitFor([&] { return frame->m_statusBar->GetStatusText(0) == "Saved script"; }))
@@ -307,7 +307,7 @@ TEST_F(TargetTest, DuplicateKeysAndCollidingKindsAllGetEntries)
         EXPECT_EQ(t->tooltip, "first");
         EXPECT_EQ(t->plabel.GetCount(), 1u);
     }
-    EXPECT_EQ(frame->ToolList.Find(KindIdentifier("action", "Go")), kinds[1]); // read last
+    EXPECT_EQ(frame->GetToolList().Find(KindIdentifier("action", "Go")), kinds[1]); // read last
 }
 
 TEST_F(TargetTest, DamagedTargetFilesStillGiveAWorkingWindow)
@@ -329,7 +329,7 @@ TEST_F(TargetTest, DamagedTargetFilesStillGiveAWorkingWindow)
         BXFrame* frame = StartWith(text);
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->IsShown());
-        for (ToolInfo* t = frame->ToolList.next; t; t = t->next) {
+        for (ToolInfo* t = frame->GetToolList().next; t; t = t->next) {
             EXPECT_EQ(t->plabel.GetCount(), t->pkey.GetCount());
             EXPECT_EQ(t->plabel.GetCount(), t->pmask.GetCount());
             EXPECT_EQ(t->plabel.GetCount(), t->pdefault.GetCount());
@@ -346,15 +346,15 @@ TEST_F(TargetTest, ShippedDemoTargetsCoverTheirKinds)
     stage.WriteSettings("[Settings]\nTargetModel=srboard\n");
     BXFrame* frame = Start();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->TransferTool, "");
-    EXPECT_EQ(frame->PropertiesTool, "");
+    EXPECT_EQ(frame->GetTransferTool(), "");
+    EXPECT_EQ(frame->GetPropertiesTool(), "");
     for (wxScrolledWindow* page :
          {frame->m_panelEvents, frame->m_panelActions, frame->m_panelFlow, frame->m_panelStore})
         EXPECT_GE(page->GetSizer()->GetItemCount(), 2u);
 
     std::set<int> types;
     int boots = 0;
-    for (ToolInfo* t = frame->ToolList.next; t; t = t->next) {
+    for (ToolInfo* t = frame->GetToolList().next; t; t = t->next) {
         for (int i = 0; i < t->ParameterCount(); i++)
             types.insert(t->ParameterType(i));
         if (t->flags & TOOL_BOOT)
@@ -374,8 +374,8 @@ TEST_F(TargetTest, ShippedDemoTargetsCoverTheirKinds)
         EXPECT_GE(t->ParameterIndex("value"), 0);
     }
     ASSERT_NE(Kind(frame, "flow", "else"), nullptr);
-    EXPECT_TRUE(frame->SystemFuncs.IsSystemFunction("millis"));
-    EXPECT_TRUE(frame->SharedParams.Find("Volume", nullptr));
+    EXPECT_TRUE(frame->GetSystemFuncs().IsSystemFunction("millis"));
+    EXPECT_TRUE(frame->GetSharedParams().Find("Volume", nullptr));
     EXPECT_TRUE(Close(frame));
 
     const std::string usb = ReadSource("target/srboard-usb.zpd");

@@ -1,5 +1,6 @@
 // Sizes and positions of the blocks and scripts on the worksheet.
 #include "WorksheetFixture.h"
+#include "WorksheetLayout.h"
 
 using namespace guitest;
 
@@ -106,30 +107,36 @@ TEST_F(Worksheet, OverlappingScriptsArePushedApart)
         {{100, 100}, {100 + 160 + 16, 100}, {100, 100}, {276, 100}},
     };
     for (const Row& r : rows) {
-        Block* a = Top(action, r.a.x, r.a.y);
-        Block* b = Top(action, r.b.x, r.b.y);
-        frame->ResizeBitmap(a, wxSize(160, 26));
-        frame->ResizeBitmap(b, wxSize(160, 26));
+        // Read as a worksheet is: each action's picture is 160 x 26.
+        frame->UnSerializeAll(Rec(action, r.a.x, r.a.y) + Rec(action, r.b.x, r.b.y), false);
+        const std::vector<Block*> scripts = Scripts();
+        ASSERT_EQ(scripts.size(), 2u);
         frame->LayoutWorksheet();
-        EXPECT_EQ(a->m_pos, r.aAfter);
-        EXPECT_EQ(b->m_pos, r.bAfter);
-        frame->BlockRoot.DeleteTree();
+        EXPECT_EQ(scripts[0]->m_pos, r.aAfter);
+        EXPECT_EQ(scripts[1]->m_pos, r.bAfter);
     }
 }
 
 TEST_F(Worksheet, LayoutOfAHeapOfBlocksAtOnePlaceEnds)
 {
-    std::vector<Block*> blocks;
+    wxString text;
     for (int i = 0; i < 200; ++i)
-        blocks.push_back(Top(action, 0, 0));
-    Block* far = Top(action, 2000000000, -2000000000);
+        text += Rec(action, 0, 0);
+    // As far out as a worksheet read from a file can place a script.
+    text += Rec(action, MaxWorksheetCoord, -MaxWorksheetCoord);
+    frame->UnSerializeAll(text, false);
+    std::vector<Block*> blocks = Scripts();
+    ASSERT_EQ(blocks.size(), 201u);
+    Block* far = blocks.back();
+    blocks.pop_back();
     frame->LayoutWorksheet();
     for (size_t i = 0; i < blocks.size(); ++i)
         for (size_t j = i + 1; j < blocks.size(); ++j)
             ASSERT_FALSE(wxRect(blocks[i]->m_pos, wxSize(160, 32))
                              .Intersects(wxRect(blocks[j]->m_pos, wxSize(160, 32))))
                 << i << " and " << j;
-    EXPECT_EQ(far->m_pos, wxPoint(2000000000, -2000000000)) << "no overlap, not moved";
+    EXPECT_EQ(far->m_pos, wxPoint(MaxWorksheetCoord, -MaxWorksheetCoord))
+        << "no overlap, not moved";
 }
 
 TEST_F(Worksheet, OutlineMovesScriptsIntoTheMarginsAndSetsTheVirtualSize)
@@ -141,10 +148,10 @@ TEST_F(Worksheet, OutlineMovesScriptsIntoTheMarginsAndSetsTheVirtualSize)
     EXPECT_EQ(frame->m_panelWorksheet->GetVirtualSize(),
               wxSize(std::max(159, client.x), std::max(41, client.y)));
 
-    Block* a = Top(action, 0, 30);
-    Block* b = Top(action, 2000, 1500);
-    frame->ResizeBitmap(a, wxSize(160, 26));
-    frame->ResizeBitmap(b, wxSize(160, 26));
+    frame->UnSerializeAll(Rec(action, 0, 30) + Rec(action, 2000, 1500), false);
+    ASSERT_EQ(CountBlocks(), 2);
+    Block* a = Scripts()[0];
+    Block* b = Scripts()[1];
     frame->CalcWorksheetOutline();
     EXPECT_EQ(a->m_pos, wxPoint(16, 30));
     EXPECT_EQ(b->m_pos, wxPoint(2016, 1500)) << "all scripts move by the same amount";

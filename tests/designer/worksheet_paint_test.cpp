@@ -42,7 +42,7 @@ TEST_F(Worksheet, PaintOrderIsBlockFocusMarkWarningThenChildren)
                            mark.GetBlue(rim.x, rim.y));
 
     const wxBitmap shot = PaintToBitmap(
-        400, 200, [&](wxDC& dc) { frame->DrawBlock(dc, frame->BlockRoot.m_next, wxPoint(0, 0)); });
+        400, 200, [&](wxDC& dc) { frame->DrawBlock(dc, sheet.m_next, wxPoint(0, 0)); });
     const wxImage image = shot.ConvertToImage();
     const auto originAt = [&](const wxPoint& p) {
         const wxColour c(image.GetRed(p.x, p.y), image.GetGreen(p.x, p.y), image.GetBlue(p.x, p.y));
@@ -82,7 +82,7 @@ TEST_F(Worksheet, ClippedPaintStillDrawsNestedBlocksThatReachIntoTheClip)
     const wxPoint at = frame->BlockAbsPos(last) + wxPoint(40, 10);
     const wxBitmap shot = PaintToBitmap(300, 700, [&](wxDC& dc) {
         dc.SetClippingRegion(wxRect(at, wxSize(5, 5)));
-        frame->DrawBlock(dc, frame->BlockRoot.m_next, wxPoint(0, 0));
+        frame->DrawBlock(dc, sheet.m_next, wxPoint(0, 0));
     });
     const wxColour c = PixelAt(shot, at.x, at.y);
     EXPECT_EQ(c.Blue(), T_ACTION2) << "the 20th action (even sequence) drawn";
@@ -116,7 +116,7 @@ TEST_F(Worksheet, SubtreeBlitAndWarningHitTest)
         {{130, 70}, other}, {{99, 50}, nullptr}, {{140, 90}, nullptr},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(frame->FindBlockWarning(&frame->BlockRoot, r.point, wxPoint(0, 0)), r.expected)
+        EXPECT_EQ(frame->FindBlockWarning(&sheet, r.point, wxPoint(0, 0)), r.expected)
             << "at (" << r.point.x << ", " << r.point.y << ")";
 }
 
@@ -157,15 +157,15 @@ TEST_F(Worksheet, ThousandLevelsAreFormattedPaintedHitAndSnapshot)
         const int tag = PixelAt(image, 16 + 40, 52 + 10).Blue();
         EXPECT_TRUE(tag == T_FLOW || tag == T_FLOW2) << "pass " << pass << ": tag " << tag;
     }
-    EXPECT_EQ(deepest, frame->FindBlockWarning(&frame->BlockRoot, bottom, wxPoint(0, 0)));
+    EXPECT_EQ(deepest, frame->FindBlockWarning(&sheet, bottom, wxPoint(0, 0)));
 
-    // The undo snapshot holds every level and gives the same tree back.
-    const wxString text = frame->SerializeAll(false);
+    // The worksheet text (of the undo snapshot) holds every level and gives the same tree back.
+    const wxString text = Serialize(top, frame->GetSystemFuncs());
     int length = 0;
-    std::unique_ptr<Block> back(UnSerializeAt(text, 0, &length, &frame->ToolList));
+    std::unique_ptr<Block> back(UnSerializeAt(text, 0, &length, &frame->GetToolList()));
     ASSERT_TRUE(back);
     EXPECT_EQ((int)text.length(), length);
-    EXPECT_EQ(text, Serialize(back.get(), frame->SystemFuncs));
+    EXPECT_EQ(text, Serialize(back.get(), frame->GetSystemFuncs()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -194,19 +194,24 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     const int startId = KindIdentifier("event", "Button");
     const int playId = KindIdentifier("action", "Play");
     const int waitId = KindIdentifier("action", "Wait");
-    ASSERT_NE(frame->ToolList.Find(startId), nullptr);
-    ASSERT_NE(frame->ToolList.Find(playId), nullptr);
+    ASSERT_NE(frame->GetToolList().Find(startId), nullptr);
+    ASSERT_NE(frame->GetToolList().Find(playId), nullptr);
 
     // Save a worksheet as a script file and open it as start-up does.
     const wxString project =
         wxString::Format("%d\t40 30\t2\t1\n%d\t0 0\t0\t\"/media/hello.wav\"\t80\n"
                          "%d\t0 0\t0\t500\n%d\t400 900\t0\t2\n",
                          startId, playId, waitId, startId);
-    frame->UnSerializeAll(project, true);
+    frame->UnSerializeAll("[srboard]\n" + project, true);
     const wxString path = wxFileName::CreateTempFileName("sheet") + ".zlk";
-    ASSERT_TRUE(SaveScript(path, "srboard", &frame->BlockRoot, &frame->ToolList, frame->SystemFuncs,
-                           project, "notes"));
-    frame->BlockRoot.DeleteTree();
+    {
+        ChooserAnswers chooser;
+        chooser.Then(path);
+        wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+        frame->ProcessWindowEvent(saveAs);
+    }
+    ASSERT_TRUE(wxFileExists(path));
+    frame->ClearWorksheet();
     wxString notes;
     const wxString text = LoadScript(path, &notes);
     ASSERT_FALSE(text.empty());
@@ -229,7 +234,7 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
         const wxPoint at = sheet->CalcScrolledPosition(abs + probe);
         return WaitFor([&] { return PixelAt(GrabWindow(sheet), at.x, at.y) == want; });
     };
-    Block* button = frame->BlockRoot.m_next;
+    Block* button = frame->GetBlockRoot().m_next;
     ASSERT_NE(button, nullptr);
     Block* play = button->m_childroot->m_next;
     ASSERT_NE(play, nullptr);
@@ -276,8 +281,6 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     EXPECT_EQ(markPixel(wxPoint(-1, -1)), *wxWHITE) << "(-1, -1): no mark";
 
     wxRemoveFile(path);
-    frame->BlockRoot.DeleteTree();
-    frame->ToolDeleteAll();
     frame->Destroy();
     Pump();
 }

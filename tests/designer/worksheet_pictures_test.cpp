@@ -192,7 +192,7 @@ TEST_F(Worksheet, ParameterItemsSizeThePictureAndTheirBoxesAreHit)
     frame->UpdateBitmapTree(b);
 
     // Expected layout from independent measurements.
-    const wxFont& f = frame->FontSmall;
+    const wxFont& f = frame->GetArt().FontSmall;
     auto R = [](double w) { return (int)(w + 0.5); };
     int x = action->width;
     const int level = x + R(MeasuredWidth(f, "Level")) + 4;
@@ -278,8 +278,9 @@ TEST_F(Worksheet, PictureNeverShrinksAndKeepsNoTraceOfALongerValue)
     b->SetParameter(0, "x");
     frame->UpdateBitmapParams(b);
     EXPECT_EQ(b->m_bitmap->GetWidth(), wide);
-    const int boxEnd = action->width + (int)(MeasuredWidth(frame->FontSmall, "Text") + 0.5) + 4 +
-                       (int)(MeasuredWidth(frame->FontSmall, "x") + 0.5) + 8;
+    const int boxEnd = action->width +
+                       (int)(MeasuredWidth(frame->GetArt().FontSmall, "Text") + 0.5) + 4 +
+                       (int)(MeasuredWidth(frame->GetArt().FontSmall, "x") + 0.5) + 8;
     const wxImage image = Picture(b);
     for (int x = boxEnd + 2; x < wide - 2; ++x)
         ASSERT_EQ(OriginAt(image, x, 12).tag, T_ACTION) << "leftover of the long value at x " << x;
@@ -368,16 +369,17 @@ TEST(BlockCaptions, ShortCaptionsLookAsTheKindPictureStretched)
     BXFrame* frame = FrameWithDemoKinds();
     // "wait" and "play" end well before column 115; a block stretched from the captioned picture
     // itself is what such blocks always looked like.
-    ToolInfo* wait = frame->ToolList.Find(KindIdentifier("action", "Wait"));
-    ToolInfo* start = frame->ToolList.Find(KindIdentifier("event", "Button"));
+    ToolInfo* wait = frame->GetToolList().Find(KindIdentifier("action", "Wait"));
+    ToolInfo* start = frame->GetToolList().Find(KindIdentifier("event", "Button"));
     ASSERT_NE(wait, nullptr);
     ASSERT_NE(start, nullptr);
     ASSERT_LT(CaptionEnd(wait->image->ConvertToImage(), Decoded(action_png, action_png_size)), 115);
 
+    Block sheet;                                   // blocks of the test's own, drawn by the window
     Block* top = new Block(wxPoint(10, 10), wait); // first of its list: first shade
-    frame->BlockRoot.Append(top, nullptr);
+    sheet.Append(top, nullptr);
     Block* ev = new Block(wxPoint(10, 100), start);
-    frame->BlockRoot.Append(ev, nullptr);
+    sheet.Append(ev, nullptr);
     ev->AppendChild(new Block(wxPoint(0, 0), wait));
     Block* second = new Block(wxPoint(0, 0), wait); // second of its list: second shade
     ev->AppendChild(second);
@@ -391,7 +393,7 @@ TEST(BlockCaptions, ShortCaptionsLookAsTheKindPictureStretched)
             EXPECT_EQ(FirstDifference(b->m_bitmap->ConvertToImage(), want), "");
         }
     }
-    frame->BlockRoot.DeleteTree();
+    sheet.DeleteTree();
     frame->Destroy();
     Pump();
 }
@@ -399,7 +401,7 @@ TEST(BlockCaptions, ShortCaptionsLookAsTheKindPictureStretched)
 TEST(BlockCaptions, LongCaptionIsDrawnOnceAndTheStretchIsPlainFill)
 {
     BXFrame* frame = FrameWithDemoKinds();
-    ToolInfo* pressed = frame->ToolList.Find(KindIdentifier("event", "Button"));
+    ToolInfo* pressed = frame->GetToolList().Find(KindIdentifier("event", "Button"));
     ASSERT_NE(pressed, nullptr);
     const wxImage captioned = pressed->image->ConvertToImage();
     const wxImage bare = Decoded(event_png, event_png_size);
@@ -407,8 +409,9 @@ TEST(BlockCaptions, LongCaptionIsDrawnOnceAndTheStretchIsPlainFill)
     ASSERT_GT(captionEnd, 115) << "\"when pressed\" reaches into the stretched columns";
     ASSERT_LT(captionEnd, 160 - 5);
 
+    Block sheet; // blocks of the test's own, drawn by the window
     Block* block = new Block(wxPoint(10, 10), pressed);
-    frame->BlockRoot.Append(block, nullptr);
+    sheet.Append(block, nullptr);
     for (int width : {161, 240, 300}) {
         SCOPED_TRACE(width);
         ASSERT_TRUE(frame->ResizeBitmap(block, wxSize(width, 26)));
@@ -436,7 +439,7 @@ TEST(BlockCaptions, LongCaptionIsDrawnOnceAndTheStretchIsPlainFill)
             }
         EXPECT_EQ(wrong, 0) << "pixels of the header that are neither caption nor plain fill";
     }
-    frame->BlockRoot.DeleteTree();
+    sheet.DeleteTree();
     frame->Destroy();
     Pump();
 }
@@ -537,8 +540,8 @@ TEST(BlockPictureParts, ScriptFirstPaintedAfterScrollingShowsTheWholePictures)
     const int loopId = KindIdentifier("flow", "loop");
     const int playId = KindIdentifier("action", "Play");
     const int waitId = KindIdentifier("action", "Wait");
-    ASSERT_NE(frame->ToolList.Find(loopId), nullptr);
-    ASSERT_NE(frame->ToolList.Find(playId), nullptr);
+    ASSERT_NE(frame->GetToolList().Find(loopId), nullptr);
+    ASSERT_NE(frame->GetToolList().Find(playId), nullptr);
     wxString project = wxString::Format("%d\t30 20\t3\t1\n", buttonId);
     for (int l = 0; l < 3; ++l) {
         project += wxString::Format("%d\t0 0\t25\t\"count%d\"\t%d\n", loopId, l, l + 1);
@@ -550,7 +553,7 @@ TEST(BlockPictureParts, ScriptFirstPaintedAfterScrollingShowsTheWholePictures)
     frame->UnSerializeAll(project, false);
     frame->LayoutWorksheet();
     frame->CalcWorksheetOutline();
-    Block* button = frame->BlockRoot.m_next;
+    Block* button = frame->GetBlockRoot().m_next;
     ASSERT_NE(button, nullptr);
     ASSERT_GT(button->m_bitmap->GetHeight(), 2000);
 
@@ -589,7 +592,7 @@ TEST(BlockPictureParts, ScriptFirstPaintedAfterScrollingShowsTheWholePictures)
                 lay(b->m_childroot->m_next);
         }
     };
-    lay(frame->BlockRoot.m_next);
+    lay(frame->GetBlockRoot().m_next);
 
     auto differences = [&] {
         const wxImage got = GrabWindow(sheet).ConvertToImage();
@@ -604,8 +607,6 @@ TEST(BlockPictureParts, ScriptFirstPaintedAfterScrollingShowsTheWholePictures)
     int last = -1;
     EXPECT_TRUE(WaitFor([&] { return (last = differences()) == 0; })) << last << " pixels differ";
 
-    frame->BlockRoot.DeleteTree();
-    frame->ToolDeleteAll();
     frame->Destroy();
     Pump();
 }

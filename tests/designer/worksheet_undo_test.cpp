@@ -39,28 +39,28 @@ TEST_F(Worksheet, ProjectTextFramesTargetLineBlockRecordsAndPlaylist)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        frame->TargetName = "T";
-        frame->PlaylistOption = true;
-        frame->PlaylistFiles = wxArrayString();
-        frame->PlaylistFiles.Add("old");
+        // The project before: target "T", the option on, one audio file.
+        frame->UnSerializeAll("[T]\n-1\t1\n-2\told\n", true);
         frame->UnSerializeAll(r.text, r.playlist);
-        EXPECT_EQ(frame->TargetName, r.target);
+        EXPECT_EQ(frame->GetTargetName(), r.target);
         EXPECT_EQ(CountBlocks(), r.blocks);
-        EXPECT_EQ(frame->PlaylistOption, r.option);
-        EXPECT_EQ(std::vector<wxString>(frame->PlaylistFiles.begin(), frame->PlaylistFiles.end()),
+        EXPECT_EQ(frame->GetPlaylistOption(), r.option);
+        EXPECT_EQ(std::vector<wxString>(frame->GetPlaylistFiles().begin(),
+                                        frame->GetPlaylistFiles().end()),
                   r.files);
     }
 
     // Written back: block records, then the playlist; never a target line.
     frame->UnSerializeAll("[SR-4]\n" + rec + "-1\t0\n-2\t/m/a.wav\n", true);
-    Block* first = frame->BlockRoot.m_next;
+    Block* first = frame->GetBlockRoot().m_next;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_pos, wxPoint(30, 40));
     EXPECT_EQ(first->GetParameter(0), "hello");
     EXPECT_NE(first->m_bitmap, nullptr) << "pictures are composed";
     EXPECT_EQ(frame->SerializeAll(true), rec + "-1\t0\n-2\t/m/a.wav\n");
     EXPECT_EQ(frame->SerializeAll(false), rec);
-    frame->PlaylistFiles.Clear();
+    frame->UnSerializeAll(rec, true); // no audio files; the option off as before
+    EXPECT_FALSE(frame->GetPlaylistOption());
     EXPECT_EQ(frame->SerializeAll(true), rec) << "no option line without files";
 }
 
@@ -87,7 +87,7 @@ TEST_F(Worksheet, DamagedWorksheetShowsWhatCouldBeRead)
     for (const wxString& text : texts) {
         frame->UnSerializeAll(text, true);
         ASSERT_GE(CountBlocks(), 1);
-        for (Block* b = frame->BlockRoot.m_next; b; b = b->m_next) {
+        for (Block* b = frame->GetBlockRoot().m_next; b; b = b->m_next) {
             ASSERT_NE(b->m_bitmap, nullptr);
             EXPECT_LE(std::abs(b->m_pos.x), 1000000);
             EXPECT_LE(std::abs(b->m_pos.y), 1000000);
@@ -95,7 +95,7 @@ TEST_F(Worksheet, DamagedWorksheetShowsWhatCouldBeRead)
         frame->LayoutWorksheet();
         frame->CalcWorksheetOutline();
         PaintToBitmap(300, 300, [&](wxDC& dc) {
-            frame->DrawBlock(dc, frame->BlockRoot.m_next, wxPoint(0, 0));
+            frame->DrawBlock(dc, frame->GetBlockRoot().m_next, wxPoint(0, 0));
         });
     }
 }
@@ -137,7 +137,7 @@ TEST_F(Worksheet, MangledProjectTextsAreReadWithoutFailing)
         frame->UnSerializeAll(text, round % 2 == 0);
         frame->LayoutWorksheet();
         frame->CalcWorksheetOutline();
-        for (Block* b = frame->BlockRoot.m_next; b; b = b->m_next)
+        for (Block* b = frame->GetBlockRoot().m_next; b; b = b->m_next)
             ASSERT_NE(b->m_bitmap, nullptr) << text;
         // What was read is written back and reads the same again.
         const wxString again = frame->SerializeAll(true);
@@ -177,31 +177,58 @@ bool operator==(const UndoState& a, const UndoState& b)
 class UndoList : public Worksheet
 {
 protected:
+    void SetUp() override
+    {
+        Worksheet::SetUp();
+        script = wxFileName::CreateTempFileName("undo") + ".zlk";
+    }
+
+    void TearDown() override
+    {
+        Worksheet::TearDown();
+        for (const wxString& path : {script, script.BeforeLast('.')})
+            if (wxFileExists(path))
+                wxRemoveFile(path);
+    }
+
+    void Command(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(command);
+    }
+
     // e: add a block and move the focus (snapshot); f: a focus change with nothing changed;
-    // u: Undo; r: Redo; s: save (a snapshot, then the saved mark); m: notes edited.
+    // u: Undo; r: Redo; s: Save (a snapshot, then the saved mark); m: notes edited.
     void Step(char op)
     {
-        wxCommandEvent none;
         switch (op) {
         case 'e':
-            Top(action, 20 + 200 * CountBlocks(), 20);
+            // The worksheet rebuilt with one more block, as Undo or Redo rebuild it.
+            frame->UnSerializeAll(
+                frame->SerializeAll(false) + Rec(action, 20 + 200 * CountBlocks(), 20), false);
             Focus();
             break;
         case 'f':
             Focus();
             break;
         case 'u':
-            frame->OnUndo(none);
+            Command(wxID_UNDO);
             break;
         case 'r':
-            frame->OnRedo(none);
+            Command(wxID_REDO);
             break;
-        case 's':
-            frame->SetBlockFocus(nullptr, true);
-            frame->History.MarkSaved();
+        case 's': {
+            // The first save asks for the script's name.
+            ChooserAnswers chooser;
+            if (frame->GetActiveScript().empty())
+                chooser.Then(script);
+            Command(wxID_SAVE);
+            ASSERT_EQ(frame->GetActiveScript(), script);
+            ASSERT_EQ(frame->m_statusBar->GetStatusText(0), "Saved script");
             break;
+        }
         case 'm':
-            frame->History.MarkModified();
+            frame->m_txtNotes->AppendText("x");
             break;
         }
     }
@@ -209,29 +236,29 @@ protected:
     // Moves the focus on to another block (or to none), which takes a snapshot.
     void Focus()
     {
-        Block* to = frame->GetFocusBlock() ? nullptr : frame->BlockRoot.m_next;
+        Block* to = frame->GetFocusBlock() ? nullptr : frame->GetBlockRoot().m_next;
         if (to == frame->GetFocusBlock())
             to = nullptr;
-        if (!frame->SetBlockFocus(to, true) && frame->BlockRoot.m_next)
-            frame->SetBlockFocus(frame->BlockRoot.m_next, true);
+        if (!frame->SetBlockFocus(to, true) && frame->GetBlockRoot().m_next)
+            frame->SetBlockFocus(frame->GetBlockRoot().m_next, true);
     }
 
     UndoState State()
     {
         wxUpdateUIEvent ui(wxID_SAVE);
-        frame->OnToolbarUI(ui);
-        EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_SAVE), (frame->ToolbarState & 1) != 0);
-        EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_UNDO), (frame->ToolbarState & 2) != 0);
-        EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_REDO), (frame->ToolbarState & 4) != 0);
-        return UndoState{frame->History.Position(), (int)frame->History.Entries().GetCount(),
-                         frame->History.IsChanged(), frame->ToolbarState, CountBlocks()};
+        ui.SetEventObject(frame);
+        frame->ProcessWindowEvent(ui);
+        EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_SAVE), (frame->GetToolbarState() & 1) != 0);
+        EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_UNDO), (frame->GetToolbarState() & 2) != 0);
+        EXPECT_EQ(frame->m_toolBar->GetToolEnabled(wxID_REDO), (frame->GetToolbarState() & 4) != 0);
+        return UndoState{frame->GetHistory().Position(),
+                         (int)frame->GetHistory().Entries().GetCount(),
+                         frame->GetHistory().IsChanged(), frame->GetToolbarState(), CountBlocks()};
     }
 
-    void StartEmpty()
-    {
-        frame->ClearWorksheet();
-        frame->History.Start(std::string());
-    }
+    void StartEmpty() { frame->OpenProject(""); }
+
+    wxString script; // where Save writes the worksheet
 };
 
 // Each Undo shows the worksheet one change back, each Redo one change forward; a focus change that
@@ -280,7 +307,7 @@ TEST_F(UndoList, TheListIsTrimmedFromTheFront)
     StartEmpty();
     for (int i = 0; i < 105; ++i) {
         Step('e');
-        ASSERT_LE(frame->History.Entries().GetCount(), 101u);
+        ASSERT_LE(frame->GetHistory().Entries().GetCount(), 101u);
     }
     EXPECT_EQ(State(), (UndoState{101, 101, true, 3, 105}));
     for (int i = 0; i < 101; ++i)
@@ -310,19 +337,20 @@ TEST_F(UndoList, UndoAndRedoSayWhatTheyDid)
 TEST_F(UndoList, FocusChangesRecordOnlyChanges)
 {
     AddParam(action, "Text", "");
-    Block* a = Top(action);
-    frame->History.Start(frame->WorksheetSnapshot());
+    frame->OpenProject(Rec(action, 100, 100));
+    Block* a = frame->GetBlockRoot().m_next;
+    ASSERT_NE(a, nullptr);
     EXPECT_FALSE(frame->SetBlockFocus(nullptr, true)) << "none to none";
     EXPECT_TRUE(frame->SetBlockFocus(a, true));
     EXPECT_NE(frame->GetBlockFocusMark(), nullptr);
-    EXPECT_EQ(frame->History.Entries().GetCount(), 1u) << "selecting a block is no change";
+    EXPECT_EQ(frame->GetHistory().Entries().GetCount(), 1u) << "selecting a block is no change";
     EXPECT_FALSE(frame->SetBlockFocus(a, true)) << "already focused";
-    EXPECT_EQ(frame->History.Entries().GetCount(), 1u);
+    EXPECT_EQ(frame->GetHistory().Entries().GetCount(), 1u);
     // A change that reached the worksheet unseen is recorded by the next gesture, also when the
     // focus stays where it is.
     a->SetParameter(0, "changed");
     EXPECT_FALSE(frame->SetBlockFocus(a, true));
-    EXPECT_EQ(frame->History.Entries().GetCount(), 2u);
+    EXPECT_EQ(frame->GetHistory().Entries().GetCount(), 2u);
 
     // A dropped block shows its warnings from the first time it is left.
     a->m_showerror = false;
