@@ -4,6 +4,7 @@
 #include "BXImages.h"
 #include "BlockParamItems.h"
 #include "BlockPictures.h"
+#include "DropPlace.h"
 #include "NumberText.h"
 #include "WorksheetLayout.h"
 
@@ -35,10 +36,10 @@ const wxBitmap* FootPicture(const BXFrame& frame, const Block* block, int h, int
 {
     if (block->m_tool && block->m_tool->IsEvent()) {
         *footY = h;
-        return h >= 27 ? frame.EventTail : nullptr;
+        return h > HeaderHeight ? frame.EventTail : nullptr;
     }
     if (block->m_tool && block->m_tool->IsFlow() && !block->IsIfElse()) {
-        *footY = h - 12;
+        *footY = h - FlowFootHeight;
         return block->NestLevel() % 2 != 0 ? frame.FlowTail : frame.FlowTail2;
     }
     return nullptr;
@@ -165,7 +166,8 @@ bool BXFrame::ResizeBitmap(Block* block, const wxSize& size)
 {
     wxCHECK_MSG(block && block->m_tool, false, "block && block->m_tool");
     const wxBitmap* current = block->m_bitmap;
-    if (current && current->GetWidth() == size.x && current->GetHeight() - 6 == size.y)
+    if (current && current->GetWidth() == size.x &&
+        current->GetHeight() - PictureOverhang == size.y)
         return false;
     SetPicture(*this, block, BodyLook(*this, block, size.x, size.y));
     return true;
@@ -198,16 +200,16 @@ void BXFrame::UpdateBitmapParams(Block* block)
 
     // The picture grows with its items but never shrinks while it exists.
     if (!block->m_bitmap || !(tool->width + L + 19 < block->m_bitmap->GetWidth())) {
-        const int h = block->m_bitmap            ? block->m_bitmap->GetHeight() - 6
-                      : (tool && tool->IsFlow()) ? 44
-                                                 : 26;
-        ResizeBitmap(block, wxSize(std::max(160, tool->width + L + 20), h));
+        const int h = block->m_bitmap            ? block->m_bitmap->GetHeight() - PictureOverhang
+                      : (tool && tool->IsFlow()) ? HeaderHeight + EmptyFlowGap + FlowFootHeight
+                                                 : HeaderHeight;
+        ResizeBitmap(block, wxSize(std::max(DefaultBlockWidth, tool->width + L + 20), h));
     }
     if (!block->m_bitmap)
         return;
     // Items go on a freshly composed body, so that no trace of longer earlier values remains.
-    BlockLook look =
-        BodyLook(*this, block, block->m_bitmap->GetWidth(), block->m_bitmap->GetHeight() - 6);
+    BlockLook look = BodyLook(*this, block, block->m_bitmap->GetWidth(),
+                              block->m_bitmap->GetHeight() - PictureOverhang);
     look.items = std::move(items);
     SetPicture(*this, block, std::move(look));
 }
@@ -241,7 +243,7 @@ void BXFrame::UpdateFocusMark()
     else
         outline = png2bitmap(action_f_png, action_f_png_size);
     const wxBitmap* picture = FocusBlock->m_bitmap;
-    const int w = picture ? picture->GetWidth() : 160;
+    const int w = picture ? picture->GetWidth() : DefaultBlockWidth;
     const wxImage image = outline && outline->IsOk() ? outline->ConvertToImage() : wxImage();
     BlockFocusMark = new wxBitmap(blockpic::ComposeFocus(image, w, picture != nullptr));
     delete outline;
@@ -367,7 +369,8 @@ void BXFrame::DrawWorksheetArea(wxDC& dc, const wxRect& area, bool background)
     }
     DrawList(*this, dc, BlockRoot.m_next, wxPoint(0, 0), area);
     if (Drag.InsertMarkPos != wxPoint(-1, -1) && Drag.DragInsertMark)
-        dc.DrawBitmap(*Drag.DragInsertMark, Drag.InsertMarkPos.x, Drag.InsertMarkPos.y + 24, true);
+        dc.DrawBitmap(*Drag.DragInsertMark, Drag.InsertMarkPos.x,
+                      Drag.InsertMarkPos.y + InsertMarkPaintOffset, true);
 }
 
 void BXFrame::DrawBlock(wxDC& dc, Block* block, const wxPoint& origin)
@@ -428,7 +431,7 @@ wxBitmap BXFrame::SubtreeDragPicture(Block* block, const wxPoint& hotspot, wxPoi
     wxCHECK_MSG(block && block->m_tool, wxBitmap(1, 1), "block && block->m_tool");
     wxSize s;
     CalcBlockSize(block, s, true);
-    const wxSize whole(std::max(s.x, 1), std::max(s.y + 6, 1));
+    const wxSize whole(std::max(s.x, 1), std::max(s.y + PictureOverhang, 1));
     // A tall script shows only a window's height around the pointer while it is carried: only
     // that part is drawn, which keeps the start of its move quick.
     wxRect screens;

@@ -3,6 +3,7 @@
 #include "CodeGen.h"
 #include "MurmurHash3.h"
 #include "NumberText.h"
+#include "WorksheetLayout.h"
 
 #include <wx/bitmap.h>
 #include <wx/debug.h>
@@ -333,8 +334,9 @@ void Block::SetBitmap(const wxBitmap* bitmap)
 
 wxSize Block::GetOutline() const
 {
-    int width = m_bitmap ? m_bitmap->GetWidth() : 160;
-    const int height = m_bitmap ? m_bitmap->GetHeight() : 32;
+    const wxSize picture = PictureSize(this);
+    int width = picture.x;
+    const int height = picture.y;
     if (m_childroot)
         for (const Block* b = m_childroot->m_next; b; b = b->m_next)
             width = std::max(width, b->GetOutline().GetWidth());

@@ -1,6 +1,7 @@
 #include "CodeGen.h"
 
 #include "Blocks.h"
+#include "CardExport.h"
 #include "Mask.h"
 #include "NumberText.h"
 
@@ -142,7 +143,7 @@ wxString FormatValue(Generation& gen, const wxString& v, int* type)
             return L"a_" + v;
         }
         // The file name is quoted as any text, so that quotes or backslashes in it stay inside.
-        return QuotedLiteral(L"media/" + v.AfterLast('/'));
+        return QuotedLiteral(CardMediaPath(v.AfterLast('/')));
     }
     case PT_STORE_NUMBER: {
         if (IsNumberText(v))

@@ -5,6 +5,7 @@
 // grid, in the in-place editor and in the checks. Results are read from the saved file, the
 // toolbar and the screen.
 #include "BXEditors.h"
+#include "CardExport.h"
 #include "UserRoad.h"
 
 #include <wx/image.h>
@@ -95,7 +96,9 @@ TEST_F(TypedValues, ASoundPathTypedIntoTheGridIsStoredAsTyped)
     TypeIntoRow("file", beep.utf8_str());
     EXPECT_TRUE(ToolsShow("SU-"));
     EXPECT_EQ(SavedValue(kPlay, 0), beep);
-    EXPECT_NE(ReadFileBytes(script).find("play(\"media/beep.wav\", 500);"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(script).find("play(\"" + CardMediaPath("beep.wav").ToStdString() +
+                                         "\", 500);"),
+              std::string::npos);
 
     // Two paths too long for the cell, alike in their ends: the row shows the same end of each,
     // more than the file's name.
