@@ -6,6 +6,7 @@
 #include "DesignerBench.h"
 #include "GuiBench.h"
 #include "NumberText.h"
+#include "WorksheetLayout.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -249,7 +250,7 @@ void BM_DragMotion(benchmark::State& state)
     frame->CalcWorksheetOutline();
     Block* loop = Script(55)->m_childroot->m_next;
     const wxPoint a = OverHeader(loop->m_childroot->m_next);
-    const wxPoint b = a + wxPoint(0, 26);
+    const wxPoint b = a + wxPoint(0, HeaderHeight); // over the next action's header
     BeginPaletteDrag(ActionKind());
     if (!frame->GetDrag().Dragging())
         state.SkipWithError("no drag started");

@@ -2,7 +2,6 @@
 
 #include "Blocks.h"
 #include "CodeGen.h"
-#include "Mask.h"
 
 wxString OneLineValue(const wxString& value)
 {
@@ -107,7 +106,7 @@ BXEditChoice::BXEditChoice(wxWindow* parent, const wxPoint& point, const wxStrin
                            const wxString& mask)
     : BXEditor(parent, point, value, mask)
 {
-    const wxArrayString items = MaskItems(m_mask);
+    const wxArrayString& items = m_mask.Items();
     wxArrayString labels;
     int selected = 0;
     for (size_t i = 0; i < items.GetCount(); i++) {
@@ -124,7 +123,7 @@ BXEditChoice::BXEditChoice(wxWindow* parent, const wxPoint& point, const wxStrin
 
 void BXEditChoice::OnOK(wxCommandEvent&)
 {
-    const wxArrayString items = MaskItems(m_mask);
+    const wxArrayString& items = m_mask.Items();
     int n = m_choice->GetSelection();
     if (n < 0)
         n = 0;
@@ -142,7 +141,7 @@ BXEditCombo::BXEditCombo(wxWindow* parent, const wxPoint& point, const wxString&
     : BXEditor(parent, point, value, mask)
 {
     wxArrayString labels;
-    for (const wxString& item : MaskItems(m_mask)) {
+    for (const wxString& item : m_mask.Items()) {
         const wxString label = MaskStoreLabel(item);
         if (!label.IsEmpty())
             labels.Add(label);
@@ -158,7 +157,7 @@ BXEditCombo::BXEditCombo(wxWindow* parent, const wxPoint& point, const wxString&
 void BXEditCombo::OnOK(wxCommandEvent&)
 {
     const wxString text = OneLineValue(m_combo->GetValue());
-    if (!MaskOffersNumbers(m_mask)) {
+    if (!m_mask.TakesNumbers()) {
         // Labels are shown with blanks; the target defines the names with "_".
         m_value = MaskLabelName(text);
         EndModal(wxID_OK);

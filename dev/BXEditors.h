@@ -4,6 +4,7 @@
 // m_value. Cancel and Escape end with wxID_CANCEL and leave m_value as it came in.
 #pragma once
 
+#include "Mask.h"
 #include "bx_gui.h"
 
 #include <wx/anybutton.h>
@@ -33,7 +34,7 @@ public:
     }
 
     wxString m_value;
-    wxString m_mask;
+    ParamMask m_mask; // read once: what the editor offers and takes
 
     // Called as the dialog comes on screen, after its values are shown: the editing control takes
     // the keyboard with its text selected, so that typing replaces the value.
@@ -118,7 +119,7 @@ protected:
 };
 
 // Store-field parameters: the mask's labels and the worksheet's store fields to pick from, or a
-// typed name (or number, when the mask's second item is a range).
+// typed name (or a number within the mask's range, when the mask takes numbers).
 class BXEditCombo : public BXEditor<PEditCombo>
 {
 public:

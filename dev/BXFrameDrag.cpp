@@ -71,7 +71,7 @@ void BXFrame::OnFrameMouseEvent(wxMouseEvent& event)
         return;
     const ToolInfo* tool = ToolList.Find(Drag.GetDragToolId());
     const SheetPointer p = PointerOnSheet(*this, event.GetPosition());
-    const wxSize size = tool && tool->image ? tool->image->GetSize() : wxSize(160, 32);
+    const wxSize size = tool && tool->image ? tool->image->GetSize() : PictureSize(nullptr);
     const wxRect r(p.sheet - Drag.GetDragHotspot(), size);
 
     if (event.LeftUp()) {

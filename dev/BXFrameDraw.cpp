@@ -4,6 +4,7 @@
 #include "BXImages.h"
 #include "BlockParamItems.h"
 #include "BlockPictures.h"
+#include "DropPlace.h"
 #include "NumberText.h"
 #include "WorksheetLayout.h"
 
@@ -34,10 +35,10 @@ const wxBitmap* FootPicture(const WorksheetArt& art, const Block* block, int h, 
 {
     if (block->m_tool && block->m_tool->IsEvent()) {
         *footY = h;
-        return h >= 27 ? art.EventTail : nullptr;
+        return h > HeaderHeight ? art.EventTail : nullptr;
     }
     if (block->m_tool && block->m_tool->IsFlow() && !block->IsIfElse()) {
-        *footY = h - 12;
+        *footY = h - FlowFootHeight;
         return block->NestLevel() % 2 != 0 ? art.FlowTail : art.FlowTail2;
     }
     return nullptr;
@@ -184,7 +185,8 @@ bool BXFrame::ResizeBitmap(Block* block, const wxSize& size)
 {
     wxCHECK_MSG(block && block->m_tool, false, "block && block->m_tool");
     const wxBitmap* current = block->m_bitmap;
-    if (current && current->GetWidth() == size.x && current->GetHeight() - 6 == size.y)
+    if (current && current->GetWidth() == size.x &&
+        current->GetHeight() - PictureOverhang == size.y)
         return false;
     SetPicture(Art, block, BodyLook(Art, block, size.x, size.y));
     return true;
@@ -217,16 +219,16 @@ void BXFrame::UpdateBitmapParams(Block* block)
 
     // The picture grows with its items but never shrinks while it exists.
     if (!block->m_bitmap || !(tool->width + L + 19 < block->m_bitmap->GetWidth())) {
-        const int h = block->m_bitmap            ? block->m_bitmap->GetHeight() - 6
-                      : (tool && tool->IsFlow()) ? 44
-                                                 : 26;
-        ResizeBitmap(block, wxSize(std::max(160, tool->width + L + 20), h));
+        const int h = block->m_bitmap            ? block->m_bitmap->GetHeight() - PictureOverhang
+                      : (tool && tool->IsFlow()) ? HeaderHeight + EmptyFlowGap + FlowFootHeight
+                                                 : HeaderHeight;
+        ResizeBitmap(block, wxSize(std::max(DefaultBlockWidth, tool->width + L + 20), h));
     }
     if (!block->m_bitmap)
         return;
     // Items go on a freshly composed body, so that no trace of longer earlier values remains.
-    BlockLook look =
-        BodyLook(Art, block, block->m_bitmap->GetWidth(), block->m_bitmap->GetHeight() - 6);
+    BlockLook look = BodyLook(Art, block, block->m_bitmap->GetWidth(),
+                              block->m_bitmap->GetHeight() - PictureOverhang);
     look.items = std::move(items);
     SetPicture(Art, block, std::move(look));
 }
@@ -260,7 +262,7 @@ void BXFrame::UpdateFocusMark()
     else
         outline = png2bitmap(action_f_png, action_f_png_size);
     const wxBitmap* picture = FocusBlock->m_bitmap;
-    const int w = picture ? picture->GetWidth() : 160;
+    const int w = picture ? picture->GetWidth() : DefaultBlockWidth;
     const wxImage image = outline && outline->IsOk() ? outline->ConvertToImage() : wxImage();
     BlockFocusMark = new wxBitmap(blockpic::ComposeFocus(image, w, picture != nullptr));
     delete outline;
@@ -455,7 +457,7 @@ wxBitmap BXFrame::SubtreeDragPicture(Block* block, const wxPoint& hotspot, wxPoi
     wxCHECK_MSG(block && block->m_tool, wxBitmap(1, 1), "block && block->m_tool");
     wxSize s;
     CalcBlockSize(block, s, true);
-    const wxSize whole(std::max(s.x, 1), std::max(s.y + 6, 1));
+    const wxSize whole(std::max(s.x, 1), std::max(s.y + PictureOverhang, 1));
     // A tall script shows only a window's height around the pointer while it is carried: only
     // that part is drawn, which keeps the start of its move quick.
     wxRect screens;

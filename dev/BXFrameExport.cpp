@@ -318,7 +318,7 @@ void BXFrame::OnExport(wxCommandEvent& WXUNUSED(event))
         ShowError("No folder for the compiled program could be made in\n" + folder.Reason());
         return;
     }
-    const wxString output = folder.Path() + "/startup.vxe";
+    const wxString output = folder.Path() + "/" + ProgramFileName;
     const wxString exeFolder = theApp ? theApp->ExeFolder : wxString();
 
     const ProgramRun build =

@@ -158,13 +158,13 @@ void BXFrame::RefreshParameters()
     for (int i = 0; i < tool->ParameterCount(); ++i) {
         const wxString label = i < (int)tool->plabel.GetCount() ? tool->plabel[i] : wxString();
         const wxString name = CleanKey(i < (int)tool->pkey.GetCount() ? tool->pkey[i] : wxString());
-        const wxString& mask = tool->pmask[i];
+        const ParamMask& mask = tool->Mask(i);
         const wxString value = FocusBlock->GetParameter((unsigned)i);
         wxPGProperty* row = nullptr;
 
         switch (tool->ParameterType(i)) {
         case PT_FILE: {
-            wxString pattern = mask;
+            wxString pattern = mask.Text();
             pattern.Replace(" ", ";");
             row = new PathProperty(label, name, value);
             row->SetAttribute(wxPG_FILE_WILDCARD, label + " (" + pattern + ")|" + pattern);
@@ -173,10 +173,9 @@ void BXFrame::RefreshParameters()
             break;
         }
         case PT_NUMBER: {
-            long shown = LeadingInteger(value.empty() ? mask : value);
-            long long low = 0, high = 0;
-            const bool ranged = MaskRange(mask, &low, &high);
-            const long min = GridNumber(low), max = GridNumber(high);
+            long shown = LeadingInteger(value.empty() ? mask.Text() : value);
+            const bool ranged = mask.Ranged();
+            const long min = GridNumber(mask.Low()), max = GridNumber(mask.High());
             if (ranged)
                 shown = std::max(min, std::min(shown, max));
             row = new NumberProperty(label, name, shown);
@@ -188,7 +187,7 @@ void BXFrame::RefreshParameters()
         }
         case PT_LIST: {
             wxPGChoices choices;
-            for (const wxString& item : MaskItems(mask))
+            for (const wxString& item : mask.Items())
                 choices.Add(MaskItemLabel(item), (int)MaskItemNumber(item));
             row = new wxEnumProperty(label, name, choices, (int)LeadingInteger(value));
             break;
@@ -197,7 +196,7 @@ void BXFrame::RefreshParameters()
         case PT_STORE_NUMBER: {
             wxPGChoices choices;
             if (tool->ParameterType(i) == PT_STORE) {
-                for (const wxString& item : MaskItems(mask)) {
+                for (const wxString& item : mask.Items()) {
                     const wxString itemLabel = MaskStoreLabel(item);
                     if (!itemLabel.empty())
                         choices.Add(itemLabel, (int)std::max(0LL, MaskItemNumber(item)));
@@ -271,7 +270,7 @@ void BXFrame::SaveParameters(bool validate, bool leaving, const wxPGProperty* ed
             continue;
         wxString value = RowValueText(row);
         const int type = tool->ParameterType(i);
-        const wxString& mask = tool->pmask[i];
+        const ParamMask& mask = tool->Mask(i);
 
         if (type == PT_FILE && row->HasFlag(wxPG_PROP_MODIFIED) && wxFileExists(value)) {
             wxFileName file(value);
@@ -284,7 +283,7 @@ void BXFrame::SaveParameters(bool validate, bool leaving, const wxPGProperty* ed
             // A label picked from the list is stored as the mask writes it, with "_" for its
             // blanks, as the in-place editor stores it: the target defines the name so.
             if (type == PT_STORE) {
-                for (const wxString& item : MaskItems(mask)) {
+                for (const wxString& item : mask.Items()) {
                     const wxString itemLabel = MaskStoreLabel(item);
                     if (!itemLabel.empty() && itemLabel == value) {
                         value = MaskLabelName(value);

@@ -4,6 +4,7 @@
 
 #include "BXFrame.h"
 #include "BXImages.h"
+#include "DropPlace.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dragimag.h>
@@ -160,7 +161,8 @@ bool BlockDrag::ShowInsertMark(const wxPoint& pos)
 void BlockDrag::DrawInsertMark(wxDC& dc) const
 {
     if (InsertMarkPos != wxPoint(-1, -1) && DragInsertMark)
-        dc.DrawBitmap(*DragInsertMark, InsertMarkPos.x, InsertMarkPos.y + 24, true);
+        dc.DrawBitmap(*DragInsertMark, InsertMarkPos.x, InsertMarkPos.y + InsertMarkPaintOffset,
+                      true);
 }
 
 void BlockDrag::HideImage()

@@ -37,8 +37,9 @@ public:
     // --- While it runs ---
     // The image follows the pointer (frame client coordinates).
     void Follow(const wxPoint& pointer);
-    // Shows the insertion mark with its top-left corner 24 px below `pos` (worksheet coordinates;
-    // (-1, -1) shows none); true when the mark moved, so that the worksheet is to be repainted.
+    // Shows the insertion mark for the place `pos` (worksheet coordinates; (-1, -1) shows none),
+    // painted InsertMarkPaintOffset lower; true when the mark moved, so that the worksheet is to be
+    // repainted.
     bool ShowInsertMark(const wxPoint& pos);
     // Paints the insertion mark, if one shows (worksheet coordinates).
     void DrawInsertMark(wxDC& dc) const;

@@ -1,6 +1,7 @@
 #include "BlockPictures.h"
 
 #include "Blocks.h"
+#include "WorksheetLayout.h"
 
 #include <wx/graphics.h>
 
@@ -101,7 +102,7 @@ namespace
 void LayCaption(wxImage& pic, const wxImage& body, const wxImage& bare, int x0, int y0)
 {
     const int w = std::min(body.GetWidth(), pic.GetWidth() + x0);
-    const int h = std::min({body.GetHeight(), pic.GetHeight() + y0, 26});
+    const int h = std::min({body.GetHeight(), pic.GetHeight() + y0, HeaderHeight});
     const int bw = body.GetWidth();
     const int pw = pic.GetWidth();
     const unsigned char* brgb = body.GetData();
@@ -132,7 +133,8 @@ wxImage BlackImage(int width, int height)
 
 wxSize BodySize(int w, int h)
 {
-    return wxSize(std::clamp(w, 1, MaxPictureSide), std::clamp(h + 6, 1, MaxPictureSide));
+    return wxSize(std::clamp(w, 1, MaxPictureSide),
+                  std::clamp(h + PictureOverhang, 1, MaxPictureSide));
 }
 
 BodyBands SplitBody(const wxImage& body, const wxImage* foot, int footY, int w, int h)
@@ -168,8 +170,8 @@ wxImage ComposeBodyPart(const wxImage& body, const wxImage& bare, const wxImage*
         int y = first;
         if (first >= bottom)
             y = first - (first - bottom + 4) / 5 * 5; // the first strip that reaches the part
-        for (; y > 26 && y + 5 > y0; y -= 5)
-            Paste(pic, shape, 0, 26, 8, 5, -x0, y - y0);
+        for (; y > HeaderHeight && y + 5 > y0; y -= 5)
+            Paste(pic, shape, 0, HeaderHeight, 8, 5, -x0, y - y0);
     }
     if (foot && foot->IsOk())
         Paste(pic, *foot, 0, 0, foot->GetWidth(), foot->GetHeight(), -x0, footY - y0);
@@ -183,7 +185,7 @@ wxImage ComposeBodyPart(const wxImage& body, const wxImage& bare, const wxImage*
             Paste(pic, shape, 115, 0, 19, 32, x - x0, -y0);
         }
     }
-    if (captionApart && y0 < 26)
+    if (captionApart && y0 < HeaderHeight)
         LayCaption(pic, body, bare, x0, y0);
     MakeBlackTransparent(pic);
     return pic;

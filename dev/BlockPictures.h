@@ -36,17 +36,17 @@ void MakeBlackTransparent(wxImage& image);
 // A black image without alpha.
 wxImage BlackImage(int width, int height);
 
-// The body of a block of width w and height h (picture height h + 6): the kind picture copied
-// whole, the left bar continued downwards, the foot (if any) at footY, and the header stretched
-// to the right when w > 160. `body` is the kind picture with its caption; `bare`, when given (same
-// size), is the same picture without caption: the shape and the stretch are then taken from it
-// and the caption is laid on once at its own place, so that a caption reaching into the stretched
-// columns is not repeated along the block. The result has black as transparent (alpha 0).
+// The body of a block of width w and height h (picture h + PictureOverhang): the kind picture
+// copied whole, the left bar continued downwards, the foot (if any) at footY, and the header
+// stretched to the right when w > 160. `body` is the kind picture with its caption; `bare`, when
+// given (same size), is the same picture without caption: the shape and the stretch are then taken
+// from it and the caption is laid on once at its own place, so that a caption reaching into the
+// stretched columns is not repeated along the block. The result has black as transparent (alpha 0).
 wxImage ComposeBody(const wxImage& body, const wxImage& bare, const wxImage* foot, int footY, int w,
                     int h);
 
-// The size of the body picture of a block of width w and height h: w x (h + 6), cut at
-// MaxPictureSide.
+// The size of the body picture of a block of width w and height h: w x (h + PictureOverhang),
+// cut at MaxPictureSide.
 wxSize BodySize(int w, int h);
 
 // A body picture falls into three bands of rows: the header band [0, headerEnd) with the whole kind

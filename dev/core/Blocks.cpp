@@ -3,6 +3,7 @@
 #include "CodeGen.h"
 #include "MurmurHash3.h"
 #include "NumberText.h"
+#include "WorksheetLayout.h"
 
 #include <wx/bitmap.h>
 #include <wx/debug.h>
@@ -107,12 +108,25 @@ int ToolInfo::ParameterIndex(const wxString& name) const
     return -1;
 }
 
+const ParamMask& ToolInfo::Mask(int index) const
+{
+    static const ParamMask none;
+    wxCHECK_MSG(index >= 0 && index < (int)pmask.Count(), none,
+                "index >= 0 && index < (int)pmask.Count()");
+    if (m_masks.size() != pmask.GetCount())
+        m_masks.resize(pmask.GetCount());
+    ParamMask& mask = m_masks[(size_t)index];
+    if (mask.Text() != pmask[index])
+        mask = ParamMask(pmask[index]);
+    return mask;
+}
+
 int ToolInfo::ParameterType(int index) const
 {
     wxCHECK_MSG(index >= 0 && index < (int)pmask.Count(), PT_TEXT,
                 "index >= 0 && index < (int)pmask.Count()");
     static const wxString none;
-    return MaskParameterType(pmask[index], index < (int)pkey.GetCount() ? pkey[index] : none);
+    return Mask(index).Type(index < (int)pkey.GetCount() ? pkey[index] : none);
 }
 
 wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* names) const
@@ -125,7 +139,7 @@ wxString ToolInfo::ValueAlias(int index, const wxString& value, wxArrayString* n
         long long number = 0;
         if (!ReadsWhollyAsNumber(value, &number))
             return value;
-        for (const wxString& item : MaskItems(pmask[index])) {
+        for (const wxString& item : Mask(index).Items()) {
             if (MaskItemNumber(item) != number)
                 continue;
             // A label of one "_" is no label at all: the image shows nothing.
@@ -320,8 +334,9 @@ void Block::SetBitmap(const wxBitmap* bitmap)
 
 wxSize Block::GetOutline() const
 {
-    int width = m_bitmap ? m_bitmap->GetWidth() : 160;
-    const int height = m_bitmap ? m_bitmap->GetHeight() : 32;
+    const wxSize picture = PictureSize(this);
+    int width = picture.x;
+    const int height = picture.y;
     if (m_childroot)
         for (const Block* b = m_childroot->m_next; b; b = b->m_next)
             width = std::max(width, b->GetOutline().GetWidth());
@@ -403,8 +418,8 @@ void Block::CollectFiles(wxArrayString* files) const
     for (const Block* b = this; b; b = b->m_next) {
         if (b->m_tool) {
             const ToolInfo* tool = b->m_tool;
-            for (size_t n = 0; n < tool->pmask.GetCount(); ++n) {
-                if (!tool->pmask[n].StartsWith("*"))
+            for (int n = 0; n < tool->ParameterCount(); ++n) {
+                if (tool->ParameterType(n) != PT_FILE)
                     continue;
                 const wxString v = b->GetParameter((unsigned)n);
                 // File names on Linux differ by case, so the comparison is exact.

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <string_view>
+#include <vector>
 
 class wxBitmap;
 
@@ -60,6 +61,9 @@ public:
     // none.
     int ParameterIndex(const wxString& name) const;
     int ParameterCount() const { return (int)pmask.GetCount(); }
+    // The mask of parameter index as read once (read again only when pmask[index] is another
+    // text): what every reader of the parameter's type, items and range goes by.
+    const ParamMask& Mask(int index) const;
     int ParameterType(int index) const;
     // The text a block image shows for a value of parameter index. `names` is accepted for
     // compatibility and not used: no caller supplies a store-field list.
@@ -67,6 +71,9 @@ public:
     bool IsEvent() const;
     bool IsFlow() const;
     bool IsElse() const;
+
+private:
+    mutable std::vector<ParamMask> m_masks; // pmask as read, index by index
 };
 
 // Frees every kind of the tool list behind head, each with its three images, and leaves the list

@@ -7,12 +7,17 @@
 
 #include <set>
 
+wxString CardMediaPath(const wxString& name)
+{
+    return wxString(CardMediaFolder) + "/" + name;
+}
+
 std::string PlaylistText(const wxArrayString& audio)
 {
     wxArrayString keys, values;
     for (size_t n = 0; n < audio.GetCount(); ++n) {
         keys.Add(wxString::Format("File%d", (int)n + 1));
-        values.Add("media/" + wxFileName(audio[n]).GetFullName());
+        values.Add(CardMediaPath(wxFileName(audio[n]).GetFullName()));
     }
     keys.Add("NumberOfEntries");
     values.Add(wxString::Format("%d", (int)audio.GetCount()));
@@ -26,7 +31,7 @@ namespace
 
 bool WritePlaylist(const WriteFolder& media, const wxArrayString& audio, wxString* why)
 {
-    const wxString name = "playlist.pls";
+    const wxString name = PlaylistFileName;
     const std::string text = PlaylistText(audio);
     if (text.empty()) {
         *why = wxString::Format("Could not write the file '%s': the name of an audio file holds "
@@ -52,11 +57,11 @@ wxArrayString ExportToCard(const wxString& folder, const CardContent& content)
         return failures;
     }
     wxString why;
-    if (!CopyReplacing(content.program, card, "startup.vxe", &why))
+    if (!CopyReplacing(content.program, card, ProgramFileName, &why))
         failures.Add(why);
 
     WriteFolder media;
-    if (!media.Open(card, "media"))
+    if (!media.Open(card, CardMediaFolder))
         failures.Add(media.Error());
     std::set<wxString> copied;
     for (const wxString& file : content.media)
@@ -67,7 +72,7 @@ wxArrayString ExportToCard(const wxString& folder, const CardContent& content)
     if (content.withPlaylist) {
         if (!WritePlaylist(media, content.playlist, &why))
             failures.Add(why);
-    } else if (media.Ok() && !media.Remove("playlist.pls")) {
+    } else if (media.Ok() && !media.Remove(PlaylistFileName)) {
         failures.Add(media.Error());
     }
     return failures;

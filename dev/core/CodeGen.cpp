@@ -1,6 +1,7 @@
 #include "CodeGen.h"
 
 #include "Blocks.h"
+#include "CardExport.h"
 #include "Mask.h"
 #include "NumberText.h"
 
@@ -142,7 +143,7 @@ wxString FormatValue(Generation& gen, const wxString& v, int* type)
             return L"a_" + v;
         }
         // The file name is quoted as any text, so that quotes or backslashes in it stay inside.
-        return QuotedLiteral(L"media/" + v.AfterLast('/'));
+        return QuotedLiteral(CardMediaPath(v.AfterLast('/')));
     }
     case PT_STORE_NUMBER: {
         if (IsNumberText(v))
@@ -283,33 +284,23 @@ bool IsValidVarName(const wxString& name)
     return true;
 }
 
-namespace
-{
-
-// The value within the mask's range; true for a mask without one.
-bool WithinRange(const wxString& value, const wxString& mask)
-{
-    long long low = 0, high = 0;
-    if (!MaskRange(mask, &low, &high))
-        return true;
-    const long long v = ReadWholeNumber(value);
-    return low <= v && v <= high;
-}
-
-} // namespace
-
-bool IsValidValue(const wxString& value, int type, const wxString& mask)
+bool IsValidValue(const wxString& value, int type, const ParamMask& mask)
 {
     switch (type) {
     case PT_NUMBER:
-        return IsNumberText(value) && WithinRange(value, mask);
+        return IsNumberText(value) && mask.InRange(ReadWholeNumber(value));
     case PT_STORE_NUMBER:
         if (IsNumberText(value))
-            return WithinRange(value, mask.AfterFirst(','));
+            return mask.InRange(ReadWholeNumber(value));
         return IsValidVarName(value);
     default:
         return true;
     }
+}
+
+bool IsValidValue(const wxString& value, int type, const wxString& mask)
+{
+    return IsValidValue(value, type, ParamMask(mask));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 class Block;
+class ParamMask;
 class SystemNames;
 class ToolInfo;
 class wxTextFile;
@@ -22,8 +23,9 @@ class wxTextFile;
 bool IsValidVarName(const wxString& name);
 
 // Whether value suits a parameter of this type (ParamType) and mask: number parameters must be
-// numbers within the mask's "low~high" range, store-field-or-number parameters a number within the
-// range after the mask's first "," or a valid name. Every other type accepts anything.
+// numbers within the mask's range, store-field-or-number parameters a number within the mask's
+// range or a valid name (the range as ParamMask reads it). Every other type accepts anything.
+bool IsValidValue(const wxString& value, int type, const ParamMask& mask);
 bool IsValidValue(const wxString& value, int type, const wxString& mask);
 
 // ---------------------------------------------------------------------------------------------

@@ -3,24 +3,19 @@
 #include "Blocks.h"
 #include "WorksheetLayout.h"
 
-#include <wx/bitmap.h>
-
 #include <algorithm>
 
 namespace
 {
 
-constexpr int DropAreaWidthWithoutPicture = 160;
-
-int PictureWidth(const Block* b)
-{
-    return b->m_bitmap ? b->m_bitmap->GetWidth() : DropAreaWidthWithoutPicture;
-}
+// While a block is dragged, the drop areas reach this much further down, so that a block held
+// just below a header or a foot still finds it.
+constexpr int DragReach = 8;
 
 // The drop areas of a block at absolute position a.
 wxRect HeaderArea(const Block* b, const wxPoint& a, bool dragging)
 {
-    return wxRect(a.x, a.y, PictureWidth(b), dragging ? 34 : 26);
+    return wxRect(a.x, a.y, PictureSize(b).x, HeaderHeight + (dragging ? DragReach : 0));
 }
 
 bool HasFootArea(const Block* b)
@@ -28,10 +23,12 @@ bool HasFootArea(const Block* b)
     return b->m_tool && b->m_tool->IsFlow() && !b->IsIfElse();
 }
 
+// The foot closes the block: it ends at the block's bottom edge, above the picture's overhang.
 wxRect FootArea(const Block* b, const wxPoint& a, bool dragging)
 {
-    const int top = b->m_bitmap ? a.y + b->m_bitmap->GetHeight() - 18 : a.y + 14;
-    return wxRect(a.x, top, PictureWidth(b), dragging ? 20 : 12);
+    const wxSize picture = PictureSize(b);
+    const int top = a.y + picture.y - PictureOverhang - FlowFootHeight;
+    return wxRect(a.x, top, picture.x, FlowFootHeight + (dragging ? DragReach : 0));
 }
 
 // Snapped to the 16-pixel grid of top-level positions: to the nearest multiple.
@@ -174,13 +171,13 @@ DropPlace ChooseDropPlace(Block* root, const ToolInfo* tool, const wxRect& r,
             "\"else\" per \"if\".",
             300);
     if (inFoot) {
-        const int y =
-            hit->m_bitmap ? hit->m_pos.y + hit->m_bitmap->GetHeight() - 6 : hit->m_pos.y + 26;
+        // Below the flow block's bottom edge, where its plug hangs.
+        const int y = hit->m_pos.y + PictureSize(hit).y - PictureOverhang;
         return Place(DropPlace::Next, hit, wxPoint(hit->m_pos.x, y));
     }
     if (hit->IsEvent() || hit->IsFlow())
-        return Place(DropPlace::FirstChild, hit, wxPoint(8, 26));
-    return Place(DropPlace::Next, hit, wxPoint(hit->m_pos.x, hit->m_pos.y + 26));
+        return Place(DropPlace::FirstChild, hit, wxPoint(ChildIndent, HeaderHeight));
+    return Place(DropPlace::Next, hit, wxPoint(hit->m_pos.x, hit->m_pos.y + HeaderHeight));
 }
 
 wxPoint InsertMarkPosition(const DropPlace& place)
@@ -188,5 +185,5 @@ wxPoint InsertMarkPosition(const DropPlace& place)
     if (!place.block || (place.kind != DropPlace::FirstChild && place.kind != DropPlace::Next))
         return wxPoint(-1, -1);
     const Block* parent = place.kind == DropPlace::FirstChild ? place.block : place.block->m_parent;
-    return WorksheetPosition(parent) + place.pos - wxPoint(0, 26);
+    return WorksheetPosition(parent) + place.pos - wxPoint(0, HeaderHeight);
 }

@@ -4,6 +4,8 @@
 // worksheet's scrollable size and whether the pointer was over the part the window shows.
 #pragma once
 
+#include "WorksheetLayout.h"
+
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -33,10 +35,14 @@ struct DropPlace {
     int tipWidth = 0; // the tip's line width in pixels
 };
 
-// The insertion mark shown while a block is dragged over `place`: the top-left corner of the mark's
-// picture in worksheet coordinates, one header step above where the block would land; (-1, -1)
-// when the place takes no mark (a refusal, or an event that goes on free space).
+// The insertion mark shown while a block is dragged over `place`: its position in worksheet
+// coordinates, one header step above where the block would land; (-1, -1) when the place takes no
+// mark (a refusal, or an event that goes on free space).
 wxPoint InsertMarkPosition(const DropPlace& place);
+
+// The mark's picture is painted this far below the mark's position: over the top edge of the place
+// where the block would land.
+constexpr int InsertMarkPaintOffset = HeaderHeight - 2;
 
 // Chooses the place of a block of kind `tool` whose image covers `rect` (unscrolled worksheet
 // coordinates) over the worksheet whose top-level list follows `root`. `virtualSize` is the

@@ -69,50 +69,62 @@ long long MaskItemNumber(const wxString& item)
     return gt == wxNOT_FOUND ? 0 : ReadWholeNumber(item, (size_t)gt + 1);
 }
 
-bool MaskOffersNumbers(const wxString& mask)
+ParamMask::ParamMask(const wxString& text) : m_text(text), m_items(MaskItems(text))
 {
-    const int comma = mask.Find(',');
-    return comma != wxNOT_FOUND && comma + 1 < (int)mask.length() &&
-           (wxIsdigit(mask[comma + 1]) || mask[comma + 1] == '-');
-}
-
-int MaskParameterType(const wxString& m, const wxString& k)
-{
-    if (StartsWithNumber(m))
-        return PT_NUMBER;
-    if (!m.empty() && m[0] == '*')
-        return PT_FILE;
-    if (m.Find('>') > 0) {
-        if (m[0] != '_')
-            return PT_LIST;
-        // Any item after the first that starts with a number makes it a store-field-or-number
-        // mask; an empty item ends the scan. Walked in place: this runs for every value written.
-        int type = PT_STORE;
-        const size_t len = m.length();
-        size_t start = 0;
-        for (;;) {
-            const size_t comma = m.find(',', start);
-            if (comma == wxString::npos || comma == start)
-                break;
-            start = comma + 1;
-            if (start < len && (IsDigit(m[start]) ||
-                                (m[start] == '-' && start + 1 < len && IsDigit(m[start + 1]))))
-                type = PT_STORE_NUMBER;
-        }
-        return type;
+    if (StartsWithNumber(text)) {
+        m_form = Number;
+        m_ranged = MaskRange(text, &m_low, &m_high);
+        return;
     }
-    return IsVarKey(k) ? PT_STORE : PT_TEXT;
+    if (text.StartsWith("*")) {
+        m_form = File;
+        return;
+    }
+    if (text.Find('>') <= 0)
+        return;
+    if (text[0] != '_') {
+        m_form = List;
+        return;
+    }
+    m_form = Store;
+    // The first item is the store mask's own ("_..."), never a number.
+    for (size_t i = 1; i < m_items.GetCount() && !m_items[i].empty(); ++i) {
+        if (StartsWithNumber(m_items[i])) {
+            m_form = StoreOrNumber;
+            m_ranged = MaskRange(m_items[i], &m_low, &m_high);
+            return;
+        }
+    }
 }
 
-bool MaskRange(const wxString& mask, long long* low, long long* high)
+int ParamMask::Type(const wxString& key) const
 {
-    const int tilde = RangeTilde(mask);
+    switch (m_form) {
+    case Number:
+        return PT_NUMBER;
+    case File:
+        return PT_FILE;
+    case List:
+        return PT_LIST;
+    case Store:
+        return PT_STORE;
+    case StoreOrNumber:
+        return PT_STORE_NUMBER;
+    case None:
+        break;
+    }
+    return IsVarKey(key) ? PT_STORE : PT_TEXT;
+}
+
+bool MaskRange(const wxString& text, long long* low, long long* high)
+{
+    const int tilde = RangeTilde(text);
     if (tilde == wxNOT_FOUND)
         return false;
     if (low)
-        *low = ReadWholeNumber(mask);
+        *low = ReadWholeNumber(text);
     if (high)
-        *high = ReadWholeNumber(mask, (size_t)tilde + 1);
+        *high = ReadWholeNumber(text, (size_t)tilde + 1);
     return true;
 }
 

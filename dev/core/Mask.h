@@ -1,11 +1,60 @@
-// The parameter mask of a block kind, as the target file writes it: a number range "low~high", a
+// The parameter mask of a block kind, as the target file writes it: a number mask "low~high", a
 // file pattern "*.wav *.mp3", or a list of items "Label>value,..." whose labels write their blanks
-// as "_". Every reader of masks (parameter types, block images, the grid, the editors, the value
-// checks, the target file's defaults) goes through these functions.
+// as "_". A mask is read once into a ParamMask, and every reader of masks (parameter types, block
+// images, the grid, the editors, the value checks, the worksheet's checks, the generator) reads
+// that, so that they cannot disagree about what a mask allows.
 #pragma once
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
+
+// What a mask says. Its form, by the first rule that applies:
+//  - Number: it begins with a digit, or with "-" and a digit;
+//  - File: it begins with "*";
+//  - List: it holds ">" after its first character and does not begin with "_";
+//  - Store (a store-field list): it begins with "_" and holds ">" after its first character.
+//    Its number item is the first item after the first one that begins with a digit, or with
+//    "-" and a digit (a lone sign or "-x" is no number); an empty item ends the search. With a
+//    number item the form is StoreOrNumber: a store field, or a number.
+//  - None: anything else (the empty mask too); the parameter's key decides its type.
+// The numbers a mask takes are ranged by "low~high" with "~" after the first character of the
+// number mask, or of the number item of a store mask: low is the number that text begins with,
+// high the one after the "~" (MaskRange). Without "~" any number is taken.
+class ParamMask
+{
+public:
+    enum Form { None, Number, File, List, Store, StoreOrNumber };
+
+    ParamMask() = default; // the empty mask
+    explicit ParamMask(const wxString& text);
+
+    const wxString& Text() const { return m_text; }
+    Form GetForm() const { return m_form; }
+    // The parameter type (ParamType) of a parameter with this mask and key: the form's type, and
+    // for a mask without a form a store field when the key begins with "var", else text.
+    int Type(const wxString& key) const;
+    // The items, split at every ",", empty items kept; an empty mask has none.
+    const wxArrayString& Items() const { return m_items; }
+    // Whether a value may be a number: a number mask, or a store mask with a number item.
+    bool TakesNumbers() const { return m_form == Number || m_form == StoreOrNumber; }
+    // Whether the numbers taken are held to a range, and the range.
+    bool Ranged() const { return m_ranged; }
+    long long Low() const { return m_low; }
+    long long High() const { return m_high; }
+    // A number within the range; any number when the mask has none.
+    bool InRange(long long number) const
+    {
+        return !m_ranged || (m_low <= number && number <= m_high);
+    }
+
+private:
+    wxString m_text;
+    wxArrayString m_items;
+    Form m_form = None;
+    bool m_ranged = false;
+    long long m_low = 0;
+    long long m_high = 0;
+};
 
 // The mask's items, split at every ",", empty items kept; an empty mask has none.
 wxArrayString MaskItems(const wxString& mask);
@@ -28,21 +77,13 @@ wxString MaskItemValue(const wxString& item);
 // 0 for an item without ">".
 long long MaskItemNumber(const wxString& item);
 
-// Whether the mask's second item is a range (a digit or "-" right after the first ","), so that a
-// store-field editor of this mask takes numbers too.
-bool MaskOffersNumbers(const wxString& mask);
-
-// The parameter type (ParamType) of a mask and key: a number mask ("5..." or "-5..."), a file mask
-// ("*..."), a list (items with ">"; a first item starting with "_" makes it a store-field list,
-// and any later item starting with a number a store-field-or-number list), else a store field
-// when the key begins with "var", else text.
-int MaskParameterType(const wxString& mask, const wxString& key);
-
-// The number range of a mask "low~high": present when the mask holds "~" after its first
-// character (a mask that begins with "~" has none). low is the whole number the mask begins with,
-// high the one after the first "~", both by ReadWholeNumber's rules ("5~" gives the high bound 0).
-// Without a range: false, and *low and *high are left alone.
-bool MaskRange(const wxString& mask, long long* low, long long* high);
+// The range one number text writes ("low~high", the whole of a number mask or the number item
+// of a store mask): present when the text holds "~" after its first character (a text that
+// begins with "~" has none). low is the whole number the text begins with, high the one after
+// the first "~", both by ReadWholeNumber's rules ("5~" gives the high bound 0). Without a range:
+// false, and *low and *high are left alone. Readers of a whole mask take its range from
+// ParamMask, which knows which text of the mask writes it.
+bool MaskRange(const wxString& text, long long* low, long long* high);
 
 // The default a mask gives when the target names none: its first choice (the text before the
 // first "," and "~"; of an item "Label>value" the value, of an item "_Label>value" the label),

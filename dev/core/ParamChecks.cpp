@@ -38,6 +38,7 @@ struct CheckRound {
     struct ParamKind {
         int type;
         bool varKey; // a store-field parameter whose key begins with "var": a valid name only
+        const ParamMask* mask; // the kind's, for the numbers a store-field-or-number value takes
     };
 
     // The parameter types of a kind, worked out once per check.
@@ -49,7 +50,7 @@ struct CheckRound {
                 const int type = tool->ParameterType(i);
                 const bool var =
                     type == PT_STORE && i < (int)tool->pkey.GetCount() && IsVarKey(tool->pkey[i]);
-                types.push_back(ParamKind{type, var});
+                types.push_back(ParamKind{type, var, &tool->Mask(i)});
             }
         }
         return types;
@@ -91,6 +92,7 @@ int CheckList(Block* head, CheckRound& round)
         for (auto it = b->m_params.begin(); i < n; ++it, ++i) {
             const bool varKey = types[i].varKey;
             const int type = types[i].type;
+            const ParamMask& mask = *types[i].mask;
             if (it.View().empty()) {
                 if (type != PT_TEXT) {
                     b->SetErrorString(kEmpty);
@@ -123,7 +125,8 @@ int CheckList(Block* head, CheckRound& round)
                 }
                 break;
             case PT_STORE_NUMBER:
-                if (!IsNumberText(value) && !IsValidVarName(value)) {
+                // A number must lie in the mask's range, as the grid and the editor demand.
+                if (!IsValidValue(value, PT_STORE_NUMBER, mask)) {
                     b->SetErrorString(kNotNumberOrName);
                     ++count;
                 }

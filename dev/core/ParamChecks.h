@@ -17,6 +17,6 @@ int CheckWorksheet(Block* head, FileExistsCache& files, const SystemNames& syste
 // Checks the values of the blocks behind list (nested lists included) against their parameter
 // types: empty values where a value is needed, files that do not exist (unless the value names a
 // store field that the worksheet behind head sets), invalid store-field names, values that are
-// neither a number nor a name.
+// neither a number within the mask's range nor a name.
 int CheckBlockList(const Block* head, Block* list, FileExistsCache& files,
                    const SystemNames& system);

@@ -1,6 +1,19 @@
 // The target definition files: which targets a folder holds, what the user is told when the
 // chosen one is not there, and reading one file: the value of a kind in its category section, the
 // kind's own section, parameter-definition lines, and the target's system names.
+//
+// A target file ("<name>.zpd" in the target folder) is an INI file read through cfgKit; it holds
+// everything the designer knows of a device, none of it is in the program:
+//   [Settings]  Label (shown in the target choice), Transfer and Properties (the target's tools in
+//               the program's folder; an empty Transfer exports to a folder), Boot (read, not
+//               used), SysFunc (the system functions' names, separated by blanks), Shared (shared
+//               parameters, as ParamBounds::CreateList reads them)
+//   [Event] [Action] [Flow] [Store]  one key per block kind: Key=[caption]tooltip
+//   [event:Key] ...  the kind's own section (the category in lower case, ":", the key): .syntax
+//               (code template), .config, .event (head of the event function), .type ("single",
+//               "boot"), and one line per parameter, Label=[key:mask@default]tooltip
+// The mask gives the parameter's type and value range (Mask.h: "low~high", "*.wav", lists of
+// "Label>value" items, "_" lists of store fields).
 #pragma once
 
 #include <wx/arrstr.h>

@@ -17,11 +17,18 @@ wxPoint WorksheetPosition(const Block* block)
     return pos;
 }
 
+wxSize PictureSize(const Block* block)
+{
+    if (block && block->m_bitmap)
+        return block->m_bitmap->GetSize();
+    return wxSize(DefaultBlockWidth, HeaderHeight + PictureOverhang);
+}
+
 wxSize BlockSize(const Block* block, bool nested)
 {
     wxCHECK_MSG(block && block->m_tool, wxSize(), "block && block->m_tool");
-    int width = block->m_bitmap ? block->m_bitmap->GetWidth() : 160;
-    int height = 26;
+    int width = PictureSize(block).x;
+    int height = HeaderHeight;
     bool children = false;
     if (block->m_childroot)
         for (const Block* child = block->m_childroot->m_next; child; child = child->m_next) {
@@ -34,12 +41,12 @@ wxSize BlockSize(const Block* block, bool nested)
                 width = std::max(width, c.x);
         }
     if (nested && children)
-        width += 8;
+        width += ChildIndent;
     if (block->m_tool->IsFlow()) {
         if (!block->IsIfElse())
-            height += 12;
+            height += FlowFootHeight;
         if (!children)
-            height += 6;
+            height += EmptyFlowGap;
     }
     return wxSize(width, height);
 }
@@ -90,12 +97,12 @@ void PlaceNestedBlocks(Block* block, bool fromRoot)
         PlaceChildren(block);
         return;
     }
-    int y = 26;
+    int y = HeaderHeight;
     for (Block* b = block; b; b = b->m_next) {
         if (!b->m_tool)
             continue;
         PlaceChildren(b);
-        b->m_pos = wxPoint(8, y);
+        b->m_pos = wxPoint(ChildIndent, y);
         y += BlockSize(b, false).y;
     }
 }

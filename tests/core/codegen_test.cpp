@@ -1,4 +1,5 @@
 #include "Blocks.h"
+#include "CardExport.h"
 #include "CodeGen.h"
 #include "CodeGenTarget.h"
 
@@ -17,6 +18,12 @@ wxString Lines(const wxTextFile& file)
     for (size_t n = 0; n < file.GetLineCount(); ++n)
         out += file.GetLine(n) + "\n";
     return out;
+}
+
+// The generated line that plays the sound of this (quoted) name from the card's media folder.
+std::string Play(const char* name)
+{
+    return "play(\"" + std::string(CardMediaPath(wxString::FromUTF8(name)).utf8_str()) + "\");";
 }
 
 // A block's expected line range after generation.
@@ -127,7 +134,7 @@ TEST_F(CodeGen, ValuesFormattedByType)
     struct Case {
         ToolInfo* tool;
         const char* value;
-        const char* line;
+        std::string line;
     } cases[] = {
         {t.say, "", "say(0);"},
         // A sign alone is no number: the text is written as text.
@@ -148,12 +155,12 @@ TEST_F(CodeGen, ValuesFormattedByType)
         {t.say, "both", "say(n_both);"},
         {t.say, "untyped", "say(untyped);"},
         {t.say, "$text", "say(\"$text\");"},
-        {t.play, "/home/u/sounds/bell.wav", "play(\"media/bell.wav\");"},
-        {t.play, "bell", "play(\"media/bell\");"},
+        {t.play, "/home/u/sounds/bell.wav", Play("bell.wav")},
+        {t.play, "bell", Play("bell")},
         {t.play, "clip", "play(a_clip);"},
-        {t.play, "/snd/a\"b.mp3", "play(\"media/a\\\"b.mp3\");"},
-        {t.play, "/snd/a\\b.wav", "play(\"media/a\\\\b.wav\");"},
-        {t.play, "\"x\".wav", "play(\"media/\\\"x\\\".wav\");"},
+        {t.play, "/snd/a\"b.mp3", Play("a\\\"b.mp3")},
+        {t.play, "/snd/a\\b.wav", Play("a\\\\b.wav")},
+        {t.play, "\"x\".wav", Play("\\\"x\\\".wav")},
         {t.wait, "", "wait(0);"},
         {t.wait, "42x", "wait(42);"},
         {t.wait, "abc", "wait(0);"},
@@ -191,11 +198,11 @@ TEST_F(CodeGen, LineBreaksInValuesAreWrittenAsBlanks)
     struct Case {
         ToolInfo* tool;
         std::initializer_list<const char*> values;
-        const char* line;
+        std::string line;
     } cases[] = {
         {t.say, {"a\nb"}, "say(\"a b\");"},
         {t.say, {"x\r\n//-End\r"}, "say(\"x  //-End \");"},
-        {t.play, {"/snd/a\rb.wav"}, "play(\"media/a b.wav\");"},
+        {t.play, {"/snd/a\rb.wav"}, Play("a b.wav")},
         {t.set, {"f\nx", "1"}, "n_f x = 1;"},
         {t.settext, {"name", "line one\nline two"}, "a_name = \"line one line two\";"},
         {t.copy, {"c", "\n//-End"}, "a_c =  //-End;"},

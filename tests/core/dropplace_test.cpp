@@ -88,43 +88,50 @@ TEST_F(DropPlaceTest, EachPlaceADropCanTakeAndItsMark)
     using P = DropPlace;
     using F = DropPlaceTest;
     const wxPoint none(-1, -1);
+    const wxPoint first(ChildIndent, HeaderHeight); // a first child's place in its parent
     const Case cases[] = {
-        {"action on a flow's header", t.say, {108, 131}, P::FirstChild, &F::L, {8, 26}, {116, 126}},
+        {"action on a flow's header",
+         t.say,
+         {108, 131},
+         P::FirstChild,
+         &F::L,
+         first,
+         {108 + ChildIndent, 126}},
         {"action on an event's header",
          t.say,
          {100, 100},
          P::FirstChild,
          &F::E,
-         {8, 26},
-         {108, 100}},
+         first,
+         {100 + ChildIndent, 100}},
         {"action on a flow's foot",
          t.say,
          {108, 170},
          P::Next,
          &F::L,
-         {8, 26 + 60 - 6},
-         {108, 126 + 60 - 32}},
+         {8, 26 + 60 - PictureOverhang},
+         {108, 126 + 60 - PictureOverhang - HeaderHeight}},
         {"action on an action's header",
          t.say,
          {108, 275},
          P::Next,
          &F::S,
-         {8, 170 + 26},
+         {8, 170 + HeaderHeight},
          {108, 270}},
         {"else on the foot of a lone if",
          t.elsee,
          {108, 244},
          P::Next,
          &F::I,
-         {8, 100 + 60 - 6},
-         {108, 200 + 60 - 32}},
+         {8, 100 + 60 - PictureOverhang},
+         {108, 200 + 60 - PictureOverhang - HeaderHeight}},
         {"action on the header of an if without picture",
          t.say,
          {408, 130},
          P::FirstChild,
          &F::I2,
-         {8, 26},
-         {416, 126}},
+         first,
+         {408 + ChildIndent, 126}},
         {"event on free space, snapped",
          t.button,
          {637, 490},
@@ -248,7 +255,7 @@ TEST_F(DropPlaceTest, EmptyWorksheetTakesAnEventAfterItsHead)
 }
 
 // Areas are taller while dragging; a click tests the smaller ones. A block without a picture
-// is 160 wide with its foot 14 below its top.
+// has the default width and its foot 14 below its top.
 TEST_F(DropPlaceTest, AreasWhileDraggingAndOnAClick)
 {
     struct Case {
@@ -266,7 +273,11 @@ TEST_F(DropPlaceTest, AreasWhileDraggingAndOnAClick)
         {"left bar of an event beside its children", {101, 180, 3, 3}, false, nullptr, false},
         {"nested header before its parent's", {108, 127, 3, 3}, true, &F::L, false},
         {"an if followed by an else has no foot", {408, 176, 3, 3}, false, nullptr, false},
-        {"no picture: 160 wide", {400 + 158, 101, 3, 3}, false, &F::E2, false},
+        {"no picture: the default width",
+         {400 + DefaultBlockWidth - 2, 101, 3, 3},
+         false,
+         &F::E2,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -56,7 +56,14 @@ TEST_F(ParamChecksTest, EachRuleGivesItsWarning)
         {"file named by a field never set", &CodeGenTarget::play, {"Clip"}, kFieldNeverSet, 1},
         {"field name with a blank", &CodeGenTarget::set, {"my field", "1"}, kBadFieldName, 1},
         {"field or number: a name", &CodeGenTarget::add, {"n", "level_2"}, "", 0},
-        {"field or number: a signed number", &CodeGenTarget::add, {"n", "-5"}, "", 0},
+        {"field or number: a signed number", &CodeGenTarget::add, {"n", "+5"}, "", 0},
+        // The grid and the editors refuse a number outside the mask's range; stored, it is
+        // no number that the field can take.
+        {"field or number: a number out of range",
+         &CodeGenTarget::add,
+         {"n", "-5"},
+         kNotNumberOrName,
+         1},
         {"field or number: a sign alone", &CodeGenTarget::add, {"n", "-"}, kNotNumberOrName, 1},
         {"field or number: a plus alone", &CodeGenTarget::add, {"n", "+"}, kNotNumberOrName, 1},
         {"field or number: neither", &CodeGenTarget::add, {"n", "a b"}, kNotNumberOrName, 1},

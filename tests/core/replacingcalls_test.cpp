@@ -174,6 +174,16 @@ void Write(const std::string& path, const std::string& bytes, mode_t mode = 0644
     ASSERT_EQ(0, ::chmod(path.c_str(), mode));
 }
 
+// A card in the folder `dir`, and where an export puts the program, the media and the playlist.
+struct Card {
+    explicit Card(const std::string& dir)
+        : path(dir + "/card"), program(path + "/" + ProgramFileName),
+          media(path + "/" + CardMediaFolder), playlist(media + "/" + PlaylistFileName)
+    {
+    }
+    std::string path, program, media, playlist;
+};
+
 // The entry of the folder whose name holds `part` ("" when there is none).
 std::string Entry(const std::string& dir, const std::string& part)
 {
@@ -441,21 +451,22 @@ TEST_F(ReplacingCalls, AFileSystemWithoutPermissionsIsNoError)
         }
 
         // The playlist arrives on the card like the program.
-        const std::string card = dir + "/card";
-        ASSERT_EQ(0, ::mkdir(card.c_str(), 0755));
-        ASSERT_EQ(0, ::mkdir((card + "/media").c_str(), 0755));
-        Write(card + "/media/playlist.pls", "[Playlist]\nFile1=media/old.mp3\n");
-        Write(card + "/startup.vxe", "old program", 0755);
+        const Card card(dir);
+        ASSERT_EQ(0, ::mkdir(card.path.c_str(), 0755));
+        ASSERT_EQ(0, ::mkdir(card.media.c_str(), 0755));
+        Write(card.playlist, "[Playlist]\nFile1=old.mp3\n");
+        Write(card.program, "old program", 0755);
         Write(dir + "/program", "program");
         CardContent content;
         content.program = wxString(dir + "/program");
         content.playlist.Add("/music/new.mp3");
         content.withPlaylist = true;
-        EXPECT_EQ(wxArrayString(), ExportToCard(card, content)) << refusal;
-        EXPECT_EQ("program", Read(card + "/startup.vxe"));
-        EXPECT_EQ("[Playlist]\nFile1=media/new.mp3\nNumberOfEntries=1\nVersion=2\n",
-                  Read(card + "/media/playlist.pls"));
-        EXPECT_EQ(0, std::system(("rm -rf '" + card + "'").c_str()));
+        EXPECT_EQ(wxArrayString(), ExportToCard(card.path, content)) << refusal;
+        EXPECT_EQ("program", Read(card.program));
+        EXPECT_EQ("[Playlist]\nFile1=" + std::string(CardMediaPath("new.mp3").utf8_str()) +
+                      "\nNumberOfEntries=1\nVersion=2\n",
+                  Read(card.playlist));
+        EXPECT_EQ(0, std::system(("rm -rf '" + card.path + "'").c_str()));
     }
     EXPECT_GT(g_fchmods, 0) << "no permission change was refused";
 }
@@ -464,27 +475,27 @@ TEST_F(ReplacingCalls, ALongPlaylistCostsTheCardAHandfulOfSyncs)
 {
     // An export of the program and a playlist of 3 or of 300 entries onto a card that holds old
     // ones: the same few syncs and renames, however long the list.
-    const std::string card = dir + "/card";
-    ASSERT_EQ(0, ::mkdir(card.c_str(), 0755));
-    ASSERT_EQ(0, ::mkdir((card + "/media").c_str(), 0755));
+    const Card card(dir);
+    ASSERT_EQ(0, ::mkdir(card.path.c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir(card.media.c_str(), 0755));
     Write(dir + "/program", "program");
     int fsyncs[2], renames[2];
     const int lengths[2] = {3, 300};
     for (int n = 0; n < 2; ++n) {
-        Write(card + "/startup.vxe", "old program");
-        Write(card + "/media/playlist.pls", "[Playlist]\nFile1=media/old.mp3\n");
+        Write(card.program, "old program");
+        Write(card.playlist, "[Playlist]\nFile1=old.mp3\n");
         CardContent content;
         content.program = wxString(dir + "/program");
         for (int i = 0; i < lengths[n]; ++i)
             content.playlist.Add(wxString::Format("/music/song %03d.mp3", i));
         content.withPlaylist = true;
         g_fsyncs = g_renames = 0;
-        EXPECT_EQ(wxArrayString(), ExportToCard(card, content));
+        EXPECT_EQ(wxArrayString(), ExportToCard(card.path, content));
         fsyncs[n] = g_fsyncs;
         renames[n] = g_renames;
+        const std::string written = Read(card.playlist);
         EXPECT_EQ(std::to_string(lengths[n]) + "\nVersion=2\n",
-                  Read(card + "/media/playlist.pls")
-                      .substr(Read(card + "/media/playlist.pls").find("NumberOfEntries=") + 16));
+                  written.substr(written.find("NumberOfEntries=") + 16));
     }
     EXPECT_EQ(fsyncs[0], fsyncs[1]);
     EXPECT_EQ(renames[0], renames[1]);
@@ -499,9 +510,9 @@ TEST_F(ReplacingCalls, AFileNamedTwiceIsCopiedOnceAndReportedOnce)
     // A sound that a block plays and that the project lists as an audio file too, and a missing
     // one named both ways: the card gets one copy of each file there is, and one sentence for the
     // one that is not there. The same export with each file named once is the measure.
-    const std::string card = dir + "/card";
-    ASSERT_EQ(0, ::mkdir(card.c_str(), 0755));
-    ASSERT_EQ(0, ::mkdir((card + "/media").c_str(), 0755));
+    const Card card(dir);
+    ASSERT_EQ(0, ::mkdir(card.path.c_str(), 0755));
+    ASSERT_EQ(0, ::mkdir(card.media.c_str(), 0755));
     Write(dir + "/program", "program");
     Write(dir + "/bell.wav", "bell");
     const wxString bell(dir + "/bell.wav"), missing(dir + "/gone.mp3");
@@ -509,8 +520,8 @@ TEST_F(ReplacingCalls, AFileNamedTwiceIsCopiedOnceAndReportedOnce)
     int renames[2] = {0, 0};
     for (int twice = 0; twice < 2; ++twice) {
         // Both exports replace what an export before them left.
-        for (const char* name : {"/startup.vxe", "/media/bell.wav", "/media/playlist.pls"})
-            Write(card + name, "old");
+        for (const std::string& name : {card.program, card.media + "/bell.wav", card.playlist})
+            Write(name, "old");
         CardContent content;
         content.program = wxString(dir + "/program");
         for (int n = 0; n <= twice; ++n) {
@@ -520,11 +531,11 @@ TEST_F(ReplacingCalls, AFileNamedTwiceIsCopiedOnceAndReportedOnce)
         content.playlist = content.media;
         content.withPlaylist = true;
         g_renames = 0;
-        const wxArrayString failures = ExportToCard(card, content);
+        const wxArrayString failures = ExportToCard(card.path, content);
         renames[twice] = g_renames;
         ASSERT_EQ(1u, failures.GetCount()) << twice;
         EXPECT_EQ(std::string(reason.utf8_str()), std::string(failures[0].utf8_str()));
-        EXPECT_EQ("bell", Read(card + "/media/bell.wav"));
+        EXPECT_EQ("bell", Read(card.media + "/bell.wav"));
     }
     EXPECT_GT(renames[0], 0) << "the wrapped calls were not seen";
     EXPECT_EQ(renames[0], renames[1]);

@@ -420,13 +420,15 @@ TEST_F(ReplacingFileTest, ACardsLinksAreNeverFollowed)
     // link too; nothing outside the card may change. A link in a file's place becomes the file.
     const std::string outside = Folder("outside");
     const std::string card = Folder("card");
-    ASSERT_EQ(0, ::mkdir((card + "/media").c_str(), 0777));
+    const std::string program = card + "/" + ProgramFileName;
+    const std::string media = card + "/" + CardMediaFolder;
+    const std::string playlist = media + "/" + PlaylistFileName;
+    ASSERT_EQ(0, ::mkdir(media.c_str(), 0777));
     for (const char* name : {"program", "sound", "playlist"})
         Write(outside + "/" + name, "outside\n");
-    ASSERT_EQ(0, ::symlink((outside + "/program").c_str(), (card + "/startup.vxe").c_str()));
-    ASSERT_EQ(0, ::symlink("../../outside/sound", (card + "/media/bell.wav").c_str()));
-    ASSERT_EQ(0,
-              ::symlink((outside + "/playlist").c_str(), (card + "/media/playlist.pls").c_str()));
+    ASSERT_EQ(0, ::symlink((outside + "/program").c_str(), program.c_str()));
+    ASSERT_EQ(0, ::symlink("../../outside/sound", (media + "/bell.wav").c_str()));
+    ASSERT_EQ(0, ::symlink((outside + "/playlist").c_str(), playlist.c_str()));
     Write(dir + "/bell.wav", "bell\n");
     Write(dir + "/song.mp3", "song\n");
 
@@ -438,42 +440,41 @@ TEST_F(ReplacingFileTest, ACardsLinksAreNeverFollowed)
     EXPECT_EQ(wxArrayString(), ExportToCard(wxString(card.c_str(), wxConvFile), content));
     for (const char* name : {"program", "sound", "playlist"})
         EXPECT_EQ("outside\n", Read(outside + "/" + name)) << name;
-    for (const char* name : {"/startup.vxe", "/media/bell.wav", "/media/playlist.pls"})
-        EXPECT_FALSE(IsLink(card + name)) << name;
-    EXPECT_EQ("copied content\n", Read(card + "/startup.vxe"));
-    EXPECT_EQ("bell\n", Read(card + "/media/bell.wav"));
-    EXPECT_EQ("[Playlist]\nFile1=media/song.mp3\nNumberOfEntries=1\nVersion=2\n",
-              Read(card + "/media/playlist.pls"));
+    for (const std::string& name : {program, media + "/bell.wav", playlist})
+        EXPECT_FALSE(IsLink(name)) << name;
+    EXPECT_EQ("copied content\n", Read(program));
+    EXPECT_EQ("bell\n", Read(media + "/bell.wav"));
+    EXPECT_EQ("[Playlist]\nFile1=" + std::string(CardMediaPath("song.mp3").utf8_str()) +
+                  "\nNumberOfEntries=1\nVersion=2\n",
+              Read(playlist));
 
     // An old playlist that is a link goes as a link; its file outside stays.
-    ASSERT_EQ(0, ::unlink((card + "/media/playlist.pls").c_str()));
-    ASSERT_EQ(0,
-              ::symlink((outside + "/playlist").c_str(), (card + "/media/playlist.pls").c_str()));
+    ASSERT_EQ(0, ::unlink(playlist.c_str()));
+    ASSERT_EQ(0, ::symlink((outside + "/playlist").c_str(), playlist.c_str()));
     content.withPlaylist = false;
     EXPECT_EQ(wxArrayString(), ExportToCard(wxString(card.c_str(), wxConvFile), content));
-    EXPECT_EQ(std::vector<std::string>{"bell.wav"}, Names(card + "/media"));
+    EXPECT_EQ(std::vector<std::string>{"bell.wav"}, Names(media));
     EXPECT_EQ("outside\n", Read(outside + "/playlist"));
 
     // A media folder that is a link to a folder outside: refused with a sentence, and nothing is
     // written there.
-    ASSERT_EQ(0, std::system(("rm -rf '" + card + "/media'").c_str()));
+    ASSERT_EQ(0, std::system(("rm -rf '" + media + "'").c_str()));
     const std::string elsewhere = Folder("elsewhere");
-    ASSERT_EQ(0, ::symlink(elsewhere.c_str(), (card + "/media").c_str()));
+    ASSERT_EQ(0, ::symlink(elsewhere.c_str(), media.c_str()));
     content.withPlaylist = true;
     const wxArrayString failures = ExportToCard(wxString(card.c_str(), wxConvFile), content);
     ASSERT_EQ(3u, failures.GetCount());
-    EXPECT_EQ("Could not open the folder '" + card +
-                  "/media': it is a link, and an export never follows a link on the card.",
+    EXPECT_EQ("Could not open the folder '" + media +
+                  "': it is a link, and an export never follows a link on the card.",
               std::string(failures[0].utf8_str()));
-    EXPECT_EQ("Could not write the file '" + card +
-                  "/media/bell.wav': its folder is a link, and an export never follows a link "
+    EXPECT_EQ("Could not write the file '" + media +
+                  "/bell.wav': its folder is a link, and an export never follows a link "
                   "on the card.",
               std::string(failures[1].utf8_str()));
-    EXPECT_TRUE(
-        failures[2].StartsWith("Could not write the file '" + card + "/media/playlist.pls'"))
+    EXPECT_TRUE(failures[2].StartsWith("Could not write the file '" + playlist + "'"))
         << failures[2];
     EXPECT_EQ(std::vector<std::string>(), Names(elsewhere));
-    EXPECT_TRUE(IsLink(card + "/media"));
+    EXPECT_TRUE(IsLink(media));
 }
 
 TEST_F(ReplacingFileTest, TheNextWriteRemovesWhatAKilledWriteLeft)

@@ -1,4 +1,5 @@
 #include "Blocks.h"
+#include "CardExport.h"
 #include "CodeGen.h"
 #include "CodeGenTarget.h"
 #include "FileBytes.h"
@@ -182,7 +183,9 @@ TEST_F(ScriptFile, GoldenWorksheetWithEveryConstruct)
                              "    if (button == 1) {\n"              // 22
                              "        say(\"Hello \\\"you\\\"\");\n" // 23
                              "        if (n_count > 3) {\n"          // 24
-                             "            play(\"media/bell.wav\");\n"
+                             "            play(\"" +
+                             CardMediaPath("bell.wav") +
+                             "\");\n"
                              "        }\n"                // 26
                              "        else {\n"           // 27
                              "            say(\"no\");\n" // 28

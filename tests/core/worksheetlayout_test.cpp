@@ -25,20 +25,23 @@ protected:
 
 TEST_F(LayoutTest, SizesFollowChildrenFeetAndElse)
 {
-    // Without a picture a block is 160 wide; the header is 26 high.
+    // Without a picture a block has the default width; it is a header high.
+    const int W = DefaultBlockWidth, H = HeaderHeight, foot = FlowFootHeight, gap = EmptyFlowGap;
     Block* ev = Top(t.button, 0, 0);
-    EXPECT_EQ(BlockSize(ev, false), wxSize(160, 26));
+    EXPECT_EQ(BlockSize(ev, false), wxSize(W, H));
     Block* loop = t.Put(ev, t.loop);
-    EXPECT_EQ(BlockSize(loop, false), wxSize(160, 26 + 12 + 6)) << "empty flow: foot and gap";
+    EXPECT_EQ(BlockSize(loop, false), wxSize(W, H + foot + gap)) << "empty flow: foot and gap";
     Block* say = t.Put(loop, t.say);
-    EXPECT_EQ(BlockSize(loop, false), wxSize(160, 26 + 26 + 12));
-    EXPECT_EQ(BlockSize(ev, false), wxSize(160, 26 + 64));
-    EXPECT_EQ(BlockSize(ev, true), wxSize(160 + 8 + 8, 26 + 64)) << "nested widths grow by 8";
+    const int loopH = H + H + foot;
+    EXPECT_EQ(BlockSize(loop, false), wxSize(W, loopH));
+    EXPECT_EQ(BlockSize(ev, false), wxSize(W, H + loopH));
+    EXPECT_EQ(BlockSize(ev, true), wxSize(W + 2 * ChildIndent, H + loopH))
+        << "nested widths grow by the indent";
     Block* iff = t.Put(ev, t.iff);
     t.Put(ev, t.elsee);
-    EXPECT_EQ(BlockSize(iff, false), wxSize(160, 26 + 6)) << "an if with an else has no foot";
-    EXPECT_EQ(BlockSize(say, true), wxSize(160, 26));
-    EXPECT_EQ(BlockSize(ev, false).y, 26 + 64 + 32 + 26 + 12 + 6);
+    EXPECT_EQ(BlockSize(iff, false), wxSize(W, H + gap)) << "an if with an else has no foot";
+    EXPECT_EQ(BlockSize(say, true), wxSize(W, H));
+    EXPECT_EQ(BlockSize(ev, false).y, H + loopH + (H + gap) + (H + foot + gap));
 }
 
 TEST_F(LayoutTest, NestedBlocksAreStackedBelowTheHeader)
@@ -52,28 +55,31 @@ TEST_F(LayoutTest, NestedBlocksAreStackedBelowTheHeader)
         x->m_pos = wxPoint(-1, -1);
 
     PlaceNestedBlocks(inner, true);
+    const int x = ChildIndent, H = HeaderHeight, loopH = H + H + FlowFootHeight;
     EXPECT_EQ(ev->m_pos, wxPoint(500, 600)) << "a top-level block stays";
-    EXPECT_EQ(a->m_pos, wxPoint(8, 26));
-    EXPECT_EQ(loop->m_pos, wxPoint(8, 52));
-    EXPECT_EQ(inner->m_pos, wxPoint(8, 26));
-    EXPECT_EQ(b->m_pos, wxPoint(8, 52 + 26 + 26 + 12));
+    EXPECT_EQ(a->m_pos, wxPoint(x, H));
+    EXPECT_EQ(loop->m_pos, wxPoint(x, H + H));
+    EXPECT_EQ(inner->m_pos, wxPoint(x, H));
+    EXPECT_EQ(b->m_pos, wxPoint(x, H + H + loopH));
 
     // From a nested block on, only it and its followers move.
     a->m_pos = b->m_pos = wxPoint(-1, -1);
     PlaceNestedBlocks(loop, false);
     EXPECT_EQ(a->m_pos, wxPoint(-1, -1));
-    EXPECT_EQ(loop->m_pos, wxPoint(8, 26));
-    EXPECT_EQ(b->m_pos, wxPoint(8, 26 + 64));
+    EXPECT_EQ(loop->m_pos, wxPoint(x, H));
+    EXPECT_EQ(b->m_pos, wxPoint(x, H + loopH));
 }
 
 TEST_F(LayoutTest, OverlappingScriptsArePushedApartAndMovedIntoView)
 {
-    // Outlines without pictures are 160 x 32; rectangles grow by 8 on every side.
+    // Outlines without pictures are a header with its overhang high; rectangles grow by 8 on
+    // every side.
+    const wxSize outline = PictureSize(nullptr);
     Block* a = Top(t.button, 100, 100);
     Block* left = Top(t.button, 60, 100); // a lies right of it: it goes to a's right
     SpreadScripts(&t.root);
     EXPECT_EQ(a->m_pos, wxPoint(100, 100));
-    EXPECT_EQ(left->m_pos, wxPoint(100 - 8 + 160 + 16 + 15, 100));
+    EXPECT_EQ(left->m_pos, wxPoint(100 - 8 + outline.x + 16 + 15, 100));
 
     t.root.DeleteTree();
     a = Top(t.button, 100, 100);
@@ -81,13 +87,13 @@ TEST_F(LayoutTest, OverlappingScriptsArePushedApartAndMovedIntoView)
     Block* far = Top(t.button, 5000, 5000);
     SpreadScripts(&t.root);
     EXPECT_EQ(a->m_pos, wxPoint(100, 100));
-    EXPECT_EQ(below->m_pos, wxPoint(110, 100 - 8 + 32 + 16 + 15));
+    EXPECT_EQ(below->m_pos, wxPoint(110, 100 - 8 + outline.y + 16 + 15));
     EXPECT_EQ(far->m_pos, wxPoint(5000, 5000));
 
     ScriptExtents e = MeasureScripts(&t.root);
     ASSERT_TRUE(e.any);
-    EXPECT_EQ(e.maxRight, 5160);
-    EXPECT_EQ(e.maxBottom, 5032);
+    EXPECT_EQ(e.maxRight, 5000 + outline.x);
+    EXPECT_EQ(e.maxBottom, 5000 + outline.y);
     EXPECT_FALSE(ShiftScriptsIntoView(&t.root, e)) << "all lie within the margins";
 
     a->m_pos = wxPoint(-40, 3);
@@ -115,6 +121,6 @@ TEST_F(LayoutTest, ScrollableSizeReachesEveryScriptWithinBounds)
     e = MeasureScripts(&t.root);
     EXPECT_EQ(e.minX, 7);
     EXPECT_EQ(e.minY, 9);
-    EXPECT_EQ(e.maxRight, 167);
-    EXPECT_EQ(e.maxBottom, 41);
+    EXPECT_EQ(e.maxRight, 7 + DefaultBlockWidth);
+    EXPECT_EQ(e.maxBottom, 9 + HeaderHeight + PictureOverhang);
 }

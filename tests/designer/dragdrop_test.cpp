@@ -4,6 +4,7 @@
 // The pointer is driven through the toolkit's input simulator, one small step at a time.
 #include "BXEditors.h"
 #include "DragFixture.h"
+#include "DropPlace.h"
 #include "FileBytes.h"
 #include "Focus.h"
 #include "ScriptFile.h"
@@ -240,14 +241,14 @@ TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
         const char* category;
         const char* key;
         wxPoint topLeft;
-        wxPoint mark;
+        wxPoint mark; // a header step above where the block lands (below the if: 48 + 70)
     } cases[] = {
         {"event header: indented", "action", "Say", wxPoint(321, 50), wxPoint(408, 48)},
         {"flow foot: at its bottom edge", "action", "Say", wxPoint(401, 115),
-         wxPoint(408, 48 + 26 + 50 - 32)},
+         wxPoint(408, 48 + 70 - HeaderHeight)},
         {"action header: under it", "store", "Set", wxPoint(401, 140), wxPoint(408, 118)},
         {"else over the foot of an if", "flow", "else", wxPoint(401, 115),
-         wxPoint(408, 48 + 26 + 50 - 32)},
+         wxPoint(408, 48 + 70 - HeaderHeight)},
         {"else over an action", "flow", "else", wxPoint(401, 140), wxPoint(-1, -1)},
         {"free space", "action", "Say", wxPoint(100, 250), wxPoint(-1, -1)},
         {"events show none", "event", "Button", wxPoint(401, 80), wxPoint(-1, -1)},
@@ -261,12 +262,12 @@ TEST_F(DropRules, TheInsertionMarkShowsWhereTheBlockWillGo)
         MoveInSteps(sheet, OnSheet(c.topLeft + wxPoint(20, 10)));
         EXPECT_EQ(frame->GetDrag().GetInsertMarkPos(), c.mark);
         if (c.mark != wxPoint(-1, -1)) {
-            // An opaque pixel of the mark outside the drag image shows on screen 24 px lower.
+            // An opaque pixel of the mark outside the drag image shows on screen lower down.
             const wxRect image(c.topLeft, wxSize(160, 32));
             bool checked = false;
             for (int y = 0; y < mark.GetHeight() && !checked; ++y)
                 for (int x = 0; x < mark.GetWidth() && !checked; ++x) {
-                    const wxPoint at = c.mark + wxPoint(x, 24 + y);
+                    const wxPoint at = c.mark + wxPoint(x, InsertMarkPaintOffset + y);
                     if ((mark.HasAlpha() && mark.GetAlpha(x, y) < 255) || image.Contains(at))
                         continue;
                     const wxColour want(mark.GetRed(x, y), mark.GetGreen(x, y), mark.GetBlue(x, y));
@@ -350,7 +351,8 @@ TEST_F(Moves, AMovedBlockTakesItsValuesAlongAndItsFormerParentShrinks)
                                              OnSheet(wxPoint(418 - 10, 160 - 20))))))
         << "the subtree's picture follows the pointer";
     EXPECT_EQ(button->ChildCount(), 1) << "the moved block left its script";
-    EXPECT_EQ(button->m_bitmap->GetHeight(), before - 26) << "and its parent shrank at once";
+    EXPECT_EQ(button->m_bitmap->GetHeight(), before - HeaderHeight)
+        << "and its parent shrank at once";
     EXPECT_EQ(frame->GetFocusBlock(), nullptr);
     // Onto the header of the "if": the hot point (image x + 79, image y) at (480, 85).
     MoveInSteps(sheet, OnSheet(wxPoint(401 + 10, 85 + 20)), 8);

@@ -4,6 +4,7 @@
 #include "BlockPictures.h"
 #include "DragFixture.h"
 #include "FileBytes.h"
+#include "WorksheetLayout.h"
 
 #include <wx/dragimag.h>
 #include <wx/tipwin.h>
@@ -133,7 +134,7 @@ TEST_F(DragView, TheHeaderOfAScriptTallerThanTheScreenFollowsThePointer)
     const int say = Id("action", "Say");
     std::string text = Rec(Id("event", "Button"), 400, 48, 70).ToStdString();
     for (int i = 0; i < 70; ++i)
-        text += Rec(say, 8, 26 + 26 * i, 0).ToStdString();
+        text += Rec(say, ChildIndent, HeaderHeight * (i + 1), 0).ToStdString();
     Load(text);
     Block* script = frame->GetBlockRoot().m_next;
     ASSERT_NE(script, nullptr);
@@ -168,7 +169,7 @@ TEST_F(DragView, TheWindowUnderAMovedPictureComesBackAsItWas)
     wxWindow* entry = Entry("action", "Play"); // a full palette page
     ASSERT_NE(entry, nullptr);
     const wxRect timer(frame->ScreenToClient(sheet->ClientToScreen(OnSheet(wxPoint(400, 300)))),
-                       wxSize(160, 26));
+                       wxSize(DefaultBlockWidth, HeaderHeight));
     const wxRect palette(frame->ScreenToClient(frame->m_notebook->GetScreenPosition()),
                          frame->m_notebook->GetSize());
     // The window before the press, once it shows the timer event and the palette's entries.

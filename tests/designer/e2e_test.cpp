@@ -5,6 +5,7 @@
 // and tools run as separate programs from the stage's bin folder.
 #include "BXEditors.h"
 #include "BXPropertiesAudio.h"
+#include "CardExport.h"
 #include "ScriptFile.h"
 #include "ScriptFixture.h"
 #include "ZelkCheck.h"
@@ -172,7 +173,9 @@ TEST_F(MainRoad, BuildFailsOnTheBlockThenExportsToTheMemoryCard)
     EXPECT_EQ(frame->GetTitle(), "Tessel [srboard] - road");
     const std::string saved = ReadFileBytes(work + "/road.zlk");
     EXPECT_NE(saved.find("\n    n_x = buttons()+;\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\n    play(\"media/bell.wav\", 80);\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n    play(\"" + CardMediaPath("bell.wav").ToStdString() + "\", 80);\n"),
+              std::string::npos)
+        << saved;
     EXPECT_EQ(LoadScript(work + "/road.zlk", nullptr), "[srboard]\n" + frame->SerializeAll(true));
 
     // F7: the compiler's message lands on the copy block, and the dialog lists its output.
@@ -232,11 +235,13 @@ TEST_F(MainRoad, BuildFailsOnTheBlockThenExportsToTheMemoryCard)
     const std::string script = ReadFileBytes(work + "/road.zlk");
     EXPECT_NE(script.find("\n    n_x = millis();\n"), std::string::npos) << script;
     EXPECT_NE(script.find("\n//- -2\t" + std::string(song.utf8_str()) + "\n"), std::string::npos);
-    EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"), zelk::Compile(script));
-    EXPECT_EQ(ReadFileBytes(card + "/media/bell.wav"), "RIFF bell bytes");
-    EXPECT_EQ(ReadFileBytes(card + "/media/song.mp3"), "ID3 song bytes");
-    EXPECT_EQ(ReadFileBytes(card + "/media/playlist.pls"),
-              "[Playlist]\nFile1=media/song.mp3\nNumberOfEntries=1\nVersion=2\n");
+    const wxString media = card + "/" + CardMediaFolder;
+    EXPECT_EQ(ReadFileBytes(card + "/" + ProgramFileName), zelk::Compile(script));
+    EXPECT_EQ(ReadFileBytes(media + "/bell.wav"), "RIFF bell bytes");
+    EXPECT_EQ(ReadFileBytes(media + "/song.mp3"), "ID3 song bytes");
+    EXPECT_EQ(ReadFileBytes(media + "/" + PlaylistFileName),
+              "[Playlist]\nFile1=" + CardMediaPath("song.mp3").ToStdString() +
+                  "\nNumberOfEntries=1\nVersion=2\n");
 }
 
 TEST_F(MainRoad, BuildGoesThroughTheTransferTool)

@@ -1,5 +1,6 @@
 // Build & Export: the compiler run with its arguments, messages mapped to blocks, the export to a
 // folder with media and playlist, the transfer tool, the busy notice, and every way they fail.
+#include "CardExport.h"
 #include "Focus.h"
 #include "HangingTool.h"
 #include "ProgramRun.h"
@@ -84,6 +85,16 @@ std::map<wxString, std::string> CardFiles(const wxString& card)
     }
     return files;
 }
+
+// Where an export puts the program, the media and the playlist on a card.
+struct CardPlaces {
+    explicit CardPlaces(const wxString& card)
+        : program(card + "/" + ProgramFileName), media(card + "/" + CardMediaFolder),
+          playlist(media + "/" + PlaylistFileName)
+    {
+    }
+    wxString program, media, playlist;
+};
 
 // A text as gtest shows it best.
 std::string U8(const wxString& text)
@@ -311,10 +322,11 @@ TEST_F(ExportTest, ExportWritesProgramMediaAndPlaylistToTheChosenFolder)
     WriteBytes(work + "/b/beep", "beep bytes");
     SetPlaylist(frame, {work + "/a/song.mp3", work + "/b/beep"}, true);
     const wxString card = work + "/card";
+    const CardPlaces on(card);
     wxMkdir(card);
-    wxMkdir(card + "/media");
-    WriteBytes(card + "/media/playlist.pls", "[Playlist]\nFile1=old\nFile9=stale\n");
-    WriteBytes(card + "/startup.vxe", "old program");
+    wxMkdir(on.media);
+    WriteBytes(on.playlist, "[Playlist]\nFile1=old\nFile9=stale\n");
+    WriteBytes(on.program, "old program");
 
     ChooserAnswers chooser;
     chooser.Then(card);
@@ -323,24 +335,32 @@ TEST_F(ExportTest, ExportWritesProgramMediaAndPlaylistToTheChosenFolder)
     EXPECT_EQ(chooser.LastMessage(), "Export folder (memory card)");
     EXPECT_EQ(frame->GetExportPath(), card);
     EXPECT_EQ(Status(frame), "Script was successfully exported");
-    EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"),
-              zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
-    EXPECT_EQ(ReadFileBytes(card + "/media/bell.wav"), "RIFF bell");
-    EXPECT_EQ(ReadFileBytes(card + "/media/song.mp3"), "ID3 song");
-    EXPECT_EQ(ReadFileBytes(card + "/media/beep"), "beep bytes");
-    EXPECT_EQ(ReadFileBytes(card + "/media/playlist.pls"),
-              "[Playlist]\nFile1=media/song.mp3\nFile2=media/beep\nNumberOfEntries=2\nVersion=2\n");
+    EXPECT_EQ(ReadFileBytes(on.program), zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
+    EXPECT_EQ(ReadFileBytes(on.media + "/bell.wav"), "RIFF bell");
+    EXPECT_EQ(ReadFileBytes(on.media + "/song.mp3"), "ID3 song");
+    EXPECT_EQ(ReadFileBytes(on.media + "/beep"), "beep bytes");
+    EXPECT_EQ(ReadFileBytes(on.playlist),
+              U8("[Playlist]\nFile1=" + CardMediaPath("song.mp3") +
+                 "\nFile2=" + CardMediaPath("beep") + "\nNumberOfEntries=2\nVersion=2\n"));
     EXPECT_EQ(BuildFoldersLeft(), 0);
 
-    // Playlist off: the old one goes and none is written; a new media folder is made.
+    // Playlist off: the old one goes and none is written; the media stay.
     SetPlaylist(frame, {work + "/a/song.mp3", work + "/b/beep"}, false);
-    wxFileName::Rmdir(card + "/media", wxPATH_RMDIR_RECURSIVE);
-    WriteBytes(card + "/x", "");
+    WriteBytes(on.playlist, "[Playlist]\nFile1=old\nNumberOfEntries=1\nVersion=2\n");
     chooser.Then(card + "/");
     Command(frame, ID_EXPORT);
-    EXPECT_TRUE(wxDirExists(card + "/media"));
-    EXPECT_FALSE(wxFileExists(card + "/media/playlist.pls"));
-    EXPECT_EQ(ReadFileBytes(card + "/media/beep"), "beep bytes");
+    EXPECT_EQ(Status(frame), "Script was successfully exported");
+    EXPECT_FALSE(wxFileExists(on.playlist));
+    EXPECT_EQ(ReadFileBytes(on.media + "/beep"), "beep bytes");
+
+    // A card without a media folder gets a new one.
+    wxFileName::Rmdir(on.media, wxPATH_RMDIR_RECURSIVE);
+    WriteBytes(card + "/x", "");
+    chooser.Then(card);
+    Command(frame, ID_EXPORT);
+    EXPECT_TRUE(wxDirExists(on.media));
+    EXPECT_FALSE(wxFileExists(on.playlist));
+    EXPECT_EQ(ReadFileBytes(on.media + "/beep"), "beep bytes");
 
     // A cancelled folder choice exports nothing and reports nothing.
     frame->m_statusBar->SetStatusText("");
@@ -356,25 +376,26 @@ TEST_F(ExportTest, AnExportThatCannotWriteSaysWhatFailed)
     // The bell that the Play block names is one of the audio files too: one file, named once.
     SetPlaylist(frame, {bell, work + "/missing.mp3"}, true);
     const wxString card = work + "/card";
+    const CardPlaces on(card);
     wxMkdir(card);
-    WriteBytes(card + "/media", "a file where the media folder should be");
+    WriteBytes(on.media, "a file where the media folder should be");
     ChooserAnswers chooser;
     const wxString message = FailedExportMessage(frame, chooser, card);
 
     // Each step that failed, once, in plain sentences that say why.
     const wxString expected = "The script was not exported completely. These steps failed:\n"
                               "- Could not open the folder '" +
-                              card +
-                              "/media': Not a directory.\n"
+                              on.media +
+                              "': Not a directory.\n"
                               "- Could not write the file '" +
-                              card +
-                              "/media/bell.wav': Not a "
+                              on.media +
+                              "/bell.wav': Not a "
                               "directory.\n"
                               "- Could not read the file '" +
                               work +
                               "/missing.mp3': No such file or directory.\n"
                               "- Could not write the file '" +
-                              card + "/media/playlist.pls': Not a directory.";
+                              on.playlist + "': Not a directory.";
     EXPECT_EQ(U8(expected), U8(message));
     EXPECT_NE(Status(frame), "Script was successfully exported");
 }
@@ -386,11 +407,12 @@ TEST_F(ExportTest, ASoundMovedAwayIsReportedByNameAndNoSuccessStands)
     BXFrame* frame = StartWith("board", false);
     ASSERT_NE(frame, nullptr);
     const wxString card = work + "/card";
+    const CardPlaces on(card);
     ASSERT_TRUE(wxMkdir(card));
     ChooserAnswers chooser;
     chooser.Then(card);
     ASSERT_TRUE(ExportsByKey(frame));
-    EXPECT_EQ(ReadFileBytes(card + "/media/bell.wav"), "RIFF bell");
+    EXPECT_EQ(ReadFileBytes(on.media + "/bell.wav"), "RIFF bell");
 
     ASSERT_TRUE(wxRenameFile(bell, work + "/elsewhere.wav"));
     EXPECT_EQ(U8(FailedExportMessage(frame, chooser, card)),
@@ -399,8 +421,7 @@ TEST_F(ExportTest, ASoundMovedAwayIsReportedByNameAndNoSuccessStands)
                  bell + "': No such file or directory."));
     EXPECT_EQ(U8(Status(frame)), "");
     // Everything else is on the card.
-    EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"),
-              zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
+    EXPECT_EQ(ReadFileBytes(on.program), zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
 }
 
 // Whichever way a build or an export fails after one that succeeded, the earlier success does not
@@ -488,10 +509,11 @@ TEST_F(ExportTest, AFullCardKeepsEveryOldFileWhole)
     SmallDisk disk(std::string(card.fn_str()), 64 * 1024);
     if (!disk.Ok())
         GTEST_SKIP() << disk.Why();
-    wxMkdir(card + "/media");
-    WriteBytes(card + "/startup.vxe", std::string(20000, 'O'));
-    WriteBytes(card + "/media/bell.wav", "old bell");
-    WriteBytes(card + "/media/playlist.pls", "[Playlist]\nFile1=old\n");
+    const CardPlaces on(card);
+    wxMkdir(on.media);
+    WriteBytes(on.program, std::string(20000, 'O'));
+    WriteBytes(on.media + "/bell.wav", "old bell");
+    WriteBytes(on.playlist, "[Playlist]\nFile1=old\n");
     ASSERT_TRUE(disk.Fill("filler", 16384));
     std::map<wxString, std::string> expected = CardFiles(card);
 
@@ -505,15 +527,15 @@ TEST_F(ExportTest, AFullCardKeepsEveryOldFileWhole)
     EXPECT_EQ(answers.Seen()[0].message,
               "The script was not exported completely. These steps failed:\n"
               "- Could not write the file '" +
-                  card +
-                  "/startup.vxe': No space left on device.\n"
+                  on.program +
+                  "': No space left on device.\n"
                   "- Could not write the file '" +
-                  card + "/media/bell.wav': No space left on device.");
+                  on.media + "/bell.wav': No space left on device.");
     EXPECT_NE(Status(frame), "Script was successfully exported");
     // The old program and sound stay whole; what fitted is new; no other file is left.
-    expected["media/song.mp3"] = Digest("ID3 song");
-    expected["media/playlist.pls"] =
-        Digest("[Playlist]\nFile1=media/song.mp3\nNumberOfEntries=1\nVersion=2\n");
+    expected[CardMediaPath("song.mp3")] = Digest("ID3 song");
+    expected[CardMediaPath(PlaylistFileName)] = Digest(
+        U8("[Playlist]\nFile1=" + CardMediaPath("song.mp3") + "\nNumberOfEntries=1\nVersion=2\n"));
     EXPECT_EQ(expected, CardFiles(card));
 
     // Quite full: a new playlist does not fit either, and the old one stays.
@@ -526,10 +548,9 @@ TEST_F(ExportTest, AFullCardKeepsEveryOldFileWhole)
     ExportByKey(frame, answers);
     ASSERT_EQ(answers.Seen().size(), 2u);
     const wxString message = answers.Seen()[1].message;
-    EXPECT_TRUE(message.Contains("\n- Could not write the file '" + card + "/media/beep': "))
+    EXPECT_TRUE(message.Contains("\n- Could not write the file '" + on.media + "/beep': "))
         << message;
-    EXPECT_TRUE(message.Contains("\n- Could not write the file '" + card + "/media/playlist.pls'"))
-        << message;
+    EXPECT_TRUE(message.Contains("\n- Could not write the file '" + on.playlist + "'")) << message;
     EXPECT_EQ(expected, CardFiles(card));
 }
 
@@ -542,25 +563,25 @@ TEST_F(ExportTest, AnExportNeverWritesThroughALinkOnTheCard)
     ASSERT_NE(frame, nullptr);
     const wxString card = work + "/card";
     ASSERT_TRUE(wxMkdir(card));
+    const CardPlaces on(card);
     const wxString outside = work + "/outside.vxe";
     WriteBytes(outside, "not the card's");
     ASSERT_TRUE(wxMkdir(work + "/elsewhere"));
-    ASSERT_EQ(0, symlink(outside.fn_str(), (card + "/startup.vxe").fn_str()));
-    ASSERT_EQ(0, symlink((work + "/elsewhere").fn_str(), (card + "/media").fn_str()));
+    ASSERT_EQ(0, symlink(outside.fn_str(), on.program.fn_str()));
+    ASSERT_EQ(0, symlink((work + "/elsewhere").fn_str(), on.media.fn_str()));
 
     ChooserAnswers chooser;
     EXPECT_EQ(U8(FailedExportMessage(frame, chooser, card)),
               U8("The script was not exported completely. These steps failed:\n"
                  "- Could not open the folder '" +
-                 card +
-                 "/media': it is a link, and an export never follows a link on the card.\n"
+                 on.media +
+                 "': it is a link, and an export never follows a link on the card.\n"
                  "- Could not write the file '" +
-                 card +
-                 "/media/bell.wav': its folder is a link, and an export never follows a link on "
+                 on.media +
+                 "/bell.wav': its folder is a link, and an export never follows a link on "
                  "the card."));
     EXPECT_EQ(ReadFileBytes(outside), "not the card's");
-    EXPECT_EQ(ReadFileBytes(card + "/startup.vxe"),
-              zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
+    EXPECT_EQ(ReadFileBytes(on.program), zelk::Compile(ReadFileBytes(frame->GetActiveScript())));
     wxArrayString elsewhere;
     wxDir::GetAllFiles(work + "/elsewhere", &elsewhere, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_TRUE(elsewhere.IsEmpty());
@@ -596,9 +617,10 @@ TEST_F(ExportTest, ALockedCardIsReportedInPlainSentences)
     SmallDisk disk(std::string(card.fn_str()), 64 * 1024);
     if (!disk.Ok())
         GTEST_SKIP() << disk.Why();
-    wxMkdir(card + "/media");
-    WriteBytes(card + "/startup.vxe", "old program");
-    WriteBytes(card + "/media/playlist.pls", "[Playlist]\nFile1=old\n");
+    const CardPlaces on(card);
+    wxMkdir(on.media);
+    WriteBytes(on.program, "old program");
+    WriteBytes(on.playlist, "[Playlist]\nFile1=old\n");
     ASSERT_TRUE(disk.ReadOnly());
     const std::map<wxString, std::string> before = CardFiles(card);
 
@@ -608,13 +630,13 @@ TEST_F(ExportTest, ALockedCardIsReportedInPlainSentences)
     // The playlist that could not be deleted reads like the others.
     EXPECT_EQ(message, "The script was not exported completely. These steps failed:\n"
                        "- Could not write the file '" +
-                           card +
-                           "/startup.vxe': Read-only file system.\n"
+                           on.program +
+                           "': Read-only file system.\n"
                            "- Could not write the file '" +
-                           card +
-                           "/media/bell.wav': Read-only file system.\n"
+                           on.media +
+                           "/bell.wav': Read-only file system.\n"
                            "- Could not delete the file '" +
-                           card + "/media/playlist.pls': Read-only file system.");
+                           on.playlist + "': Read-only file system.");
     EXPECT_EQ(0, LogLikeLines(message)) << message;
     EXPECT_EQ(before, CardFiles(card));
 }
@@ -643,10 +665,10 @@ TEST_F(ExportTest, CompilerGetsEachArgumentAsItIsInAPrivateFolder)
     EXPECT_EQ(args[0], "-Tmy \"board\" 'x'");
     EXPECT_EQ(args[1], "-w206");
     EXPECT_TRUE(args[2].StartsWith("-o:" + wxFileName::GetTempDir() + "/tessel-build-"));
-    EXPECT_TRUE(args[2].EndsWith("/startup.vxe"));
+    EXPECT_TRUE(args[2].EndsWith(wxString("/") + ProgramFileName));
     EXPECT_EQ(args[3], frame->GetActiveScript());
     EXPECT_EQ(args[4], "700");
-    EXPECT_EQ(ReadFileBytes(work + "/startup.vxe"), "program");
+    EXPECT_EQ(ReadFileBytes(CardPlaces(work).program), "program");
     EXPECT_EQ(BuildFoldersLeft(), 0);
 }
 

@@ -239,10 +239,17 @@ TEST_F(Parameters, ValueChecksMarkTheBlocksWhoseValuesCannotWork)
          nullptr,
          kNotNumberOrName,
          1},
-        {"signed number passes", {"t", ok, "5", "1", "count", "-12"}, nullptr, "", 0},
+        {"signed number passes", {"t", ok, "5", "1", "count", "+7"}, nullptr, "", 0},
+        // The field-or-number's range holds as in the grid and the editor.
+        {"field or number out of range",
+         {"t", ok, "5", "1", "count", "-12"},
+         nullptr,
+         kNotNumberOrName,
+         1},
         {"lone sign fails", {"t", ok, "5", "1", "count", "+"}, nullptr, kNotNumberOrName, 1},
         {"name passes", {"t", ok, "5", "1", "count", "level_2"}, nullptr, "", 0},
-        // Range and list membership are the grid's business, not the checks'.
+        // A number parameter's range and list membership are the grid's business, not the
+        // checks'.
         {"out of range number", {"t", ok, "77", "9", "count", "7"}, nullptr, "", 0},
         // Several failures: every one counts, the last one's text stays.
         {"several failures",

@@ -1,8 +1,11 @@
 // Values the user types, as the saved script keeps them: a sound path typed into the property
 // grid is the path typed, shown so that the file can be told; a sign without digits is no number
 // in the grid, in the in-place editors or in the worksheet's checks, and never reaches the
-// program. Results are read from the saved file, the toolbar and the screen.
+// program; a store-field mask's numbers are those of its range wherever the range stands, in the
+// grid, in the in-place editor and in the checks. Results are read from the saved file, the
+// toolbar and the screen.
 #include "BXEditors.h"
+#include "CardExport.h"
 #include "UserRoad.h"
 
 #include <wx/image.h>
@@ -50,6 +53,18 @@ protected:
         ASSERT_TRUE(GiveFocus(frame)) << "main window never got the keyboard back";
     }
 
+    // `typed` typed into a row of the property grid and Enter: the row must show the value in
+    // the refusal colour on screen.
+    void RefusedInGrid(const char* name, const char* typed)
+    {
+        const wxRect cell = ValueCell(name);
+        TypeIntoRow(name, typed);
+        EXPECT_TRUE(Await(
+            std::string("\"") + typed + "\" in the refusal colour on screen",
+            [&] { return RefusedPixels(cell) > cell.width / 2; },
+            [&] { return std::to_string(RefusedPixels(cell)) + " pixels of it"; }));
+    }
+
     // The width, in pixels, that the text in a grid cell takes on screen.
     int TextWidthOnScreen(const wxRect& cell)
     {
@@ -81,7 +96,9 @@ TEST_F(TypedValues, ASoundPathTypedIntoTheGridIsStoredAsTyped)
     TypeIntoRow("file", beep.utf8_str());
     EXPECT_TRUE(ToolsShow("SU-"));
     EXPECT_EQ(SavedValue(kPlay, 0), beep);
-    EXPECT_NE(ReadFileBytes(script).find("play(\"media/beep.wav\", 500);"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(script).find("play(\"" + CardMediaPath("beep.wav").ToStdString() +
+                                         "\", 500);"),
+              std::string::npos);
 
     // Two paths too long for the cell, alike in their ends: the row shows the same end of each,
     // more than the file's name.
@@ -126,12 +143,7 @@ TEST_F(TypedValues, ASignWithoutDigitsIsNoNumber)
     ClickBlock(kWait);
     ASSERT_TRUE(Await("the grid showing the wait block's rows",
                       [&] { return !ValueCell("time").IsEmpty(); }));
-    const wxRect cell = ValueCell("time");
-    TypeIntoRow("time", "-");
-    EXPECT_TRUE(Await(
-        "the sign in the refusal colour on screen",
-        [&] { return RefusedPixels(cell) > cell.width / 2; },
-        [&] { return std::to_string(RefusedPixels(cell)) + " pixels of it"; }));
+    RefusedInGrid("time", "-");
     EXPECT_EQ(Tools(), "---") << "nothing was stored";
     ClickEmpty();
 
@@ -152,4 +164,79 @@ TEST_F(TypedValues, AScriptHoldingASignWithoutDigitsShowsAWarning)
     EXPECT_TRUE(Await("the wait block showing a warning",
                       [&] { return ShowsWarning(frame, ChildBlock(kWait)); }));
     EXPECT_FALSE(ShowsWarning(frame, ChildBlock(kSay)));
+}
+
+namespace
+{
+
+// A board whose store-field parameters have masks that are easy to misread: Level's numbers are
+// ranged by its third item, not its second; Name's second item "-x" is no number.
+const char* const kMaskTarget = "[Settings]\n"
+                                "Label=Mask board\n"
+                                "[Event]\n"
+                                "Startup=[at start-up]Runs once.\n"
+                                "[event:Startup]\n"
+                                ".type=boot\n"
+                                ".event=function main()\n"
+                                "[Action]\n"
+                                "Level=[level]Sets a level.\n"
+                                "Name=[name]Names a field.\n"
+                                "[action:Level]\n"
+                                ".syntax=\"level($level);\"\n"
+                                "Level=[level:_Low>0,_High>1,5~10@5]Level or a store field.\n"
+                                "[action:Name]\n"
+                                ".syntax=\"name($name);\"\n"
+                                "Name=[name:_Off>0,-x@_Off]A store field.\n";
+
+enum MaskChild { kLevel, kName };
+
+} // namespace
+
+class MaskValues : public TypedValues
+{
+protected:
+    BXFrame* StartOnMaskBoard(const char* level)
+    {
+        return StartWithRecords("maskboard", kMaskTarget,
+                                Record("event", "Startup", 2, {}, 40, 40) +
+                                    Record("action", "Level", 0, {level}, 8, 26) +
+                                    Record("action", "Name", 0, {"old"}, 8, 58));
+    }
+};
+
+// The grid takes the numbers of the mask's range and no others, and the worksheet's checks mark
+// a stored number outside it.
+TEST_F(MaskValues, TheGridRowTakesTheNumbersOfTheRangeInTheThirdItem)
+{
+    ASSERT_NE(StartOnMaskBoard("12"), nullptr);
+    ClickBlock(kName); // the worksheet is checked whenever the focus moves
+    EXPECT_TRUE(Await("the level block showing a warning",
+                      [&] { return ShowsWarning(frame, ChildBlock(kLevel)); }));
+    EXPECT_FALSE(ShowsWarning(frame, ChildBlock(kName)));
+
+    ClickBlock(kLevel);
+    ASSERT_TRUE(Await("the grid showing the level block's row",
+                      [&] { return !ValueCell("level").IsEmpty(); }));
+    RefusedInGrid("level", "3");
+    EXPECT_EQ(Tools(), "---") << "nothing was stored";
+    const wxRect cell = ValueCell("level");
+    TypeIntoRow("level", "7");
+    EXPECT_TRUE(Await("7 taken", [&] { return RefusedPixels(cell) == 0; }));
+    ClickEmpty();
+    EXPECT_EQ(SavedValue(kLevel, 0), "7");
+    EXPECT_FALSE(ShowsWarning(frame, ChildBlock(kLevel)));
+}
+
+// The in-place editor takes what the grid takes: numbers of the range (or names) where the mask
+// has one, any name where its items hold no number, its blanks written as "_".
+TEST_F(MaskValues, TheInPlaceEditorTakesWhatTheMaskTakes)
+{
+    ASSERT_NE(StartOnMaskBoard("5"), nullptr);
+    RefusedInEditor(kLevel, 0, "4");
+    RefusedInEditor(kLevel, 0, "11");
+    EXPECT_EQ(Tools(), "---") << "nothing was stored";
+    EditValue(kLevel, 0, "10");
+    EditValue(kName, 0, "two words");
+    EXPECT_EQ(SavedValue(kLevel, 0), "10");
+    EXPECT_EQ(SavedValue(kName, 0), "two_words");
 }

@@ -1,5 +1,6 @@
 // Painting the worksheet: the order of the layers, clipping, hit tests, deep scripts, and a script
 // opened from its file painted in the real window.
+#include "DropPlace.h"
 #include "WorksheetFixture.h"
 
 using namespace guitest;
@@ -132,15 +133,16 @@ TEST_F(Worksheet, ThousandLevelsAreFormattedPaintedHitAndSnapshot)
     deepest = Child(deepest, action);
 
     // Geometry: every nested block sits below its parent's header; the sizes add up level by
-    // level (no pictures: 160 wide, 26 high, loops 12 more for their foot).
+    // level (no pictures: the default width, a header high, loops a foot more).
     frame->FormatBlock(top, false);
-    EXPECT_EQ(wxPoint(8, 26), deepest->m_pos);
+    const int W = DefaultBlockWidth, H = HeaderHeight, indent = ChildIndent;
+    EXPECT_EQ(wxPoint(indent, H), deepest->m_pos);
     wxSize size;
     frame->CalcBlockSize(top, size, true);
-    EXPECT_EQ(wxSize(160 + 8 * (levels - 1), 26 + 38 * (levels - 2) + 26), size);
-    EXPECT_EQ(wxSize(160, 32), top->GetOutline());
+    EXPECT_EQ(wxSize(W + indent * (levels - 1), H + (H + FlowFootHeight) * (levels - 2) + H), size);
+    EXPECT_EQ(wxSize(W, H + PictureOverhang), top->GetOutline());
     const wxPoint bottom = frame->BlockAbsPos(deepest);
-    EXPECT_EQ(wxPoint(100 + 8 * (levels - 1), 50 + 26 * (levels - 1)), bottom);
+    EXPECT_EQ(wxPoint(100 + indent * (levels - 1), 50 + H * (levels - 1)), bottom);
 
     // Painting and the blit of the subtree reach the third level and go all the way down.
     wxBitmap image(200, 150);
@@ -238,7 +240,7 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     ASSERT_NE(button, nullptr);
     Block* play = button->m_childroot->m_next;
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(frame->BlockAbsPos(play), button->m_pos + wxPoint(8, 26));
+    EXPECT_EQ(frame->BlockAbsPos(play), button->m_pos + wxPoint(ChildIndent, HeaderHeight));
     sheet->Refresh();
     EXPECT_TRUE(shows(button, wxPoint(40, 12)));
     EXPECT_TRUE(shows(play, wxPoint(30, 12)));
@@ -270,12 +272,13 @@ TEST(WorksheetWindow, ScriptFromAFileIsPaintedInTheWindowAlsoWhenScrolled)
     ASSERT_NE(markColour, *wxWHITE);
     const auto markPixel = [&](const wxPoint& pos) {
         EXPECT_TRUE(drag.ShowInsertMark(pos)) << "the mark moved";
-        // Worksheet (-1, 40) at the bitmap's (0, 0): the mark's pixel lies 24 px lower.
+        // Worksheet (-1, 40) at the bitmap's (0, 0): the mark's pixel lies InsertMarkPaintOffset
+        // lower.
         const wxBitmap shot = PaintToBitmap(200, 100, [&](wxDC& dc) {
             dc.SetDeviceOrigin(1, -40);
             drag.DrawInsertMark(dc);
         });
-        return PixelAt(shot, mx, 24 + my);
+        return PixelAt(shot, mx, InsertMarkPaintOffset + my);
     };
     EXPECT_EQ(markPixel(wxPoint(-1, 40)), markColour);
     EXPECT_EQ(markPixel(wxPoint(-1, -1)), *wxWHITE) << "(-1, -1): no mark";
