@@ -1,23 +1,30 @@
 // The designer's main window: the whole editing state and every behaviour of the main window.
 // One class, implemented in several files by concern:
-//   BXFrame.cpp          shell, settings file, title, toolbar state, menus, About, close, keyboard
+//   BXFrame.cpp          shell, settings file, title, toolbar state, menus, About, close,
+//                        keyboard, the start-up timer that places the remembered sashes
 //   BXFrameTarget.cpp    target choice, target file and palettes
 //   BXFrameFile.cpp      New, Open, Save, Save as, the question about unsaved changes
 //   BXFrameExport.cpp    Build & Export (compiler, folder, transfer tool) and Properties
 //   BXFrameDraw.cpp      block pictures, focus outline, painting the worksheet
 //   BXFrameGeometry.cpp  value boxes under the pointer, the worksheet's scrollable size
-//   BXFrameDrag.cpp      palette drag, the insertion mark, drops (the drag itself: BlockDrag)
+//   BXFrameDrag.cpp      palette drag, where the insertion mark goes, drops
 //   BXFrameMouse.cpp     worksheet mouse: focus, editors, moving and copying blocks, panning
-//   BXFrameUndo.cpp      focus, undo and redo, the worksheet rebuilt from a project text
+//   BXFrameUndo.cpp      focus (SetBlockFocus), emptying the worksheet (ClearWorksheet), undo and
+//                        redo, the worksheet rebuilt from a project text
 //   BXFrameGrid.cpp      property grid and parameter defaults
 //   BXFrameChecks.cpp    parameter checks
 // What needs no window lives in dev/core, and these methods call it: ProjectText (project text),
 // Mask (parameter masks), WorksheetLayout (sizes, places, extents), ParamChecks (check rules),
 // CompilerMessages (compiler messages to blocks), DropPlace (drop areas, where a drop goes or its
 // tip), UndoSnapshots (the undo history), TargetFile, FileExistsCache.
-// The state is grouped by concern where it keeps rules of its own: Drag (BlockDrag: a drag until
-// it lands or has flown back, its image, insertion mark, flight back, tips, and where a moved
-// subtree is thrown away), Press (worksheet mouse presses, panning), History (the undo history).
+// The state is private. It changes through the handlers and the methods that say what they do:
+// the focus only through SetBlockFocus, the blocks as a whole through ClearWorksheet and
+// UnSerializeAll. What the tests check of it they read through the const accessors (Get...).
+// The state is grouped by concern where it keeps rules of its own: Drag (BlockDrag, BlockDrag.h:
+// a drag until it lands or has flown back, its image, insertion mark, flight back with its own
+// timer, tips, and where a moved subtree is thrown away), Press (worksheet mouse presses,
+// panning), History (the undo history), Art (the pictures, fonts and cache the worksheet is drawn
+// with).
 #pragma once
 
 #include "BlockDrag.h"
@@ -72,9 +79,6 @@ struct WorksheetArt {
     BlockPictureCache PictureCache; // composed block pictures and measured texts, for reuse
 };
 
-// The state of the window is its own: it changes only through the commands and handlers below
-// and the methods that say what they do; what a test or the help needs to see of it is read
-// through the const accessors.
 class BXFrame : public AppFrame
 {
 public:

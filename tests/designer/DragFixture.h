@@ -22,11 +22,7 @@ class DragDrop : public DesignerTest
 protected:
     void SetUp() override
     {
-        stage.AddTarget("srboard",
-                        ReadFileBytes(wxString(TESSEL_SOURCE_DIR) + "/target/srboard.zpd"));
-        stage.WriteSettings("[Settings]\nTargetModel=srboard\nframe=40 40 1100 800\n"
-                            "splitter=300 300\n");
-        frame = Start();
+        StartOnTheDemoBoard();
         ASSERT_NE(frame, nullptr);
         // The start-up ticks place the remembered sashes, which give the worksheet its size.
         ASSERT_TRUE(Await(
@@ -42,10 +38,21 @@ protected:
                                         frame->m_splitterPanel->GetSashPosition())
                     .ToStdString();
             }));
-        sheet = frame->m_panelWorksheet;
         ASSERT_GT(sheet->GetClientSize().x, 600);
         ASSERT_GT(sheet->GetClientSize().y, 500);
         ASSERT_TRUE(AwaitPainted(sheet));
+    }
+
+    // The designer on the demo board, in a window of 1100 x 800 whose sashes are remembered at 300.
+    void StartOnTheDemoBoard()
+    {
+        stage.AddTarget("srboard",
+                        ReadFileBytes(wxString(TESSEL_SOURCE_DIR) + "/target/srboard.zpd"));
+        stage.WriteSettings("[Settings]\nTargetModel=srboard\nframe=40 40 1100 800\n"
+                            "splitter=300 300\n");
+        frame = Start();
+        if (frame)
+            sheet = frame->m_panelWorksheet;
     }
 
     void TearDown() override

@@ -172,13 +172,8 @@ class EarlyDrop : public DragDrop
 protected:
     void SetUp() override
     {
-        stage.AddTarget("srboard",
-                        ReadFileBytes(wxString(TESSEL_SOURCE_DIR) + "/target/srboard.zpd"));
-        stage.WriteSettings("[Settings]\nTargetModel=srboard\nframe=40 40 1100 800\n"
-                            "splitter=300 300\n");
-        frame = Start();
+        StartOnTheDemoBoard();
         ASSERT_NE(frame, nullptr);
-        sheet = frame->m_panelWorksheet;
     }
 };
 
