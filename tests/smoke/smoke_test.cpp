@@ -592,15 +592,6 @@ TEST_F(Installed, ExamplesLieInTheInstalledTreeWhereTheSaveDialogOpens)
         },
         30000))
         << "the save dialog finished drawing";
-    // The dialog is driven by what it shows, not by how soon it gets there: Save stays
-    // insensitive, and Enter does nothing, until the dialog has taken the name in, which may
-    // happen well after the name shows in the field. The lowest quarter of the dialog holds only
-    // its buttons, where the Save label turns from grey to dark as the button becomes sensitive.
-    const auto buttons = [&] {
-        const int top = save.height * 3 / 4;
-        return xwin::Grab(save.id, 0, top, save.width, save.height - top);
-    };
-    const size_t greyButtons = CountInk(buttons());
     ASSERT_TRUE(WaitFor([&] { return xwin::Focus(save.id); }));
     keys.Text("own");
     // The field holds the name: selected, it is what the field offers as the primary selection.
@@ -613,21 +604,23 @@ TEST_F(Installed, ExamplesLieInTheInstalledTreeWhereTheSaveDialogOpens)
         },
         30000))
         << "the name field holds the name; it offered \"" << held << "\"";
-    // The dark label adds dozens of pixels; the grab must also hold still (the button drawn).
-    std::vector<unsigned char> drawn;
-    ASSERT_TRUE(WaitFor(
+    // Enter takes the Save path once the dialog has taken the name in, which may happen well
+    // after the name shows in the field; until then Save is insensitive and Enter does nothing.
+    // So Enter is pressed again, spaced out, until the dialog has closed.
+    wxStopWatch sinceEnter;
+    bool pressed = false;
+    EXPECT_TRUE(WaitFor(
         [&] {
-            const auto now = buttons();
-            const bool sensitive = CountInk(now) > greyButtons + 15 && now == drawn;
-            drawn = now;
-            return sensitive;
+            if (xwin::FindByTitle("Save Script", designer.Pid()).empty())
+                return true;
+            if (!pressed || sinceEnter.Time() > 500) {
+                keys.Char(WXK_RETURN);
+                pressed = true;
+                sinceEnter.Start();
+            }
+            return false;
         },
         30000))
-        << "the Save button became sensitive";
-    // Enter takes the Save path.
-    keys.Char(WXK_RETURN);
-    EXPECT_TRUE(
-        WaitFor([&] { return xwin::FindByTitle("Save Script", designer.Pid()).empty(); }, 30000))
         << "the save dialog closed";
     EXPECT_TRUE(WaitFor([&] { return wxFileExists(prefix + "/examples/own.zlk"); }, 30000))
         << "the script was saved beside the examples";
