@@ -93,7 +93,7 @@ void BXFrame::StartBlockDrag(Block* block, bool copy)
     const wxPoint hotspot = Press.ptMouseDown - BlockAbsPos(block);
 
     // The press recorded the worksheet with the block in place, and a refused move goes back to
-    // exactly that; what leaving the block stores goes with the move as one step.
+    // exactly that; a grid edit still open when the focus leaves goes with the move as one step.
     SetBlockFocus(nullptr, false);
 
     wxPoint origin;

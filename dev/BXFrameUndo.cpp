@@ -61,8 +61,8 @@ void BXFrame::ClearWorksheet()
 
 bool BXFrame::UndoStep()
 {
-    // What leaving the focused block stores is a change of its own, recorded before stepping
-    // back over it.
+    // A change not yet recorded (a grid edit still open, committed as the focus leaves) is a step
+    // of its own, recorded before stepping back over it.
     SetBlockFocus(nullptr, true);
     const std::string* text = History.Undo();
     if (!text)
@@ -95,7 +95,8 @@ void BXFrame::OnUndo(wxCommandEvent& WXUNUSED(event))
 
 void BXFrame::OnRedo(wxCommandEvent& WXUNUSED(event))
 {
-    // A change that leaving the focused block makes takes the place of what Redo could reach.
+    // A change not yet recorded (a grid edit still open, committed as the focus leaves) takes the
+    // place of what Redo could reach.
     SetBlockFocus(nullptr, true);
     const std::string* text = History.Redo();
     if (text)

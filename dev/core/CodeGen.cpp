@@ -298,11 +298,6 @@ bool IsValidValue(const wxString& value, int type, const ParamMask& mask)
     }
 }
 
-bool IsValidValue(const wxString& value, int type, const wxString& mask)
-{
-    return IsValidValue(value, type, ParamMask(mask));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Store-field table
 

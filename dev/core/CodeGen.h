@@ -26,7 +26,6 @@ bool IsValidVarName(const wxString& name);
 // numbers within the mask's range, store-field-or-number parameters a number within the mask's
 // range or a valid name (the range as ParamMask reads it). Every other type accepts anything.
 bool IsValidValue(const wxString& value, int type, const ParamMask& mask);
-bool IsValidValue(const wxString& value, int type, const wxString& mask);
 
 // ---------------------------------------------------------------------------------------------
 // Store-field table of the script being generated: the names as the worksheet uses them (unique

@@ -188,7 +188,7 @@ TEST(Mask, EveryReaderTakesTheSameValues)
         for (const bool take : {true, false}) {
             for (const char* value : take ? c.taken : c.refused) {
                 SCOPED_TRACE(value);
-                EXPECT_EQ(IsValidValue(value, c.type, c.mask), take) << "the value check";
+                EXPECT_EQ(IsValidValue(value, c.type, mask), take) << "the value check";
                 // The checks look at a number parameter's emptiness only: the grid shows a stored
                 // number outside the range held to it.
                 if (c.type == PT_NUMBER)

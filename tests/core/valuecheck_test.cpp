@@ -1,5 +1,6 @@
 #include "Blocks.h"
 #include "CodeGen.h"
+#include "Mask.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,6 @@ TEST(ValueChecks, ValuesByTypeAndMask)
         {"a b", PT_STORE, "_>0,Timer>1", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.valid, IsValidValue(c.value, c.type, c.mask))
+        EXPECT_EQ(c.valid, IsValidValue(c.value, c.type, ParamMask(c.mask)))
             << "'" << c.value << "' type " << c.type << " mask '" << c.mask << "'";
 }
